@@ -1,0 +1,6 @@
+# KESTREL_SANITIZE builds everything with ASan and UBSan; any finding stops the program.
+if(KESTREL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

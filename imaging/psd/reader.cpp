@@ -1,0 +1,3 @@
+// Placeholder: the reader lands with the layered-file issue.
+namespace kestrel::psd {
+}  // namespace kestrel::psd

@@ -1,0 +1,1 @@
+// Placeholder: resources land with the interactive-run issue.

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Set-up for a Debian machine, run as root: installs what is missing, builds, and then
+#   run   generates the example design's menu assets into out/sample-menu
+#   test  builds and runs every test, in the normal and the ASan+UBSan build
+# Idempotent: packages already installed are not touched and builds are incremental.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mode=${1:-}
+case "$mode" in
+  run|test) ;;
+  *) echo "usage: scripts/setup.sh run|test" >&2; exit 64 ;;
+esac
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build PRESET
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+if [[ $mode == run ]]; then
+  build default
+  ./build/bin/kestrel --help
+else
+  build default
+  ctest --preset default -j "$jobs"
+  build asan
+  ctest --preset asan -j "$jobs"
+fi

@@ -1,0 +1,1 @@
+// Placeholder: the dialog lands with the interactive-run issue.

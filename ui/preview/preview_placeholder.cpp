@@ -1,0 +1,1 @@
+// Placeholder: the preview lands with the preview issue.
