@@ -1,0 +1,21 @@
+#pragma once
+// Design loading and validation: fills a MenuDesign from the design file.
+
+#include <string>
+
+#include "analysis/menu_design.h"
+#include "analysis/scanners.h"
+#include "imaging/file_spec.h"
+
+namespace kestrel {
+
+// Fills `design` from the design file. Returns false, leaving `design` untouched, when the
+// file cannot be read, is not 720 x 480 or holds fewer than 9 images; `reason` (when given)
+// then says why in words for the user, without the file name ("the picture is 640 × 480
+// pixels; a menu design must be 720 × 480").
+bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason = nullptr);
+
+// Default navigation and automatic actions for the listed buttons.
+void deriveNavigation(const PresentButtonList& buttons, MenuDesign& design);
+
+}  // namespace kestrel

@@ -1,0 +1,49 @@
+#pragma once
+// Test-only writer of layered PSD/PSB documents, in memory: the fixtures of the tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestrel::testing {
+
+enum class PsdCompression { Raw, Rle, Zip, ZipPrediction };
+
+struct PsdMask {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<std::uint8_t> pixels;   // (bottom - top) x (right - left), row-major
+    std::uint8_t defaultColor = 0;      // outside the mask rectangle: 0 hides, 255 shows
+};
+
+enum class PsdSection { None, OpenFolder, ClosedFolder, Divider };
+
+struct PsdLayer {
+    std::string name;                   // UTF-8; written as Pascal name and as 'luni'
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<std::uint32_t> argb;    // (bottom - top) x (right - left) pixels, 0xAARRGGBB
+    std::uint8_t opacity = 255;
+    bool hidden = false;
+    bool hasMask = false;
+    PsdMask mask;
+    PsdSection section = PsdSection::None;   // group records carry no pixels
+};
+
+struct PsdDocument {
+    int width = 720;
+    int height = 480;
+    int depth = 8;                      // 8, 16 or 32 bits per channel
+    int colorMode = 3;                  // 1 gray, 3 RGB (others for refusal tests)
+    bool psb = false;                   // version 2
+    PsdCompression compression = PsdCompression::Rle;
+    std::vector<PsdLayer> layers;       // bottom to top, as stored
+    std::vector<std::uint32_t> merged;  // width x height, 0xAARRGGBB; empty: white
+};
+
+// A layer covering the whole canvas in one colour.
+PsdLayer solidLayer(std::string name, std::uint32_t argb, int width = 720, int height = 480);
+
+std::vector<std::uint8_t> writePsd(const PsdDocument& document);
+void writePsdFile(const PsdDocument& document, const std::filesystem::path& path);
+
+}  // namespace kestrel::testing

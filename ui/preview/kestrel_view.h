@@ -1,0 +1,42 @@
+#pragma once
+// The preview widget: owns its importer and renderer, paints the composed picture scaled to
+// its size, and turns clicks into design points.
+
+#include <memory>
+
+#include <QWidget>
+
+#include "analysis/menu_design.h"
+#include "imaging/file_spec.h"
+#include "ui/preview/preview_renderer.h"
+
+namespace kestrel {
+
+// Told after a selection in the preview changed (the settings dialog implements it).
+class SelectionListener {
+public:
+    virtual ~SelectionListener() = default;
+    virtual void refreshSelectionControls() = 0;
+};
+
+class CKestrelView : public QWidget, public PreviewInvalidator {
+    Q_OBJECT
+public:
+    explicit CKestrelView(QWidget* parent = nullptr);
+    ~CKestrelView() override;
+
+    // Opens the view's own importer on the design file and decodes the layers once.
+    void attachDesignFile(const FileSpec& designFile);
+    void setSelectionListener(SelectionListener* listener);
+    // Select through the renderer; on a change the listener refreshes its controls.
+    bool selectNavButton(ButtonId id);
+    bool selectTextButton(ButtonId id);
+    PreviewRenderer& renderer();
+    // The design point of a widget point: (x * 720 / W, y * 480 / H), truncated.
+    Point16 designPointAt(int x, int y) const;
+
+    void invalidatePreview() override;
+    // ...
+};
+
+}  // namespace kestrel
