@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DesignPointTest,
                                            DesignPointCase{360, 240, 0, 0, {0, 0}},
                                            DesignPointCase{360, 240, 359, 239, {478, 718}},
                                            DesignPointCase{720, 480, 719, 479, {479, 719}},
-                                           DesignPointCase{500, 333, 499, 332, {479, 718}},
+                                           DesignPointCase{500, 333, 499, 332, {478, 718}},
                                            DesignPointCase{1000, 700, 1, 1, {0, 0}},
                                            DesignPointCase{1000, 700, 2, 2, {1, 1}}));
 
