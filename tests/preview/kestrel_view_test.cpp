@@ -199,7 +199,7 @@ TEST_F(ViewTest, InvalidationRepaintsTheView)
     view.removeEventFilter(&counter);
 }
 
-TEST(ViewFileTest, UnreadableDesignFileLeavesWhiteBuffers)
+TEST(ViewUnreadableFileTest, LeavesWhiteBuffers)
 {
     CKestrelView view;
     FileSpec spec;
