@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/image_roles.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -12,11 +13,6 @@ constexpr int kDesignWidth = 720;
 constexpr int kDesignHeight = 480;
 constexpr std::uint32_t kMinimumImages = 9;
 
-constexpr std::uint32_t kSubpictureImage = 3;
-constexpr std::uint32_t kButtonAreaImage = 4;
-constexpr std::uint32_t kThumbnailAreaImage = 7;
-constexpr std::uint32_t kTextAreaImage = 9;
-constexpr std::uint32_t kColorChartImage = 10;
 
 void setReason(std::string* reason, std::string text)
 {

@@ -7,6 +7,7 @@
 #include "generate/output_naming.h"
 #include "generate/text_buffer.h"
 #include "generate/thumbnails.h"
+#include "analysis/image_roles.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -16,11 +17,6 @@ namespace {
 // Wherever an image leaves pixels untouched, this colour reaches the bitmaps.
 constexpr std::uint32_t kLayerFill = 0x0000FFFF;   // alpha 0, cyan
 
-constexpr std::uint32_t kBackgroundImage = 2;
-constexpr std::uint32_t kSubpictureImage = 3;
-constexpr std::uint32_t kButtonArtImage = 5;
-constexpr std::uint32_t kButtonMaskImage = 6;
-constexpr std::uint32_t kThumbnailMaskImage = 8;
 
 // Fills the layer buffer and draws image `index` over it. False, with the reason, when the
 // image could not be drawn: its bitmaps are then not written.
