@@ -20,6 +20,8 @@ namespace kestrel {
 namespace {
 
 constexpr int kDefaultTextSize = 12;
+constexpr int kMaxTextSize = 512;                   // larger sizes draw at this size
+constexpr long long kMaxCanvasPixels = 1LL << 26;   // one string's scratch picture
 constexpr std::size_t kMaxCachedStrings = 4096;
 
 // A rendered string: the glyph pixels as runs on rows, relative to the pen (baseline).
@@ -55,7 +57,7 @@ bool haveGuiApplication()
 
 int effectiveSize(const GraphicsPort& port)
 {
-    return port.textSize > 0 ? port.textSize : kDefaultTextSize;
+    return port.textSize > 0 ? std::min<int>(port.textSize, kMaxTextSize) : kDefaultTextSize;
 }
 
 QFont faceOfSize(int pixelSize)
@@ -98,6 +100,8 @@ RenderedText render(int size, const QString& text)
     const int ascent = fm.ascent();
     const int width = std::max(out.advance, 0) + 2 * pad;
     const int height = ascent + fm.descent() + 2 * pad;
+    if (static_cast<long long>(width) * height > kMaxCanvasPixels)
+        return out;   // measured, but too large a picture to draw
     QImage canvas(width, height, QImage::Format_Grayscale8);
     if (canvas.isNull())
         return out;

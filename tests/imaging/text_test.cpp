@@ -163,6 +163,12 @@ TEST(Text, EmptyStringAndNoPortDoNothing)
     EXPECT_EQ(drawLabel(o, "", 9, 1, 2, 8).width, 0);
     EXPECT_EQ(bytesOf(o), before);
 
+    // Absurd sizes are drawn at a bounded size instead of exhausting memory.
+    Offscreen big(rect(0, 0, 40, 40), 32);
+    const Drawn huge = drawLabel(big, "8", 30000, 1, 0, 39);
+    EXPECT_GT(huge.width, 0);
+    EXPECT_LE(huge.width, 512);
+
     PortScope none(nullptr);
     const auto label = counted("12");
     EXPECT_EQ(measureString(label.c_str()), 0);
