@@ -74,6 +74,19 @@ TEST(CopyPixels, GrayRoundTripKeepsBlackWhiteAndGray)
     EXPECT_EQ(colorAt(back, 2, 0), 0x808080u);
 }
 
+TEST(CopyPixels, ScaledGrayToFrameRepeatsGrayValues)
+{
+    Offscreen gray(rect(0, 0, 4, 1), 40);
+    for (int x = 0; x < 4; ++x)
+        gray.pixelMap()->baseAddr[x] = static_cast<std::uint8_t>(85 * x);
+    Offscreen dst(rect(0, 0, 9, 2), 32);
+    copyPixels(gray.pixelMap(), dst.pixelMap(), rect(0, 0, 4, 1), rect(1, 0, 9, 2));
+    EXPECT_EQ(colorAt(dst, 0, 0), kWhite);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 1; x < 9; ++x)
+            EXPECT_EQ(colorAt(dst, x, y), 0x010101u * std::uint32_t(85 * ((x - 1) / 2))) << x << "," << y;
+}
+
 TEST(CopyPixels, ConvertsBetweenEveryPairOfDepths)
 {
     // Black and white survive every depth; each route goes through the converters.
