@@ -144,11 +144,19 @@ void copyThrough(const PixelMap* srcIn, const PixelMap* mask, PixelMap* dst, con
         ++first;
     while (last > first && sx[static_cast<std::size_t>(last - 1)] < 0)
         --last;
+    // Likewise the columns whose mask pixel lies inside the mask; the others keep dst.
+    while (mask && first < last && mx[static_cast<std::size_t>(first)] < 0)
+        ++first;
+    while (mask && last > first && mx[static_cast<std::size_t>(last - 1)] < 0)
+        --last;
     if (first >= last)
         return;
 
     const int memX0 = dx0 - dst->bounds.left;   // memory column of sx[0]
     const bool sameWidth = rectWidth(srcRect) == dW;
+    // The common masked copy: 32-bit pictures through an 8-bit mask, nothing scaled.
+    const bool plainMasked = mask && mask->pixelSize == 8 && src->pixelSize == 32 &&
+                             dst->pixelSize == 32 && sameWidth && rectWidth(maskRect) == dW;
     const std::size_t srcRowBytes = static_cast<std::size_t>(src->rowBytes);
     const std::size_t dstRowBytes = static_cast<std::size_t>(dst->rowBytes);
 
@@ -166,6 +174,17 @@ void copyThrough(const PixelMap* srcIn, const PixelMap* mask, PixelMap* dst, con
             const int myj = my[static_cast<std::size_t>(j)];
             if (myj < 0)
                 continue;
+            if (plainMasked) {
+                const std::uint8_t* m = mask->baseAddr +
+                                        static_cast<std::size_t>(myj) * static_cast<std::size_t>(mask->rowBytes) +
+                                        mx[static_cast<std::size_t>(first)];
+                const std::uint8_t* in = srow + 4 * sx[static_cast<std::size_t>(first)];
+                std::uint8_t* out = drow + 4 * (memX0 + first);
+                for (int n = last - first; n > 0; --n, ++m, in += 4, out += 4)
+                    if (*m < 128)
+                        std::memcpy(out, in, 4);
+                continue;
+            }
             maskRow(*mask, myj, mx.data(), first, last, show.data());
         }
 

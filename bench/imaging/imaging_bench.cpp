@@ -60,10 +60,11 @@ void BM_CopyGrayToFrame(benchmark::State& state)
 }
 BENCHMARK(BM_CopyGrayToFrame)->Unit(benchmark::kMicrosecond);
 
+// The preview's button composition: 32-bit artwork through an 8-bit mask (or a 32-bit one).
 void BM_CopyMasked(benchmark::State& state)
 {
     Offscreen src(rect(0, 0, 720, 480), 32);
-    Offscreen mask(rect(0, 0, 720, 480), 32);
+    Offscreen mask(rect(0, 0, 720, 480), static_cast<std::int16_t>(state.range(0)));
     Offscreen dst(rect(0, 0, 720, 480), 32);
     fillPattern(src);
     fillPattern(mask);
@@ -73,7 +74,7 @@ void BM_CopyMasked(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_CopyMasked)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyMasked)->Arg(40)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawLabel(benchmark::State& state)
 {

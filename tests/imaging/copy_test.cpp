@@ -222,5 +222,22 @@ TEST(CopyPixelsMasked, MaskIsSampledOnItsOwnRectangleAndClipped)
                 << x << "," << y;
 }
 
+TEST(CopyPixelsMasked, UnscaledMaskReachingPastItsEdgesKeepsDestinationThere)
+{
+    auto src = patternBuffer(rect(0, 0, 8, 3));
+    for (int maskDepth : {40, 32}) {
+        Offscreen mask(rect(0, 0, 6, 3), static_cast<std::int16_t>(maskDepth));
+        mask.port()->backColor = RgbColor{0, 0, 0};
+        mask.erase();   // all black: shows the source wherever the mask reaches
+        Offscreen dst(rect(0, 0, 8, 3), 32);
+        copyPixelsMasked(src->pixelMap(), mask.pixelMap(), dst.pixelMap(), rect(0, 0, 8, 3),
+                         rect(-1, 0, 7, 3), rect(0, 0, 8, 3));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(colorAt(dst, x, y), (x >= 1 && x <= 6) ? patternColor(x, y) : kWhite)
+                    << "mask depth " << maskDepth << " at " << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace kestrel
