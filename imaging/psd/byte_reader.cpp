@@ -14,18 +14,20 @@ ByteReader::ByteReader(const Source& source, std::uint64_t begin, std::uint64_t 
         end_ = pos_;
 }
 
-void ByteReader::need(std::uint64_t n) const
+void ByteReader::need(std::uint64_t n) const { need(n, what_); }
+
+void ByteReader::need(std::uint64_t n, const std::string& what) const
 {
     const std::uint64_t fileSize = source_->size();
     if (n <= end_ - pos_ && end_ <= fileSize)
         return;
-    // Past the file, or past the window: say which.
-    if (pos_ > fileSize || n > fileSize - pos_)
-        throw PsdError("the file is truncated at byte " + std::to_string(fileSize) + " (" +
-                       what_ + " needs " + std::to_string(n) + " bytes from byte " +
-                       std::to_string(pos_) + ")");
-    throw PsdError(what_ + " is damaged: a length at byte " + std::to_string(pos_) +
-                   " points past its end");
+    // A window that ends inside the file was cut short by a wrong length; one that reaches the
+    // end of the file was cut short by the file.
+    if (end_ < fileSize)
+        throw PsdError(what_ + " is damaged: a length at byte " + std::to_string(pos_) +
+                       " points past its end");
+    throw PsdError("the file is truncated at byte " + std::to_string(fileSize) + " (" + what +
+                   " needs " + std::to_string(n) + " bytes from byte " + std::to_string(pos_) + ")");
 }
 
 std::uint8_t ByteReader::u8()
@@ -88,7 +90,7 @@ bool ByteReader::peekTag(char out[4]) const
 
 ByteReader ByteReader::sub(std::uint64_t n, std::string what)
 {
-    need(n);
+    need(n, what);
     ByteReader r(*source_, pos_, pos_ + n, std::move(what));
     pos_ += n;
     return r;

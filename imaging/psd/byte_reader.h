@@ -40,6 +40,12 @@ public:
     void need(std::uint64_t n) const;
 
 private:
+    // As need(n), naming `what` as the part that is cut short.
+    void need(std::uint64_t n, const std::string& what) const;
+
+public:
+
+private:
     const Source* source_;
     std::uint64_t pos_;
     std::uint64_t end_;

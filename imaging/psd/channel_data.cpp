@@ -113,6 +113,30 @@ public:
         }
     }
 
+    // After the last row: the stream must end there, its checksum intact.
+    void finish(std::uint64_t rows)
+    {
+        std::uint8_t extra;
+        while (!ended_) {
+            z_.next_out = &extra;
+            z_.avail_out = 1;
+            if (z_.avail_in == 0 && rest_) {
+                const uInt more = static_cast<uInt>(std::min<std::size_t>(rest_, 0xFFFFFFFFu));
+                z_.avail_in = more;
+                rest_ -= more;
+            }
+            const int rc = inflate(&z_, Z_NO_FLUSH);
+            if (z_.avail_out == 0)
+                throw PsdError(context_ + ": ZIP data holds more than " + std::to_string(rows) +
+                               " rows");
+            if (rc == Z_STREAM_END)
+                ended_ = true;
+            else if (rc != Z_OK)
+                throw PsdError(context_ + (rc == Z_BUF_ERROR ? ": ZIP data ends early"
+                                                              : ": ZIP data is damaged"));
+        }
+    }
+
 private:
     z_stream z_;
     std::size_t rest_ = 0;
@@ -219,6 +243,8 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
             convertRow(row.data(), shape.width, shape.depth, samples.data());
             sink(p, y, samples.data());
         }
+    if (wanted == total)
+        z.finish(h * std::uint64_t(total));
 }
 
 void checkChannel(const Source& source, ChannelEntry& channel, const PlaneShape& shape,

@@ -44,7 +44,7 @@ std::unique_ptr<Document> Document::openMemory(const std::uint8_t* data, std::si
 
 void Document::read()
 {
-    ByteReader in(*source_, 0, source_->size(), "the file");
+    ByteReader in(*source_, 0, source_->size(), "the document");
     header_ = readHeader(in, limits_);
     colors_ = readColorModeData(in, header_);
     skipImageResources(in);

@@ -120,6 +120,8 @@ bool channelRect(const LayerRecord& r, const Header& header, std::int16_t id, Ps
 void checkLayerSize(const LayerRecord& r, const PsdRect& rect, const Header& header,
                     const Limits& limits)
 {
+    if (rect.empty())
+        return;   // nothing to decode
     const std::uint64_t maxDim = header.psb() ? kPsbMaxDimension : kPsdMaxDimension;
     // Layers may reach past the canvas, but not past what the format can address.
     if (rect.width() > 2 * maxDim || rect.height() > 2 * maxDim ||

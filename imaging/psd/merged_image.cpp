@@ -12,8 +12,9 @@ const char* const kContext = "the merged picture";
 
 }  // namespace
 
-MergedImage locateMergedImage(ByteReader& in, const Header& header, const Limits& limits)
+MergedImage locateMergedImage(ByteReader& file, const Header& header, const Limits& limits)
 {
+    ByteReader in = file.sub(file.remaining(), kContext);
     MergedImage m;
     m.offset = in.position();
     m.compression = in.u16();
