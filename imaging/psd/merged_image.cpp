@@ -49,6 +49,15 @@ MergedImage locateMergedImage(ByteReader& file, const Header& header, const Limi
     }
     if (m.dataLength > limits.maxAllocation)
         throw PsdError(std::string(kContext) + " is larger than Kestrel reads");
+    if (m.compression >= kZip) {
+        // Only inflating shows where ZIP data ends: do it once now, so that a document cut
+        // short in its merged picture is refused when it opens, as with the other methods.
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(m.dataLength));
+        in.bytes(data.data(), data.size());
+        decodePlanes(data.data(), data.size(), m.compression,
+                     PlaneShape{header.width, h, header.depth, header.psb()}, header.channels,
+                     header.channels, [](int, std::uint64_t, const std::uint8_t*) {}, kContext);
+    }
     return m;
 }
 
