@@ -1,5 +1,11 @@
 #include "imaging/bmp_exporter.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -77,15 +83,38 @@ public:
                         std::to_string(input_->height()) + " pixels to write \"" +
                         name.toStdString() + "\"");
 
+        // The new file is renamed over the one a link points to: never over a device, a pipe
+        // or a folder (as root that would replace /dev/full itself).
+        const QFileInfo existing(name);
+        if ((existing.exists() || existing.isSymLink()) &&
+            !QFileInfo(existing.canonicalFilePath()).isFile())
+            return fail("cannot write \"" + name.toStdString() + "\": it is not a regular file");
+
+        // Encoded in memory first, so that a failing disk is told apart from a failing
+        // encoder and its reason ("No space left on device") reaches the user.
+        QByteArray encoded;
+        {
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "bmp");
+            if (!writer.write(image))
+                return fail("cannot encode \"" + name.toStdString() + "\": " +
+                            writer.errorString().toStdString());
+        }
+
         // The file appears (or replaces the old one) only when it has been written whole.
         QSaveFile file(name);
         file.setDirectWriteFallback(true);
         if (!file.open(QIODevice::WriteOnly))
             return fail("cannot create \"" + name.toStdString() + "\": " +
                         file.errorString().toStdString());
-        QImageWriter writer(&file, "bmp");
-        if (!writer.write(image)) {
-            const std::string reason = writer.errorString().toStdString();
+        // The save file reports a failed write as "Unknown error": the system's reason is
+        // taken from errno, which the failed write set.
+        errno = 0;
+        if (file.write(encoded) != encoded.size() || !file.flush()) {
+            const int code = errno;
+            const std::string reason =
+                code != 0 ? std::string(std::strerror(code)) : file.errorString().toStdString();
             file.cancelWriting();
             return fail("cannot write \"" + name.toStdString() + "\": " + reason);
         }
