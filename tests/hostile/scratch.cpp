@@ -1,0 +1,121 @@
+#include "tests/hostile/scratch.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace kestrel::testing {
+
+namespace {
+
+// Sets or clears the immutable attribute. errno is kept on failure.
+bool setImmutable(const std::filesystem::path& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-hostile-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+    }
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
+        ::umount2(it->c_str(), MNT_DETACH);
+    }
+    for (const std::filesystem::path& p : readOnly_) {
+        if (::geteuid() == 0) {
+            setImmutable(p, false);
+        }
+        std::error_code ignored;
+        std::filesystem::permissions(p, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+bool ScratchFolder::makeReadOnly(const std::filesystem::path& path, std::string& why)
+{
+    if (::geteuid() != 0) {
+        std::error_code error;
+        std::filesystem::permissions(path,
+                                     std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove, error);
+        if (error) {
+            why = "cannot clear the write permission of " + path.string() + ": " + error.message();
+            return false;
+        }
+        readOnly_.push_back(path);
+        return true;
+    }
+    if (!setImmutable(path, true)) {
+        why = "running as root and the file system does not take the immutable attribute (" +
+              std::string(std::strerror(errno)) + "), so nothing here is read-only for root";
+        return false;
+    }
+    readOnly_.push_back(path);
+    return true;
+}
+
+bool ScratchFolder::mountTmpfs(const std::filesystem::path& path, int kib, bool readOnly,
+                               std::string& why)
+{
+    const std::string options = "size=" + std::to_string(kib) + "k,mode=0755";
+    if (::mount("tmpfs", path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0) {
+        why = "cannot mount a tmpfs here (" + std::string(std::strerror(errno)) +
+              "); mounting needs root or a user namespace";
+        return false;
+    }
+    mounts_.push_back(path);
+    return true;
+}
+
+FileState fileState(const std::filesystem::path& path)
+{
+    FileState state;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (in) {
+        state.bytes.resize(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(state.bytes.data()), std::streamsize(state.bytes.size()));
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        state.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    return state;
+}
+
+}  // namespace kestrel::testing

@@ -1,0 +1,44 @@
+#pragma once
+// A scratch folder for one test, and read-only files and folders that hold even for root.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestrel::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it (read-only
+// marks and mounts undone first) when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // Makes a file or folder read-only in a way that binds root too: the immutable attribute
+    // (root ignores permission bits). For other users the write permission bits are cleared.
+    // False, with the reason, when the file system does not allow it.
+    bool makeReadOnly(const std::filesystem::path& path, std::string& why);
+    // Mounts a tmpfs of `kib` KiB (read-only when asked) on `path`, an empty folder. False, with
+    // the reason, when mounting is not allowed here.
+    bool mountTmpfs(const std::filesystem::path& path, int kib, bool readOnly, std::string& why);
+
+private:
+    std::filesystem::path path_;
+    std::vector<std::filesystem::path> readOnly_;
+    std::vector<std::filesystem::path> mounts_;
+};
+
+// The bytes and modification time of a file, to show that a run left it alone.
+struct FileState {
+    std::vector<unsigned char> bytes;
+    long long mtimeNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+FileState fileState(const std::filesystem::path& path);
+
+}  // namespace kestrel::testing
