@@ -17,6 +17,7 @@ packages=(
   qt6-base-dev libgl-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
+  valgrind clang libclang-rt-14-dev
 )
 
 missing=()
