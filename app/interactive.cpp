@@ -1,9 +1,12 @@
 #include "app/interactive.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +17,7 @@
 #include "analysis/analyze.h"
 #include "app/cli.h"
 #include "generate/generate.h"
+#include "generate/output_naming.h"
 #include "imaging/file_spec.h"
 #include "imaging/platform.h"
 #include "ui/dialog/app_icon.h"
@@ -53,28 +57,44 @@ void showProblemBox(const QString& text)
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-QString refusalMessage(const QString& designPath, const std::string& reason)
-{
-    return QStringLiteral("Cannot use %1: %2").arg(QDir::toNativeSeparators(designPath),
-                                                   fromUtf8(reason));
-}
-
-QString failureMessage(const QString& folder, const std::vector<OutputFailure>& failures)
-{
-    QString text;
-    QTextStream out(&text);
-    out << "These outputs could not be written to " << QDir::toNativeSeparators(folder) << ":\n";
-    for (const OutputFailure& failure : failures) {
-        out << "\n" << fromUtf8(failure.fileName) << ": " << fromUtf8(failure.reason);
-    }
-    return text;
-}
-
 FileSpec fileSpecOf(const QString& path)
 {
     FileSpec spec;
     pathToFileSpec(path.toStdString(), spec);
     return spec;
+}
+
+// The same words as the command line's: "DESIGN: reason".
+QString refusalMessage(const QString& designPath, const std::string& reason)
+{
+    return QDir::toNativeSeparators(designPath) + QStringLiteral(": ") + fromUtf8(reason);
+}
+
+// One line per output, as the command line prints them: "PATH: not written: reason".
+QString failureMessage(const FileSpec& folder, const std::vector<OutputFailure>& failures)
+{
+    QString text = QStringLiteral("Some outputs could not be written:\n");
+    for (const OutputFailure& failure : failures) {
+        const FileSpec output = outputFileSpec(folder, failure.fileName.c_str());
+        text += QStringLiteral("\n") + fromUtf8(pathToUtf8(output.path)) +
+                QStringLiteral(": not written: ") + fromUtf8(failure.reason);
+    }
+    return text;
+}
+
+// Makes the output folder when it is missing; false with the reason when that fails.
+bool prepareFolder(const QString& folder, QString& problem)
+{
+    const FileSpec spec = fileSpecOf(folder);
+    std::error_code error;
+    std::filesystem::create_directories(spec.path, error);
+    if (error || !std::filesystem::is_directory(spec.path, error)) {
+        const std::string why = error ? error.message() : std::string("it is not a folder");
+        problem = QDir::toNativeSeparators(folder) +
+                  QStringLiteral(": the output folder cannot be made: ") + fromUtf8(why);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -125,9 +145,14 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
     if (result != QDialog::Accepted) {
         return kExitOk;   // Cancel writes nothing
     }
+    QString problem;
+    if (!prepareFolder(folder, problem)) {
+        prompts.showProblem(problem);
+        return kExitOutputFailed;
+    }
     const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, menu);
     if (!failures.empty()) {
-        prompts.showProblem(failureMessage(folder, failures));
+        prompts.showProblem(failureMessage(folderSpec, failures));
         return kExitOutputFailed;
     }
     return kExitOk;
@@ -140,14 +165,18 @@ int runInteractive(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("kestrel"));
     QApplication::setWindowIcon(applicationIcon());
 
-    QStringList positional = QApplication::arguments();
-    positional.removeFirst();
-    if (positional.size() > 2) {
-        QTextStream(stderr) << "usage: kestrel [DESIGN.psd [OUTPUT_FOLDER]]\n";
+    // The application object has taken its own options; what is left is [DESIGN [OUTDIR]].
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("the menu design (.psd)"));
+    parser.addPositionalArgument(QStringLiteral("OUTDIR"), QStringLiteral("the output folder"));
+    if (!parser.parse(QApplication::arguments()) || parser.positionalArguments().size() > 2) {
+        const QString why = parser.errorText().isEmpty() ? QStringLiteral("too many arguments")
+                                                         : parser.errorText();
+        QTextStream(stderr) << "kestrel: " << why << "\nTry 'kestrel --help'.\n";
         return kExitUsage;
     }
-    const QString design = positional.value(0);
-    const QString folder = positional.value(1);
+    const QString design = parser.positionalArguments().value(0);
+    const QString folder = parser.positionalArguments().value(1);
 
     initPlatform(0);
     enterImaging();

@@ -30,7 +30,8 @@ InteractivePrompts systemPrompts();
 int runInteractiveSession(const QString& designPath, const QString& outputFolder,
                           const InteractivePrompts& prompts);
 
-// `kestrel [DESIGN [OUTDIR]]`: starts the application and runs one interactive session.
+// `kestrel [DESIGN [OUTDIR]]` (the whole argv): starts the application object and runs one
+// interactive session.
 int runInteractive(int argc, char** argv);
 
 }  // namespace kestrel

@@ -22,4 +22,10 @@ struct OutputFailure {
 std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const FileSpec& folder,
                                               MenuDesign& design);
 
+// As above; `written` (when given) receives the names of the files written, in the order
+// they were finished ("GroupList.txt" first, "GP1.txt" last).
+std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const FileSpec& folder,
+                                              MenuDesign& design,
+                                              std::vector<std::string>* written);
+
 }  // namespace kestrel

@@ -14,6 +14,7 @@ struct PsdMask {
     int top = 0, left = 0, bottom = 0, right = 0;
     std::vector<std::uint8_t> pixels;   // (bottom - top) x (right - left), row-major
     std::uint8_t defaultColor = 0;      // outside the mask rectangle: 0 hides, 255 shows
+    bool disabled = false;              // flags bit 1: the mask is kept but not applied
 };
 
 enum class PsdSection { None, OpenFolder, ClosedFolder, Divider };

@@ -1,0 +1,136 @@
+#include "analysis/analyze.h"
+
+#include <string>
+
+#include "analysis/image_roles.h"
+#include "imaging/offscreen.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr int kDesignWidth = 720;
+constexpr int kDesignHeight = 480;
+constexpr std::uint32_t kMinimumImages = 9;
+
+
+void setReason(std::string* reason, std::string text)
+{
+    if (reason != nullptr) {
+        *reason = std::move(text);
+    }
+}
+
+bool drawImage(ImageImporter& importer, std::uint32_t index, std::string* reason)
+{
+    if (importer.selectImage(index) && importer.draw()) {
+        return true;
+    }
+    std::string text = "image " + std::to_string(index) + " could not be read";
+    const std::string why = importer.errorMessage();
+    if (!why.empty()) {
+        text += ": " + why;
+    }
+    setReason(reason, std::move(text));
+    return false;
+}
+
+}  // namespace
+
+bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason)
+{
+    ImageImporter importer(designFile);
+    if (!importer.isOpen()) {
+        const std::string why = importer.errorMessage();
+        setReason(reason, why.empty() ? std::string("the file cannot be read") : why);
+        return false;
+    }
+
+    Rect16 bounds;
+    if (!importer.naturalBounds(bounds)) {
+        setReason(reason, "the picture size cannot be read");
+        return false;
+    }
+    // Only the bottom and right edges are examined, but the scanners read 720 x 480 pixels from
+    // the buffer's top-left corner, so a canvas that starts inside the frame is refused too.
+    if (bounds.bottom != kDesignHeight || bounds.right != kDesignWidth ||
+        rectWidth(bounds) < kDesignWidth || rectHeight(bounds) < kDesignHeight) {
+        setReason(reason, "the picture is " + std::to_string(bounds.right - bounds.left) + " × " +
+                              std::to_string(bounds.bottom - bounds.top) +
+                              " pixels; a menu design must be 720 × 480");
+        return false;
+    }
+
+    const std::uint32_t imageCount = importer.imageCount();
+    if (imageCount < kMinimumImages) {
+        const std::uint32_t layers = imageCount > 0 ? imageCount - 1 : 0;
+        setReason(reason, "the file holds " + std::to_string(imageCount) + " image" +
+                              (imageCount == 1 ? "" : "s") + " (the composite and " +
+                              std::to_string(layers) + " layer" + (layers == 1 ? "" : "s") +
+                              "); a menu design needs at least 9");
+        return false;
+    }
+
+    Offscreen work(bounds, 32);
+    if (!work.isValid()) {
+        setReason(reason, "there is no memory for the work buffer");
+        return false;
+    }
+
+    // Everything is gathered into a copy, so that a failure leaves the caller's record as it was.
+    MenuDesign result = design;
+    {
+        PixelLock lock(work.port());
+        importer.setDestination(work.port(), nullptr);
+        const PixelMapHandle pixels = work.pixelMapHandle();
+
+        if (!drawImage(importer, kSubpictureImage, reason)) {
+            return false;
+        }
+        censusSubpictureColors(pixels, result);
+
+        for (int state = 0; state < 4; ++state) {
+            for (int slot = 0; slot < 4; ++slot) {
+                result.stateColors[state][slot] = result.subpictureColors[slot];
+            }
+        }
+        result.stateContrast = {{{0, 0, 0, 0}, {0, 8, 8, 8}, {0, 8, 8, 8}}};
+
+        if (imageCount > kMinimumImages) {
+            if (!drawImage(importer, kColorChartImage, reason)) {
+                return false;
+            }
+            sampleColorChart(pixels, result.stateColors, result.stateContrast);
+        }
+
+        if (!drawImage(importer, kButtonAreaImage, reason)) {
+            return false;
+        }
+        scanKeyColorRegions(pixels, result.buttonRegions);
+        if (!drawImage(importer, kThumbnailAreaImage, reason)) {
+            return false;
+        }
+        scanKeyColorRegions(pixels, result.thumbnailRegions);
+        if (!drawImage(importer, kTextAreaImage, reason)) {
+            return false;
+        }
+        scanKeyColorRegions(pixels, result.actionRegions);
+
+        PresentButtonList present;
+        listPresentButtons(result.buttonRegions, present);
+        deriveNavigation(present, result);
+
+        result.mainFontSize = 14;
+        result.mainTextAlign = 1;
+        for (int id = 0; id < kButtonCount; ++id) {
+            result.buttonFontSize[id] = 14;
+            result.buttonTextColor[id] = RgbTriple{0, 0, 0};
+            result.buttonTextAlign[id] = 1;
+        }
+        result.mainTextColor = RgbTriple{0, 0, 0};
+    }
+    design = result;
+    return true;
+}
+
+}  // namespace kestrel

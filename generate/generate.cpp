@@ -1,0 +1,157 @@
+#include "generate/generate.h"
+
+#include "generate/image_export.h"
+#include "generate/menu_description.h"
+#include "generate/output_file.h"
+#include "generate/output_log.h"
+#include "generate/output_naming.h"
+#include "generate/text_buffer.h"
+#include "generate/thumbnails.h"
+#include "analysis/image_roles.h"
+#include "imaging/offscreen.h"
+
+namespace kestrel {
+
+namespace {
+
+// Wherever an image leaves pixels untouched, this colour reaches the bitmaps.
+constexpr std::uint32_t kLayerFill = 0x0000FFFF;   // alpha 0, cyan
+
+
+// Fills the layer buffer and draws image `index` over it. False, with the reason, when the
+// image could not be drawn: its bitmaps are then not written.
+bool drawImage(ImageImporter& importer, Offscreen& layer, std::uint32_t index, std::string& reason)
+{
+    layer.fill(kLayerFill);
+    if (!importer.isOpen()) {
+        reason = "the design could not be read: " + importer.errorMessage();
+        return false;
+    }
+    if (!importer.selectImage(index) || !importer.draw()) {
+        reason = "image " + std::to_string(index) + " of the design could not be drawn";
+        const std::string why = importer.errorMessage();
+        if (!why.empty()) {
+            reason += ": " + why;
+        }
+        return false;
+    }
+    return true;
+}
+
+void recordNotDrawn(OutputLog& log, const TextBuffer& name, const std::string& reason)
+{
+    log.record(name.text(), false, reason);
+}
+
+void writeTextFile(const FileSpec& spec, const TextBuffer& name, const char* text, OutputLog& log)
+{
+    OutputFile file(spec);
+    file.writeText(text);
+    log.record(name.text(), !file.failed(), file.errorMessage());
+}
+
+}  // namespace
+
+std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const FileSpec& folder,
+                                              MenuDesign& design)
+{
+    return generateMenuAssets(designFile, folder, design, nullptr);
+}
+
+std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const FileSpec& folder,
+                                              MenuDesign& design, std::vector<std::string>* written)
+{
+    OutputLog log;
+    std::string reason;
+
+    ImageImporter importer(designFile);
+    Rect16 frame;
+    makeRect(frame, 0, 0, 720, 480);
+    Offscreen layer(frame, 32);
+
+    // The group list: one line naming the one group file.
+    {
+        TextBuffer groupName;
+        TextBuffer listName;
+        groupFileName(1, groupName);
+        groupListFileName(listName);
+        groupName.append('\n');
+        writeTextFile(outputFileSpec(folder, listName.text()), listName, groupName.text(), log);
+    }
+
+    TextBuffer descriptionName;
+    groupFileName(1, descriptionName);
+    OutputFile description(outputFileSpec(folder, descriptionName.text()));
+    {
+        PixelLock lock(layer.port());
+        importer.setDestination(layer.port(), nullptr);
+        const PixelMapHandle pixels = layer.pixelMapHandle();
+        TextBuffer name;
+
+        if (drawImage(importer, layer, kBackgroundImage, reason)) {
+            exportBackground(folder, pixels, &log);
+        } else {
+            backgroundFileName(name);
+            recordNotDrawn(log, name, reason);
+        }
+        writeBackgroundLine(description);
+
+        if (drawImage(importer, layer, kSubpictureImage, reason)) {
+            exportSubpicture(folder, pixels, &log);
+        } else {
+            subpictureFileName(name);
+            recordNotDrawn(log, name, reason);
+        }
+        writeSubpictureLine(description);
+
+        writeMainTextSettings(description, design);
+        writeColorBlocks(description, design);
+        writeMainAreas(description, design);
+
+        const auto& buttons = design.buttonRegions.rects;
+        if (drawImage(importer, layer, kButtonArtImage, reason)) {
+            exportButtonImages(folder, pixels, buttons, ButtonImageKind::Artwork, &log);
+        } else {
+            for (ButtonId id = 0; id < kButtonCount; ++id) {
+                if (rectHasArea(buttons[id])) {
+                    buttonArtFileName(id, name);
+                    recordNotDrawn(log, name, reason);
+                }
+            }
+        }
+        if (drawImage(importer, layer, kButtonMaskImage, reason)) {
+            exportButtonImages(folder, pixels, buttons, ButtonImageKind::Mask, &log);
+        } else {
+            for (ButtonId id = 0; id < kButtonCount; ++id) {
+                if (rectHasArea(buttons[id])) {
+                    buttonMaskFileName(id, name);
+                    recordNotDrawn(log, name, reason);
+                }
+            }
+        }
+
+        auto& thumbnails = design.thumbnailRegions.rects;
+        if (drawImage(importer, layer, kThumbnailMaskImage, reason)) {
+            exportThumbnails(folder, pixels, thumbnails, &log);
+        } else {
+            // The description still names the fitted thumbnails.
+            for (ButtonId id = 0; id < kButtonMain; ++id) {
+                if (rectHasArea(thumbnails[id])) {
+                    thumbnails[id] = fitThumbnailRect(thumbnails[id]);
+                    thumbnailFileName(id, name);
+                    recordNotDrawn(log, name, reason);
+                }
+            }
+        }
+
+        writeButtonSections(description, design);
+    }
+    log.record(descriptionName.text(), !description.failed(), description.errorMessage());
+
+    if (written != nullptr) {
+        *written = std::move(log.written);
+    }
+    return std::move(log.failures);
+}
+
+}  // namespace kestrel

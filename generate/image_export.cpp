@@ -1,0 +1,110 @@
+#include "generate/image_export.h"
+
+#include "generate/output_naming.h"
+#include "imaging/copy.h"
+#include "imaging/offscreen.h"
+
+namespace kestrel {
+
+namespace {
+
+void setReason(std::string* reason, std::string text)
+{
+    if (reason != nullptr) {
+        *reason = std::move(text);
+    }
+}
+
+// Runs one exporter to the end; the caller has set its input.
+bool finishExport(ImageExporter& exporter, const FileSpec& target, std::string* reason)
+{
+    exporter.setOutputFile(target);
+    if (exporter.doExport() != 0) {
+        setReason(reason, exporter.errorMessage());
+        return false;
+    }
+    return true;
+}
+
+void exportNamed(const FileSpec& folder, PixelMapHandle source, const TextBuffer& name,
+                 OutputLog* log)
+{
+    std::string reason;
+    const bool ok = exportWholeImage(outputFileSpec(folder, name.text()), source, &reason);
+    if (log != nullptr) {
+        log->record(name.text(), ok, reason);
+    }
+}
+
+}  // namespace
+
+bool exportWholeImage(const FileSpec& target, PixelMapHandle source, std::string* reason)
+{
+    ImageExporter exporter(kBmpSubtype, 0);
+    if (!exporter.isOpen()) {
+        setReason(reason, "no BMP exporter is installed");
+        return false;
+    }
+    exporter.setInputPixelMap(source);
+    return finishExport(exporter, target, reason);
+}
+
+bool exportRegion(const FileSpec& target, PixelMapHandle source, const Rect16& rect,
+                  std::string* reason)
+{
+    Rect16 local = rect;
+    moveRect(local, -rect.left, -rect.top);
+    Offscreen crop(local, 32);
+    if (!crop.isValid()) {
+        setReason(reason, "no memory for a picture of " + std::to_string(rectWidth(local)) + " × " +
+                              std::to_string(rectHeight(local)) + " pixels");
+        return false;
+    }
+    copyPixels(source, crop.pixelMap(), rect, local, 0, nullptr);
+
+    ImageExporter exporter(kBmpSubtype, 0);
+    if (!exporter.isOpen()) {
+        setReason(reason, "no BMP exporter is installed");
+        return false;
+    }
+    exporter.setInputOffscreen(crop.port());
+    return finishExport(exporter, target, reason);
+}
+
+void exportBackground(const FileSpec& folder, PixelMapHandle source, OutputLog* log)
+{
+    TextBuffer name;
+    backgroundFileName(name);
+    exportNamed(folder, source, name, log);
+}
+
+void exportSubpicture(const FileSpec& folder, PixelMapHandle source, OutputLog* log)
+{
+    TextBuffer name;
+    subpictureFileName(name);
+    exportNamed(folder, source, name, log);
+}
+
+void exportButtonImages(const FileSpec& folder, PixelMapHandle source,
+                        const std::array<Rect16, kButtonCount>& rects, ButtonImageKind kind,
+                        OutputLog* log)
+{
+    TextBuffer name;
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        if (!rectHasArea(rects[id])) {
+            continue;
+        }
+        if (kind == ButtonImageKind::Artwork) {
+            buttonArtFileName(id, name);
+        } else {
+            buttonMaskFileName(id, name);
+        }
+        std::string reason;
+        const bool ok = exportRegion(outputFileSpec(folder, name.text()), source, rects[id], &reason);
+        if (log != nullptr) {
+            log->record(name.text(), ok, reason);
+        }
+    }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "imaging/offscreen.h"
+#include "test_pixels.h"
+
+namespace kestrel {
+namespace {
+
+using testing::patternBuffer;
+using testing::patternColor;
+using testing::rect;
+
+class BmpExport : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    FileSpec specFor(const std::string& utf8Name) const
+    {
+        FileSpec spec;
+        EXPECT_TRUE(pathToFileSpec(dir_.path().toStdString() + "/" + utf8Name, spec));
+        return spec;
+    }
+
+    static QByteArray readAll(const FileSpec& spec)
+    {
+        QFile f(QString::fromStdString(pathToUtf8(spec.path)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << pathToUtf8(spec.path);
+        return f.readAll();
+    }
+
+    static std::uint32_t le32(const QByteArray& b, int at)
+    {
+        return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+    }
+
+    // Header checks and a pixel-for-pixel comparison with the buffer.
+    static void expectBmpOf(const FileSpec& spec, const Offscreen& o)
+    {
+        const QByteArray bytes = readAll(spec);
+        ASSERT_GE(bytes.size(), 54);
+        EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+        EXPECT_EQ(le32(bytes, 2), std::uint32_t(bytes.size()));
+        EXPECT_EQ(std::uint8_t(bytes[28]) | std::uint8_t(bytes[29]) << 8, 24);   // biBitCount
+        EXPECT_EQ(le32(bytes, 30), 0u);                                           // BI_RGB
+
+        QImageReader reader(QString::fromStdString(pathToUtf8(spec.path)), "bmp");
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+        const PixelMap& pm = *o.pixelMap();
+        ASSERT_EQ(image.width(), pm.width());
+        ASSERT_EQ(image.height(), pm.height());
+        for (int y = 0; y < pm.height(); ++y)
+            for (int x = 0; x < pm.width(); ++x)
+                ASSERT_EQ(image.pixel(x, y) & 0xFFFFFFu, readPixelArgb(pm, x, y) & 0xFFFFFFu)
+                    << x << "," << y;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(BmpExport, WritesUncompressedTwentyFourBitPixelForPixel)
+{
+    // An odd width makes every row padded in the file.
+    auto o = patternBuffer(rect(7, 3, 30, 22));
+    ImageExporter exporter(kBmpSubtype, 0);
+    ASSERT_TRUE(exporter.isOpen());
+    const FileSpec spec = specFor("DSC_BG.bmp");
+    EXPECT_EQ(exporter.setInputOffscreen(o->port()), 0);
+    EXPECT_EQ(exporter.setOutputFile(spec), 0);
+    EXPECT_EQ(exporter.doExport(), 0) << exporter.errorMessage();
+    expectBmpOf(spec, *o);
+}
+
+TEST_F(BmpExport, ReadsEveryDepthAndReplacesAnExistingFile)
+{
+    const FileSpec spec = specFor("mask.bmp");
+    {
+        std::ofstream old(spec.path, std::ios::binary);
+        old << std::string(100000, 'x');   // longer than the bitmap: must not survive
+    }
+    for (int depth : {1, 16, 40}) {
+        Offscreen o(rect(0, 0, 5, 4), static_cast<std::int16_t>(depth));
+        writePixelArgb(*o.pixelMap(), 1, 2, 0x000000u);
+        writePixelArgb(*o.pixelMap(), 3, 0, 0x404040u);
+        ImageExporter exporter(kBmpSubtype, 0);
+        EXPECT_EQ(exporter.setInputPixelMap(o.pixelMapHandle()), 0);
+        EXPECT_EQ(exporter.setOutputFile(spec), 0);
+        ASSERT_EQ(exporter.doExport(), 0) << exporter.errorMessage();
+        expectBmpOf(spec, o);
+    }
+}
+
+TEST_F(BmpExport, WritesToUtf8Names)
+{
+    auto o = patternBuffer(rect(0, 0, 4, 3));
+    const FileSpec spec = specFor("menü ボタン.bmp");
+    ImageExporter exporter(kBmpSubtype, 0);
+    exporter.setInputOffscreen(o->port());
+    exporter.setOutputFile(spec);
+    ASSERT_EQ(exporter.doExport(), 0) << exporter.errorMessage();
+    EXPECT_TRUE(std::filesystem::exists(pathFromUtf8(dir_.path().toStdString() + "/menü ボタン.bmp")));
+    expectBmpOf(spec, *o);
+}
+
+TEST_F(BmpExport, UnwritableTargetIsReportedWithAReason)
+{
+    auto o = patternBuffer(rect(0, 0, 4, 3));
+    const FileSpec spec = specFor("no such folder/DSC_SP.bmp");
+    ImageExporter exporter(kBmpSubtype, 0);
+    exporter.setInputOffscreen(o->port());
+    exporter.setOutputFile(spec);
+    EXPECT_NE(exporter.doExport(), 0);
+    EXPECT_NE(exporter.errorMessage().find("DSC_SP.bmp"), std::string::npos) << exporter.errorMessage();
+    EXPECT_GT(exporter.errorMessage().size(), std::string("cannot create \"\": ").size() + 20);
+    EXPECT_FALSE(std::filesystem::exists(spec.path));
+}
+
+TEST_F(BmpExport, MissingInputOrOutputFails)
+{
+    ImageExporter exporter(kBmpSubtype, 0);
+    exporter.setOutputFile(specFor("a.bmp"));
+    EXPECT_NE(exporter.doExport(), 0);
+    EXPECT_FALSE(exporter.errorMessage().empty());
+
+    auto o = patternBuffer(rect(0, 0, 4, 3));
+    ImageExporter noOutput(kBmpSubtype, 0);
+    noOutput.setInputOffscreen(o->port());
+    EXPECT_NE(noOutput.doExport(), 0);
+    EXPECT_FALSE(noOutput.errorMessage().empty());
+}
+
+TEST(Components, UnknownExporterIsNotOpenAndDoesNothing)
+{
+    ImageExporter exporter(fourCharCode("TIFF"), 0);
+    EXPECT_FALSE(exporter.isOpen());
+    EXPECT_NE(exporter.doExport(), 0);
+    EXPECT_NE(exporter.setOutputFile(FileSpec{}), 0);
+    EXPECT_FALSE(exporter.errorMessage().empty());
+}
+
+TEST(Components, SearchHonoursManufacturerAndContinuesAfterAMatch)
+{
+    struct Marker : ComponentInstanceBase {
+        explicit Marker(int v) : value(v) {}
+        int value;
+    };
+    const OSType type = fourCharCode("tst1");
+    const OSType subtype = fourCharCode("abcd");
+    registerComponent({type, subtype, fourCharCode("mfrA"), 0, 0}, [] { return std::make_unique<Marker>(1); });
+    registerComponent({type, subtype, fourCharCode("mfrB"), 0, 0}, [] { return std::make_unique<Marker>(2); });
+
+    const Component any = findComponent(nullptr, {type, subtype, 0, 0, 0});
+    ASSERT_NE(any, nullptr);
+    const Component next = findComponent(any, {type, subtype, 0, 0, 0});
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(findComponent(next, {type, subtype, 0, 0, 0}), nullptr);
+    const Component b = findComponent(nullptr, {type, subtype, fourCharCode("mfrB"), 0, 0});
+    EXPECT_EQ(b, next);
+    EXPECT_EQ(findComponent(nullptr, {type, subtype, fourCharCode("mfrC"), 0, 0}), nullptr);
+
+    auto instance = openComponentInstance(b);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(dynamic_cast<Marker&>(*instance).value, 2);
+    closeComponentInstance(instance);
+    EXPECT_EQ(instance, nullptr);
+    EXPECT_EQ(openComponentInstance(nullptr), nullptr);
+
+    registerBuiltinExporters();   // idempotent: still exactly one BMP exporter
+    const Component bmp = findComponent(nullptr, {kGraphicsExporterType, kBmpSubtype, 0, 0, 0});
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(findComponent(bmp, {kGraphicsExporterType, kBmpSubtype, 0, 0, 0}), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrel
