@@ -474,7 +474,8 @@ void CKestrelDlg::showEvent(QShowEvent* event)
 bool CKestrelDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     const MSG* msg = static_cast<const MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kAboutCommand) {
+    if (msg->message == WM_SYSCOMMAND &&
+        (msg->wParam & 0xFFF0) == static_cast<WPARAM>(kAboutCommand)) {
         showAboutBox();
         *result = 0;
         return true;
