@@ -3,7 +3,7 @@
 # a virtual X server. Installs what it needs when missing (as root), builds kestrel, starts
 # the dialog, saves the window's picture and closes the program again.
 #
-#     bash scripts/screenshot.sh [LAYER_ITEM] [OUTPUT.png]
+#     bash scripts/screenshot.sh [LAYER_ITEM] [OUTPUT.png] [DESIGN.psd]
 #
 # LAYER_ITEM is the layer list's item to show (0 Background .. 8 Text; default 7, the button
 # navigation); each item after the first is chosen with the Down key.
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 item=${1:-7}
 output=${2:-docs/dialog.png}
-design=examples/sample-menu.psd
+design=${3:-examples/sample-menu.psd}
 
 packages=(xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic fonts-dejavu-core)
 missing=()
@@ -61,13 +61,14 @@ kestrel_pid=$!
 
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --name '^Kestrel$' 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --onlyvisible --name '^Kestrel$' 2>/dev/null | head -n 1 || true)
   [[ -n $window ]] && break
   sleep 0.1
 done
 [[ -n $window ]] || { echo "the settings dialog did not appear" >&2; exit 1; }
 
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+# No window manager runs: give the dialog the keyboard focus directly.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
 if ((item > 0)); then
   # The layer list has the focus after OK and Cancel: Tab order OK, Cancel, layer list.
   xdotool key --window "$window" Tab Tab
