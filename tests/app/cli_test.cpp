@@ -37,7 +37,7 @@ ProcessResult runKestrelBinary(const QStringList& arguments)
     process.start(binary, arguments);
     ProcessResult run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "kestrel did not finish: " << process.errorString().toStdString();
+        ADD_FAILURE() << binary.toStdString() << " did not finish: " << process.errorString().toStdString();
         return run;
     }
     run.status = process.exitCode();
