@@ -38,18 +38,58 @@ bool usableMap(const PixelMap* pm)
             pm->pixelSize == 32);
 }
 
-bool maskShowsSource(const PixelMap& mask, const std::uint8_t* maskRow, int y, int x)
+// Luminance below 128 is black: 299 r + 587 g + 114 b + 500 < 128 * 1000.
+inline bool darkRgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
+    return 299 * r + 587 * g + 114 * b + 500 < 128000;
+}
+
+// For the columns first .. last-1 of one destination row: 1 where the mask shows the source.
+void maskRow(const PixelMap& mask, int y, const int* mx, int first, int last, std::uint8_t* show)
+{
+    const std::uint8_t* const row =
+        mask.baseAddr + static_cast<std::size_t>(y) * static_cast<std::size_t>(mask.rowBytes);
     switch (mask.pixelSize) {
-    case 1:
-        return (maskRow[x >> 3] >> (7 - (x & 7))) & 1;   // a set bit is black
+    case 1:   // a set bit is black
+        for (int i = first; i < last; ++i) {
+            const int x = mx[i];
+            show[i] = x >= 0 ? static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1) : 0;
+        }
+        break;
     case 8:
-        return maskRow[x] < 128;
+        for (int i = first; i < last; ++i) {
+            const int x = mx[i];
+            show[i] = x >= 0 && row[x] < 128;
+        }
+        break;
     case 32:
-        return grayOf(pixelColor(maskRow + 4 * x)) < 128;
+        for (int i = first; i < last; ++i) {
+            const int x = mx[i];
+            show[i] = x >= 0 && darkRgb(row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+        }
+        break;
     default:
-        return grayOf(readPixelArgb(mask, x, y) & 0xFFFFFFu) < 128;
+        for (int i = first; i < last; ++i) {
+            const int x = mx[i];
+            const std::uint32_t c = x >= 0 ? readPixelArgb(mask, x, y) : 0xFFFFFFu;
+            show[i] = x >= 0 && darkRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+        }
+        break;
     }
+}
+
+// Calls copy(i) for the columns first .. last-1 that the mask row shows (all without a mask).
+template <typename Copy>
+void forEachShown(int first, int last, const std::uint8_t* show, Copy copy)
+{
+    if (!show) {
+        for (int i = first; i < last; ++i)
+            copy(i);
+        return;
+    }
+    for (int i = first; i < last; ++i)
+        if (show[i])
+            copy(i);
 }
 
 // The copy shared by both entry points; mask may be null.
@@ -104,14 +144,25 @@ void copyThrough(const PixelMap* srcIn, const PixelMap* mask, PixelMap* dst, con
         ++first;
     while (last > first && sx[static_cast<std::size_t>(last - 1)] < 0)
         --last;
+    // Likewise the columns whose mask pixel lies inside the mask; the others keep dst.
+    while (mask && first < last && mx[static_cast<std::size_t>(first)] < 0)
+        ++first;
+    while (mask && last > first && mx[static_cast<std::size_t>(last - 1)] < 0)
+        --last;
     if (first >= last)
         return;
 
     const int memX0 = dx0 - dst->bounds.left;   // memory column of sx[0]
     const bool sameWidth = rectWidth(srcRect) == dW;
+    // The common masked copy: 32-bit pictures through an 8-bit mask, nothing scaled.
+    const bool plainMasked = mask && mask->pixelSize == 8 && src->pixelSize == 32 &&
+                             dst->pixelSize == 32 && sameWidth && rectWidth(maskRect) == dW;
     const std::size_t srcRowBytes = static_cast<std::size_t>(src->rowBytes);
     const std::size_t dstRowBytes = static_cast<std::size_t>(dst->rowBytes);
 
+    std::vector<std::uint8_t> show(mask ? sx.size() : 0);
+    const std::uint8_t* showRow = mask ? show.data() : nullptr;
+    const int* const sxp = sx.data();
     for (int j = 0; j < dy1 - dy0; ++j) {
         const int syj = sy[static_cast<std::size_t>(j)];
         if (syj < 0)
@@ -119,40 +170,59 @@ void copyThrough(const PixelMap* srcIn, const PixelMap* mask, PixelMap* dst, con
         const int memY = dy0 + j - dst->bounds.top;
         const std::uint8_t* srow = src->baseAddr + static_cast<std::size_t>(syj) * srcRowBytes;
         std::uint8_t* drow = dst->baseAddr + static_cast<std::size_t>(memY) * dstRowBytes;
-        const std::uint8_t* mrow = nullptr;
-        const int myj = mask ? my[static_cast<std::size_t>(j)] : -1;
         if (mask) {
+            const int myj = my[static_cast<std::size_t>(j)];
             if (myj < 0)
                 continue;
-            mrow = mask->baseAddr + static_cast<std::size_t>(myj) * static_cast<std::size_t>(mask->rowBytes);
+            if (plainMasked) {
+                const std::uint8_t* m = mask->baseAddr +
+                                        static_cast<std::size_t>(myj) * static_cast<std::size_t>(mask->rowBytes) +
+                                        mx[static_cast<std::size_t>(first)];
+                const std::uint8_t* in = srow + 4 * sx[static_cast<std::size_t>(first)];
+                std::uint8_t* out = drow + 4 * (memX0 + first);
+                for (int n = last - first; n > 0; --n, ++m, in += 4, out += 4)
+                    if (*m < 128)
+                        std::memcpy(out, in, 4);
+                continue;
+            }
+            maskRow(*mask, myj, mx.data(), first, last, show.data());
         }
 
         if (!mask && src->pixelSize == 32 && dst->pixelSize == 32 && sameWidth) {
             const int s0 = sx[static_cast<std::size_t>(first)];
             std::memmove(drow + 4 * (memX0 + first), srow + 4 * s0,
                          4 * static_cast<std::size_t>(last - first));
-            continue;
-        }
-        for (int i = first; i < last; ++i) {
-            if (mask) {
-                const int mxi = mx[static_cast<std::size_t>(i)];
-                if (mxi < 0 || !maskShowsSource(*mask, mrow, myj, mxi))
-                    continue;
+        } else if (src->pixelSize == 32 && dst->pixelSize == 32) {
+            // Captured by value: byte stores cannot then alias the loop's own state.
+            std::uint8_t* const out = drow + 4 * memX0;
+            forEachShown(first, last, showRow, [=](int i) {
+                std::memcpy(out + 4 * i, srow + 4 * sxp[i], 4);
+            });
+        } else if (!mask && src->pixelSize == 8 && dst->pixelSize == 32 && sameWidth) {
+            const std::uint8_t* in = srow + sx[static_cast<std::size_t>(first)];
+            std::uint8_t* out = drow + 4 * (memX0 + first);
+            for (int n = last - first; n > 0; --n, ++in, out += 4) {
+                out[0] = 0xFF;
+                out[1] = *in;
+                out[2] = *in;
+                out[3] = *in;
             }
-            const int s = sx[static_cast<std::size_t>(i)];
-            const int d = memX0 + i;
-            if (src->pixelSize == 32 && dst->pixelSize == 32) {
-                std::memcpy(drow + 4 * d, srow + 4 * s, 4);
-            } else if (src->pixelSize == 8 && dst->pixelSize == 32) {
-                const std::uint8_t g = srow[s];
-                std::uint8_t* p = drow + 4 * d;
-                p[0] = 0xFF;
-                p[1] = g;
-                p[2] = g;
-                p[3] = g;
-            } else {
-                writePixelArgb(*dst, d, memY, readPixelArgb(*src, s, syj));
-            }
+        } else if (src->pixelSize == 8 && dst->pixelSize == 32) {
+            std::uint8_t* const out = drow + 4 * memX0;
+            forEachShown(first, last, showRow, [=](int i) {
+                const std::uint32_t g = srow[sxp[i]];
+                const std::uint32_t argb = 0xFF000000u | g << 16 | g << 8 | g;
+                const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(argb >> 24),
+                                               static_cast<std::uint8_t>(argb >> 16),
+                                               static_cast<std::uint8_t>(argb >> 8),
+                                               static_cast<std::uint8_t>(argb)};
+                std::memcpy(out + 4 * i, bytes, 4);
+            });
+        } else {
+            forEachShown(first, last, showRow, [&](int i) {
+                writePixelArgb(*dst, memX0 + i, memY,
+                               readPixelArgb(*src, sx[static_cast<std::size_t>(i)], syj));
+            });
         }
     }
 }

@@ -11,7 +11,9 @@ namespace kestrel {
 // pixel (dx, dy) takes source pixel (srcRect.left + (dx - dstRect.left) * srcW / dstW,
 // srcRect.top + (dy - dstRect.top) * srcH / dstH). Pixels are converted between depths.
 // Destination pixels outside dst, or whose source lies outside src, are left alone.
-// mode 0 is the plain copy; maskRegion must be null (no region clipping is supported).
+// mode 0 is the plain copy; maskRegion must be null (no region clipping is supported): any
+// other mode, or a region, copies nothing. Copying within one map reads the map as it was
+// before the copy, so overlapping rectangles are safe.
 void copyPixels(const PixelMap* src, PixelMap* dst, const Rect16& srcRect, const Rect16& dstRect,
                 int mode = 0, const void* maskRegion = nullptr);
 

@@ -74,6 +74,19 @@ TEST(CopyPixels, GrayRoundTripKeepsBlackWhiteAndGray)
     EXPECT_EQ(colorAt(back, 2, 0), 0x808080u);
 }
 
+TEST(CopyPixels, ScaledGrayToFrameRepeatsGrayValues)
+{
+    Offscreen gray(rect(0, 0, 4, 1), 40);
+    for (int x = 0; x < 4; ++x)
+        gray.pixelMap()->baseAddr[x] = static_cast<std::uint8_t>(85 * x);
+    Offscreen dst(rect(0, 0, 9, 2), 32);
+    copyPixels(gray.pixelMap(), dst.pixelMap(), rect(0, 0, 4, 1), rect(1, 0, 9, 2));
+    EXPECT_EQ(colorAt(dst, 0, 0), kWhite);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 1; x < 9; ++x)
+            EXPECT_EQ(colorAt(dst, x, y), 0x010101u * std::uint32_t(85 * ((x - 1) / 2))) << x << "," << y;
+}
+
 TEST(CopyPixels, ConvertsBetweenEveryPairOfDepths)
 {
     // Black and white survive every depth; each route goes through the converters.
@@ -207,6 +220,23 @@ TEST(CopyPixelsMasked, MaskIsSampledOnItsOwnRectangleAndClipped)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(colorAt(dst, x, y), (x == 2 || x == 3) ? patternColor(x, y) : kWhite)
                 << x << "," << y;
+}
+
+TEST(CopyPixelsMasked, UnscaledMaskReachingPastItsEdgesKeepsDestinationThere)
+{
+    auto src = patternBuffer(rect(0, 0, 8, 3));
+    for (int maskDepth : {40, 32}) {
+        Offscreen mask(rect(0, 0, 6, 3), static_cast<std::int16_t>(maskDepth));
+        mask.port()->backColor = RgbColor{0, 0, 0};
+        mask.erase();   // all black: shows the source wherever the mask reaches
+        Offscreen dst(rect(0, 0, 8, 3), 32);
+        copyPixelsMasked(src->pixelMap(), mask.pixelMap(), dst.pixelMap(), rect(0, 0, 8, 3),
+                         rect(-1, 0, 7, 3), rect(0, 0, 8, 3));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(colorAt(dst, x, y), (x >= 1 && x <= 6) ? patternColor(x, y) : kWhite)
+                    << "mask depth " << maskDepth << " at " << x << "," << y;
+    }
 }
 
 }  // namespace

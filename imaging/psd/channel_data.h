@@ -1,0 +1,51 @@
+#pragma once
+// Channel image data: raw, RLE (PackBits with 2-byte row counts in PSD, 4-byte in PSB), ZIP
+// and ZIP with prediction, decoded row by row and converted to 8 bits per sample.
+//
+// Conversion to 8 bits: a 16-bit value v becomes round(v / 257), so that c * 257 gives c back;
+// a 32-bit float f becomes round(clamp(f, 0, 1) * 255); 1-bit samples (bitmap documents) are
+// 1 for black.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "imaging/psd/byte_reader.h"
+#include "imaging/psd/layer_records.h"
+
+namespace kestrel::psd {
+
+struct PlaneShape {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    int depth = 8;
+    bool psb = false;
+    std::uint64_t rowBytes() const;
+};
+
+// Receives one decoded row of 8-bit samples of plane `plane`.
+using RowSink = std::function<void(int plane, std::uint64_t row, const std::uint8_t* samples)>;
+
+// Decodes the first `wanted` of `total` planes stored one after another in `data` (after the
+// compression word), as the merged picture stores them; a layer channel is one plane.
+// `context` begins every message ("layer 3 'Buttons'").
+void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t compression,
+                  const PlaneShape& shape, int total, int wanted, const RowSink& sink,
+                  const std::string& context);
+
+// Checks, without decoding, that a layer channel's data agrees with its rectangle: a known
+// compression, raw data of the right size, RLE row counts that fit. Reads the compression word
+// into the entry.
+void checkChannel(const Source& source, ChannelEntry& channel, const PlaneShape& shape,
+                  const std::string& context);
+
+// Decodes one layer channel into width x height 8-bit samples, `stride` bytes apart in `out`
+// (4 to fill one component of RGBA pixels).
+void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
+                   std::uint8_t* out, std::size_t stride, const std::string& context,
+                   std::uint64_t maxAllocation);
+
+// Converts one stored row to 8-bit samples.
+void convertRow(const std::uint8_t* in, std::uint64_t width, int depth, std::uint8_t* out);
+
+}  // namespace kestrel::psd

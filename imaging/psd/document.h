@@ -1,0 +1,77 @@
+#pragma once
+// A PSD or PSB document opened for reading: the structure is read and checked when it opens;
+// pixels are decoded only when asked for.
+//
+// Images are numbered as the importer numbers them: image 1 is the merged picture, images
+// 2, 3, ... are the layer records from the bottom up, leaving out group markers (the records
+// that open a group and the dividers that close it).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/psd/color_mode_data.h"
+#include "imaging/psd/error.h"
+#include "imaging/psd/header.h"
+#include "imaging/psd/layer_records.h"
+#include "imaging/psd/merged_image.h"
+#include "imaging/psd/source.h"
+
+namespace kestrel::psd {
+
+// Pixels of one rectangle, 4 bytes each: red, green, blue, alpha.
+struct RgbaImage {
+    PsdRect rect;
+    std::vector<std::uint8_t> pixels;
+};
+
+// One 8-bit plane (a layer mask) over its rectangle.
+struct MaskPlane {
+    PsdRect rect;
+    std::uint8_t defaultColor = 0;   // outside the rectangle
+    std::vector<std::uint8_t> values;
+};
+
+class Document {
+public:
+    // Null with `error` set when the document cannot be read.
+    static std::unique_ptr<Document> open(std::unique_ptr<Source> source, std::string& error,
+                                          const Limits& limits = {});
+    static std::unique_ptr<Document> openFile(const std::filesystem::path& path,
+                                              std::string& error, const Limits& limits = {});
+    // Reads bytes that stay alive as long as the document.
+    static std::unique_ptr<Document> openMemory(const std::uint8_t* data, std::size_t size,
+                                                std::string& error, const Limits& limits = {});
+
+    const Header& header() const { return header_; }
+    const std::vector<LayerRecord>& records() const { return layers_.records; }
+    // 1 + the layer records that are not group markers.
+    std::uint32_t imageCount() const { return 1 + std::uint32_t(imageRecords_.size()); }
+    // The record drawn as image `index` (2 ...); null for image 1 and out-of-range numbers.
+    const LayerRecord* layerForImage(std::uint32_t index) const;
+
+    // The merged picture over the canvas, opaque.
+    bool decodeMerged(RgbaImage& out, std::string& error) const;
+    // A layer's own pixels over its record rectangle, without mask or opacity; alpha 255 when
+    // the layer has no transparency channel.
+    bool decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error) const;
+    // The layer's user mask (real = false) or the user mask kept behind a vector mask
+    // (real = true); false with an empty error when there is none or it is disabled.
+    bool decodeMask(const LayerRecord& record, bool real, MaskPlane& out, std::string& error) const;
+
+private:
+    Document() = default;
+    void read();
+
+    std::unique_ptr<Source> source_;
+    Limits limits_;
+    Header header_;
+    ColorModeData colors_;
+    LayerInfo layers_;
+    MergedImage merged_;
+    std::vector<std::size_t> imageRecords_;
+};
+
+}  // namespace kestrel::psd

@@ -1,0 +1,247 @@
+// The importer over the reader: image numbering, information, and how draw() composites a
+// layer over what the destination already holds.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/importer.h"
+#include "imaging/offscreen.h"
+#include "imaging/psd/document.h"
+#include "tests/psd/psd_fixture.h"
+
+namespace kestrel {
+namespace {
+
+using namespace kestrel::testing;
+
+constexpr std::uint32_t kCyan = 0xFF00FFFF;
+
+std::uint8_t mix(unsigned src, unsigned dst, unsigned a)
+{
+    return std::uint8_t((src * a + dst * (255 - a) + 127) / 255);
+}
+
+std::uint32_t argbAt(const Offscreen& o, int x, int y)
+{
+    const PixelMap& pm = *o.pixelMap();
+    return readPixelArgb(pm, x - pm.bounds.left, y - pm.bounds.top);
+}
+
+struct Drawn {
+    std::unique_ptr<Offscreen> buffer;
+    bool ok = false;
+    std::string error;
+};
+
+// Draws image `index` of the document into a buffer of `bounds` pre-filled with cyan.
+Drawn drawImage(const PsdDocument& doc, std::uint32_t index, Rect16 bounds = {0, 0, 8, 12},
+                int depth = 32)
+{
+    TempPsd file(doc);
+    std::unique_ptr<ImporterInstance> importer;
+    std::string reason;
+    Drawn d;
+    EXPECT_TRUE(openImporterForFile(file.spec(), importer, &reason)) << reason;
+    if (!importer)
+        return d;
+    d.buffer = std::make_unique<Offscreen>(bounds, std::int16_t(depth));
+    PixelMap& pm = *d.buffer->pixelMap();
+    for (int y = 0; y < pm.height(); ++y)
+        for (int x = 0; x < pm.width(); ++x)
+            writePixelArgb(pm, x, y, kCyan);
+    EXPECT_TRUE(importer->setDestination(d.buffer->port(), nullptr));
+    EXPECT_TRUE(importer->selectImage(index));
+    d.ok = importer->draw();
+    d.error = importer->lastError();
+    return d;
+}
+
+PsdDocument smallDocument()
+{
+    PsdDocument doc;
+    doc.width = 12;
+    doc.height = 8;
+    return doc;
+}
+
+TEST(PsdDraw, LayerAlphaCompositesAndUncoveredPixelsKeepTheDestination)
+{
+    PsdDocument doc = smallDocument();
+    PsdLayer layer;
+    layer.top = 2, layer.left = 3, layer.bottom = 4, layer.right = 6;
+    layer.argb = {0xFFFF0000, 0x80FF0000, 0x00FF0000,    // opaque, half, clear red
+                  0x01102030, 0xFE102030, 0xFF102030};
+    doc.layers.push_back(layer);
+    Drawn d = drawImage(doc, 2);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(argbAt(*d.buffer, 3, 2), 0xFFFF0000u);
+    EXPECT_EQ(argbAt(*d.buffer, 4, 2),
+              std::uint32_t{0xFF} << 24 | std::uint32_t{mix(255, 0, 128)} << 16 |
+                  std::uint32_t{mix(0, 255, 128)} << 8 | mix(0, 255, 128));
+    EXPECT_EQ(argbAt(*d.buffer, 5, 2), kCyan);
+    EXPECT_EQ(argbAt(*d.buffer, 3, 3) & 0xFFFFFF,
+              std::uint32_t{mix(0x10, 0, 1)} << 16 | std::uint32_t{mix(0x20, 255, 1)} << 8 | mix(0x30, 255, 1));
+    EXPECT_EQ(argbAt(*d.buffer, 5, 3), 0xFF102030u);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            if (y < 2 || y >= 4 || x < 3 || x >= 6) {
+                ASSERT_EQ(argbAt(*d.buffer, x, y), kCyan) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PsdDraw, OpacityAndMaskCombineWithAlpha)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t opacity;
+        bool mask;
+        bool maskDisabled;
+        std::uint8_t maskDefault;
+        unsigned insideMask, outsideMask;   // expected combined alpha
+    };
+    const Case cases[] = {
+        {"opacity only", 128, false, false, 0, 128, 128},
+        {"mask hides outside its rect", 255, true, false, 0, 100, 0},
+        {"mask default shows outside", 255, true, false, 255, 100, 255},
+        {"mask and opacity", 128, true, false, 255, (100 * 128 + 127) / 255, 128},
+        {"disabled mask is ignored", 255, true, true, 0, 255, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdDocument doc = smallDocument();
+        PsdLayer layer = solidLayer("Layer", 0xFFFFFFFF, 12, 8);
+        layer.opacity = c.opacity;
+        layer.hasMask = c.mask;
+        layer.mask = PsdMask{0, 0, 4, 6, std::vector<std::uint8_t>(24, 100), c.maskDefault, c.maskDisabled};
+        doc.layers.push_back(layer);
+        Drawn d = drawImage(doc, 2);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(argbAt(*d.buffer, 1, 1) >> 16 & 0xFF, mix(255, 0, c.insideMask));
+        EXPECT_EQ(argbAt(*d.buffer, 8, 6) >> 16 & 0xFF, mix(255, 0, c.outsideMask));
+        EXPECT_EQ(argbAt(*d.buffer, 8, 6) & 0xFF, 255u);   // blue is 255 in both
+    }
+}
+
+TEST(PsdDraw, MergedPictureIsOpaqueAndLayersAreClippedToCanvasAndDestination)
+{
+    PsdDocument doc = smallDocument();
+    for (int i = 0; i < 12 * 8; ++i)
+        doc.merged.push_back(0x00000000u | std::uint32_t(i) << 8);   // alpha 0 in the source
+    PsdLayer big = solidLayer("Big", 0xFF123456, 20, 20);
+    big.top = -5;
+    big.left = -5;
+    big.bottom = 15;
+    big.right = 15;
+    doc.layers.push_back(big);
+
+    Drawn merged = drawImage(doc, 1);
+    ASSERT_TRUE(merged.ok) << merged.error;
+    EXPECT_EQ(argbAt(*merged.buffer, 5, 2), 0xFF000000u | (2 * 12 + 5) << 8);
+
+    // A destination reaching past the canvas on every side, not starting at 0.
+    Drawn layer = drawImage(doc, 2, Rect16{-3, -3, 11, 15});
+    ASSERT_TRUE(layer.ok) << layer.error;
+    EXPECT_EQ(argbAt(*layer.buffer, 0, 0), 0xFF123456u);
+    EXPECT_EQ(argbAt(*layer.buffer, 11, 7), 0xFF123456u);
+    EXPECT_EQ(argbAt(*layer.buffer, -1, 3), kCyan);    // off the canvas
+    EXPECT_EQ(argbAt(*layer.buffer, 12, 3), kCyan);
+    EXPECT_EQ(argbAt(*layer.buffer, 3, 8), kCyan);
+
+    // A destination smaller than the canvas.
+    Drawn part = drawImage(doc, 2, Rect16{2, 2, 4, 4});
+    ASSERT_TRUE(part.ok) << part.error;
+    EXPECT_EQ(argbAt(*part.buffer, 3, 3), 0xFF123456u);
+}
+
+TEST(PsdDraw, OtherDepthsGoThroughThePixelHelpers)
+{
+    PsdDocument doc = smallDocument();
+    PsdLayer layer = solidLayer("Gray", 0x80FFFFFF, 12, 8);
+    doc.layers.push_back(layer);
+    Drawn d = drawImage(doc, 2, Rect16{0, 0, 8, 12}, 40);   // 8-bit gray
+    ASSERT_TRUE(d.ok) << d.error;
+    const unsigned cyanGray = grayOf(kCyan & 0xFFFFFF);
+    EXPECT_EQ(argbAt(*d.buffer, 4, 4) & 0xFF, mix(255, cyanGray, 128));
+}
+
+TEST(PsdDraw, ImagesAreNumberedWithoutGroupMarkersAndDescribeThemselves)
+{
+    PsdDocument doc = smallDocument();
+    PsdLayer divider;
+    divider.section = PsdSection::Divider;
+    PsdLayer group;
+    group.name = "Buttons group";
+    group.section = PsdSection::OpenFolder;
+    PsdLayer hidden = solidLayer("Hidden one", 0xFF00FF00, 12, 8);
+    hidden.hidden = true;
+    hidden.opacity = 77;
+    doc.layers = {solidLayer("Background", 0xFF0000FF, 12, 8), divider, hidden, group};
+    TempPsd file(doc);
+    std::unique_ptr<ImporterInstance> importer;
+    std::string reason;
+    ASSERT_TRUE(openImporterForFile(file.spec(), importer, &reason)) << reason;
+    EXPECT_EQ(importer->imageCount(), 3u);
+    Rect16 bounds;
+    ASSERT_TRUE(importer->naturalBounds(bounds));
+    EXPECT_EQ(bounds, (Rect16{0, 0, 8, 12}));
+    ImageInfo info;
+    ASSERT_TRUE(importer->imageInfo(3, info));
+    EXPECT_EQ(info.name, "Hidden one");
+    EXPECT_FALSE(info.visible);
+    EXPECT_EQ(info.opacity, 77);
+    EXPECT_EQ(info.bounds, (Rect16{0, 0, 8, 12}));
+    ASSERT_TRUE(importer->imageInfo(1, info));
+    EXPECT_EQ(info.name, "");
+    EXPECT_FALSE(importer->imageInfo(4, info));
+    EXPECT_FALSE(importer->selectImage(0));
+    EXPECT_FALSE(importer->selectImage(4));
+    EXPECT_NE(importer->lastError().find("no image 4"), std::string::npos);
+    EXPECT_FALSE(importer->draw());   // no destination yet
+}
+
+TEST(PsdDraw, DamagedRleReportsTheLayerAndRow)
+{
+    PsdDocument doc;
+    doc.width = 40;
+    doc.height = 30;
+    doc.layers = {solidLayer("Background", 0xFFFFFFFF, 40, 30), solidLayer("Area", 0xFF000000, 40, 30)};
+    PsdLayer buttons;
+    buttons.name = "Buttons";
+    buttons.bottom = 30;
+    buttons.right = 40;
+    for (int i = 0; i < 40 * 30; ++i)
+        buttons.argb.push_back(0xFF000000u | std::uint32_t(i * 977));   // no long runs
+    doc.layers.push_back(buttons);
+    std::vector<std::uint8_t> bytes = writePsd(doc);
+
+    std::string error;
+    std::unique_ptr<psd::Document> parsed = psd::Document::openMemory(bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(parsed) << error;
+    const psd::ChannelEntry* red = parsed->records()[2].channel(0);
+    ASSERT_NE(red, nullptr);
+    // Row 17's first literal header now claims 128 bytes: more than the row holds.
+    std::uint64_t at = red->offset + 2 + 30 * 2;
+    for (int row = 0; row < 17; ++row)
+        at += std::uint64_t(bytes[red->offset + 2 + 2 * row]) << 8 | bytes[red->offset + 3 + 2 * row];
+    bytes[at] = 0x7F;
+
+    TempPsd file(bytes);
+    std::unique_ptr<ImporterInstance> importer;
+    ASSERT_TRUE(openImporterForFile(file.spec(), importer, &error)) << error;
+    Offscreen buffer(Rect16{0, 0, 30, 40}, 32);
+    ASSERT_TRUE(importer->setDestination(buffer.port(), nullptr));
+    ASSERT_TRUE(importer->selectImage(4));
+    EXPECT_FALSE(importer->draw());
+    EXPECT_EQ(importer->lastError(), "layer 3 'Buttons': RLE data overruns row 17");
+    ASSERT_TRUE(importer->selectImage(3));
+    EXPECT_TRUE(importer->draw());
+    EXPECT_EQ(importer->lastError(), "");
+}
+
+}  // namespace
+}  // namespace kestrel
