@@ -17,6 +17,36 @@ void drawInto(ImageImporter& importer, std::uint32_t index, Offscreen& buffer)
     importer.draw();
 }
 
+// Writes into coverage black where the layer covers a pixel (the same colour over both
+// grounds) and white where it left the pixel alone. False at the first pixel it covers only
+// in part.
+bool classify(const Offscreen& overBlack, const Offscreen& overWhite, Offscreen& coverage)
+{
+    const PixelLock lockBlack(overBlack.port());
+    const PixelLock lockWhite(overWhite.port());
+    const PixelLock lockCoverage(coverage.port());
+    const PixelMap& black = *overBlack.pixelMap();
+    const PixelMap& white = *overWhite.pixelMap();
+    PixelMap& cover = *coverage.pixelMap();
+    for (int y = 0; y < black.height(); ++y) {
+        const std::uint8_t* b = black.baseAddr + static_cast<std::ptrdiff_t>(y) * black.rowBytes;
+        const std::uint8_t* w = white.baseAddr + static_cast<std::ptrdiff_t>(y) * white.rowBytes;
+        std::uint8_t* c = cover.baseAddr + static_cast<std::ptrdiff_t>(y) * cover.rowBytes;
+        for (int x = 0; x < black.width(); ++x, b += 4, w += 4) {
+            const std::uint32_t onBlack = pixelColor(b);
+            const std::uint32_t onWhite = pixelColor(w);
+            if (onBlack == onWhite) {
+                c[x] = 0;
+            } else if (onBlack == (kGroundBlack & 0xFFFFFFu) && onWhite == kGroundWhite) {
+                c[x] = 255;
+            } else {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 LayerOverlay::LayerOverlay(ImageImporter& importer, std::uint32_t index, const Rect16& frame) : frame_(frame)
@@ -34,32 +64,12 @@ LayerOverlay::LayerOverlay(ImageImporter& importer, std::uint32_t index, const R
     drawInto(importer, index, *pixels_);
     drawInto(importer, index, overWhite);
 
-    const PixelLock lockPixels(pixels_->port());
-    const PixelLock lockWhite(overWhite.port());
-    const PixelLock lockCoverage(coverage_->port());
-    const PixelMap& black = *pixels_->pixelMap();
-    const PixelMap& white = *overWhite.pixelMap();
-    PixelMap& coverage = *coverage_->pixelMap();
-    for (int y = 0; y < black.height(); ++y) {
-        const std::uint8_t* b = black.baseAddr + static_cast<std::ptrdiff_t>(y) * black.rowBytes;
-        const std::uint8_t* w = white.baseAddr + static_cast<std::ptrdiff_t>(y) * white.rowBytes;
-        std::uint8_t* c = coverage.baseAddr + static_cast<std::ptrdiff_t>(y) * coverage.rowBytes;
-        for (int x = 0; x < black.width(); ++x, b += 4, w += 4) {
-            const std::uint32_t overBlack = pixelColor(b);
-            const std::uint32_t overWhiteColor = pixelColor(w);
-            if (overBlack == overWhiteColor) {
-                c[x] = 0;     // covered: the layer's own colour
-            } else if (overBlack == (kGroundBlack & 0xFFFFFFu) && overWhiteColor == kGroundWhite) {
-                c[x] = 255;   // untouched
-            } else {
-                // Partly covered: not exact. The importer draws this layer each time.
-                pixels_.reset();
-                coverage_.reset();
-                return;
-            }
-        }
+    exact_ = classify(*pixels_, overWhite, *coverage_);
+    if (!exact_) {
+        // The importer draws this layer each time; the buffers are of no use.
+        pixels_.reset();
+        coverage_.reset();
     }
-    exact_ = true;
 }
 
 bool LayerOverlay::drawOver(Offscreen& target) const
