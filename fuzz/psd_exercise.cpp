@@ -10,7 +10,7 @@ std::string exercisePsd(const std::uint8_t* data, std::size_t size)
 {
     // A lower cap than the program's keeps each run fast; the checks are the same.
     Limits limits;
-    limits.maxAllocation = std::uint64_t{64} << 20;
+    limits.maxAllocation = std::uint64_t{16} << 20;
     std::string error;
     std::unique_ptr<Document> doc = Document::openMemory(data, size, error, limits);
     if (!doc)
