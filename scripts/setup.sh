@@ -41,7 +41,15 @@ build() {  # build PRESET
 
 if [[ $mode == run ]]; then
   build default
-  ./build/bin/kestrel --help
+  rm -rf out/sample-menu
+  echo
+  echo "kestrel generate examples/sample-menu.psd out/sample-menu"
+  ./build/bin/kestrel generate examples/sample-menu.psd out/sample-menu
+  echo
+  ls -l out/sample-menu
+  echo
+  echo "out/sample-menu/GP1.txt:"
+  cat out/sample-menu/GP1.txt
 else
   build default
   ctest --preset default -j "$jobs"

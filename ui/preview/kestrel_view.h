@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QImage>
 #include <QWidget>
 
 #include "analysis/menu_design.h"
@@ -27,6 +28,11 @@ public:
 
     // Opens the view's own importer on the design file and decodes the layers once.
     void attachDesignFile(const FileSpec& designFile);
+    // Takes an importer that is already open (attachDesignFile opens one on the file).
+    void attachImporter(std::unique_ptr<ImageImporter> importer);
+    const FileSpec& designFile() const { return designFile_; }
+    ImageImporter* importer() const { return importer_.get(); }
+
     void setSelectionListener(SelectionListener* listener);
     // Select through the renderer; on a change the listener refreshes its controls.
     bool selectNavButton(ButtonId id);
@@ -36,7 +42,22 @@ public:
     Point16 designPointAt(int x, int y) const;
 
     void invalidatePreview() override;
-    // ...
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // Scales the composed picture to the widget's size into image_.
+    void renderToImage(int width, int height);
+
+    FileSpec designFile_;
+    SelectionListener* listener_ = nullptr;
+    // Destroyed in reverse order: the importer goes before the renderer that used it.
+    std::unique_ptr<PreviewRenderer> renderer_;
+    std::unique_ptr<ImageImporter> importer_;
+    std::unique_ptr<Offscreen> screen_;   // the widget-sized picture that present() fills
+    QImage image_;
 };
 
 }  // namespace kestrel

@@ -2,8 +2,10 @@
 // The preview's picture: layer buffers, the composed picture of the current mode, and the
 // navigation and text selections.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "analysis/menu_design.h"
 #include "imaging/geometry.h"
@@ -32,10 +34,30 @@ enum PreviewMode : std::uint16_t {
     kModeText = 10,
 };
 
+// Layer images of the design file, numbered from 1 as the importer numbers them.
+inline constexpr std::uint32_t kImageBackground = 2;
+inline constexpr std::uint32_t kImageSubpicture = 3;
+inline constexpr std::uint32_t kImageButtonArt = 5;
+inline constexpr std::uint32_t kImageButtonMask = 6;
+inline constexpr std::uint32_t kImageThumbnailMask = 8;
+inline constexpr std::uint32_t kImageColorChart = 10;
+
+// Size of the design frame and of a label box.
+inline constexpr int kFrameWidth = 720;
+inline constexpr int kFrameHeight = 480;
+inline constexpr int kLabelBoxWidth = 16;
+inline constexpr int kLabelBoxHeight = 12;
+inline constexpr int kLabelTextSize = 9;
+
+// A length-prefixed string: the length byte, then up to 255 characters.
+using PascalString = std::array<unsigned char, 256>;
+
 class PreviewRenderer {
 public:
     explicit PreviewRenderer(PreviewInvalidator* view);
     virtual ~PreviewRenderer();
+    PreviewRenderer(const PreviewRenderer&) = delete;
+    PreviewRenderer& operator=(const PreviewRenderer&) = delete;
 
     // Decodes the layers the pictures need, once. The importer is not owned.
     void attachImporter(ImageImporter* importer);
@@ -53,7 +75,59 @@ public:
     ButtonId textSelection() const;
     const Offscreen* composed() const;
 
-    // (the compositions and their shared steps are declared by the implementation)
+    // The source buffers, as attachImporter left them.
+    const Offscreen* background() const { return background_.get(); }
+    const Offscreen* buttonArt() const { return buttonArt_.get(); }
+    const Offscreen* buttonMask() const { return buttonMask_.get(); }   // image 6, inverted
+    const Offscreen* thumbnailMask() const { return thumbnailMask_.get(); }
+    const Rect16& frameRect() const { return frameRect_; }
+    const MenuDesign& design() const { return design_; }
+
+    // The compositions of modes 4 and 6 to 10. Each rewrites composed completely; the caller
+    // invalidates.
+    void renderButtonArea();      // mode 4
+    void renderButtonMask();      // mode 6
+    void renderThumbnailArea();   // mode 7
+    void renderThumbnailMask();   // mode 8
+    void renderNavigation();      // mode 9
+    void renderTextAreas();       // mode 10
+
+    // The label box centred in region r: nominally 16 x 12, one pixel larger or smaller when
+    // the excess size is odd, reaching outside r when r is smaller than the box.
+    static Rect16 labelBox(const Rect16& r);
+    // The label's characters as a length-prefixed string (at most 255 of them).
+    static PascalString toPascalString(std::string_view label);
+    // Draws the label into the current port, centred by its measured width in box, baseline
+    // at box.bottom - descent - leading, size 9, only the glyph pixels in the fore colour.
+    static void drawLabel(std::string_view label, const Rect16& box);
+    // Fore colour black, back colour white, a 1 x 1 pen (frames one pixel wide).
+    static void resetDrawingState();
+
+private:
+    // Copies the background into composed, makes composed the current port and resets the
+    // drawing state. The returned scope restores the previous port when the composition ends.
+    [[nodiscard]] std::unique_ptr<PortScope> beginComposition();
+    // Outlines r in the frame colour and puts the fore colour back to black.
+    static void drawFrame(const Rect16& r, bool red);
+    // Draws the picture of `mode` into composed (no invalidation).
+    void compose(std::uint16_t mode);
+    void copyMaskedArtwork(const Rect16& r);
+
+    PreviewInvalidator* view_ = nullptr;
+    std::uint16_t mode_ = kModeNone;
+    MenuDesign design_{};
+    ImageImporter* importer_ = nullptr;
+    Rect16 frameRect_{0, 0, kFrameHeight, kFrameWidth};
+    std::unique_ptr<Offscreen> composed_;
+    std::unique_ptr<Offscreen> background_;
+    std::unique_ptr<Offscreen> buttonArt_;
+    std::unique_ptr<Offscreen> buttonMask_;
+    std::unique_ptr<Offscreen> thumbnailMask_;
+    ButtonId navSelection_ = kNoButton;
+    ButtonId textSelection_ = kNoButton;
 };
+
+// The label text of entry id of a region map ("" for an id outside the map).
+std::string_view regionLabel(const ButtonRegionMap& map, ButtonId id);
 
 }  // namespace kestrel

@@ -1,0 +1,139 @@
+#include "ui/preview/kestrel_view.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "imaging/pixel_map.h"
+
+namespace kestrel {
+
+CKestrelView::CKestrelView(QWidget* parent)
+    : QWidget(parent), renderer_(std::make_unique<PreviewRenderer>(this))
+{
+    // Every paint covers the whole widget with the picture: no erase first, so no flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+}
+
+CKestrelView::~CKestrelView() = default;
+
+void CKestrelView::attachDesignFile(const FileSpec& designFile)
+{
+    designFile_ = designFile;
+    attachImporter(std::make_unique<ImageImporter>(designFile_));
+}
+
+void CKestrelView::attachImporter(std::unique_ptr<ImageImporter> importer)
+{
+    // The renderer drops the old importer before it is released.
+    renderer_->attachImporter(importer.get());
+    importer_ = std::move(importer);
+}
+
+void CKestrelView::setSelectionListener(SelectionListener* listener)
+{
+    listener_ = listener;
+}
+
+bool CKestrelView::selectNavButton(ButtonId id)
+{
+    const bool changed = renderer_->selectNavButton(id);
+    if (changed && listener_ != nullptr) {
+        listener_->refreshSelectionControls();
+    }
+    return changed;
+}
+
+bool CKestrelView::selectTextButton(ButtonId id)
+{
+    const bool changed = renderer_->selectTextButton(id);
+    if (changed && listener_ != nullptr) {
+        listener_->refreshSelectionControls();
+    }
+    return changed;
+}
+
+PreviewRenderer& CKestrelView::renderer()
+{
+    return *renderer_;
+}
+
+Point16 CKestrelView::designPointAt(int x, int y) const
+{
+    const std::int32_t w = width();
+    const std::int32_t h = height();
+    if (w <= 0 || h <= 0) {
+        return {};
+    }
+    return {static_cast<std::int16_t>(std::int32_t{y} * kFrameHeight / h),
+            static_cast<std::int16_t>(std::int32_t{x} * kFrameWidth / w)};
+}
+
+void CKestrelView::invalidatePreview()
+{
+    update();
+}
+
+void CKestrelView::renderToImage(int width, int height)
+{
+    Rect16 destination;
+    makeRect(destination, 0, 0, width, height);
+    if (!screen_ || !screen_->isValid() || screen_->pixelMap()->width() != width ||
+        screen_->pixelMap()->height() != height) {
+        screen_ = std::make_unique<Offscreen>(destination, 32);
+        image_ = QImage(width, height, QImage::Format_RGB32);
+    }
+    if (!screen_->isValid() || image_.isNull()) {
+        return;
+    }
+    renderer_->present(screen_->port(), destination);
+
+    // The buffer's pixels are the bytes alpha, red, green, blue; alpha is not part of the
+    // picture.
+    const PixelMap& pm = *screen_->pixelMap();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = pm.baseAddr + static_cast<std::ptrdiff_t>(y) * pm.rowBytes;
+        auto* dst = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < width; ++x, src += 4) {
+            dst[x] = qRgb(src[1], src[2], src[3]);
+        }
+    }
+}
+
+void CKestrelView::paintEvent(QPaintEvent* /*event*/)
+{
+    const int w = width();
+    const int h = height();
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    renderToImage(w, h);
+    if (image_.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    // The picture already has the widget's size: no smoothing, no scaling here.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPoint(0, 0), image_);
+}
+
+void CKestrelView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && width() > 0 && height() > 0) {
+        const QPointF at = event->position();
+        const Point16 p = designPointAt(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
+        renderer_->handleClick(p);
+        if (listener_ != nullptr &&
+            (renderer_->navSelection() != kNoButton || renderer_->textSelection() != kNoButton)) {
+            listener_->refreshSelectionControls();
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+}  // namespace kestrel

@@ -1,1 +1,0 @@
-// Placeholder: the preview lands with the preview issue.

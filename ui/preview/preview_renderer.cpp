@@ -1,0 +1,385 @@
+#include "ui/preview/preview_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/copy.h"
+#include "imaging/port.h"
+
+namespace kestrel {
+
+namespace {
+
+// Buttons "1" .. "34", N and P: the regions of every picture but the text areas.
+constexpr ButtonId kLastButtonRegion = kButtonPrev;
+
+std::unique_ptr<Offscreen> makeBuffer(const Rect16& bounds, std::int16_t depth)
+{
+    return std::make_unique<Offscreen>(bounds, depth);
+}
+
+bool isValid(const std::unique_ptr<Offscreen>& buffer)
+{
+    return buffer && buffer->isValid();
+}
+
+}  // namespace
+
+std::string_view regionLabel(const ButtonRegionMap& map, ButtonId id)
+{
+    if (id >= map.labels.size()) {
+        return {};
+    }
+    const ButtonLabel& label = map.labels[id];
+    // A label fills at most its four characters; never read past them.
+    return {label.data(), ::strnlen(label.data(), label.size())};
+}
+
+PreviewRenderer::PreviewRenderer(PreviewInvalidator* view) : view_(view)
+{
+    composed_ = makeBuffer(frameRect_, 32);
+    background_ = makeBuffer(frameRect_, 32);
+    buttonArt_ = makeBuffer(frameRect_, 32);
+    buttonMask_ = makeBuffer(frameRect_, 40);
+    for (Offscreen* buffer : {composed_.get(), background_.get(), buttonArt_.get(), buttonMask_.get()}) {
+        buffer->erase();
+    }
+    thumbnailMask_ = makeBuffer(frameRect_, 40);
+    thumbnailMask_->erase();
+}
+
+PreviewRenderer::~PreviewRenderer() = default;
+
+void PreviewRenderer::attachImporter(ImageImporter* importer)
+{
+    importer_ = importer;
+    if (importer_ == nullptr) {
+        return;
+    }
+    struct Source {
+        Offscreen* buffer;
+        std::uint32_t image;
+    };
+    const Source sources[] = {
+        {background_.get(), kImageBackground},
+        {buttonArt_.get(), kImageButtonArt},
+        {buttonMask_.get(), kImageButtonMask},
+        {thumbnailMask_.get(), kImageThumbnailMask},
+    };
+    for (const Source& source : sources) {
+        // Layers are drawn over what the buffer holds: start from white so that attaching
+        // again gives the same buffers (and the mask is not inverted twice).
+        source.buffer->erase();
+        importer_->setDestination(source.buffer->port(), nullptr);
+        importer_->selectImage(source.image);
+        importer_->draw();
+    }
+    buttonMask_->invert();
+}
+
+void PreviewRenderer::setDesign(const MenuDesign& design)
+{
+    design_ = design;
+    if (mode_ == kModeNavigation) {
+        compose(kModeNavigation);
+    }
+    invalidate();
+}
+
+void PreviewRenderer::setMode(std::uint16_t mode)
+{
+    mode_ = mode;
+    navSelection_ = kNoButton;
+    textSelection_ = kNoButton;
+    compose(mode);
+    invalidate();
+}
+
+bool PreviewRenderer::selectNavButton(ButtonId id)
+{
+    if (id == navSelection_) {
+        return false;
+    }
+    navSelection_ = id;
+    if (mode_ == kModeNavigation) {
+        compose(kModeNavigation);
+    }
+    invalidate();
+    return true;
+}
+
+bool PreviewRenderer::selectTextButton(ButtonId id)
+{
+    if (id == textSelection_) {
+        return false;
+    }
+    textSelection_ = id;
+    if (mode_ == kModeText) {
+        compose(kModeText);
+    }
+    invalidate();
+    return true;
+}
+
+bool PreviewRenderer::handleClick(Point16 designPoint)
+{
+    if (mode_ != kModeNavigation && mode_ != kModeText) {
+        return false;
+    }
+    const bool navigation = mode_ == kModeNavigation;
+    const ButtonRegionMap& regions = navigation ? design_.buttonRegions : design_.actionRegions;
+    // Later ids overwrite earlier ones: the highest id wins where regions overlap. The main
+    // text area is drawn in the text picture but is not a button to select.
+    ButtonId candidate = navigation ? navSelection_ : textSelection_;
+    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
+        const Rect16& r = regions.rects[id];
+        if (!rectIsEmpty(r) && pointInsideRect(designPoint, r)) {
+            candidate = id;
+        }
+    }
+    return navigation ? selectNavButton(candidate) : selectTextButton(candidate);
+}
+
+void PreviewRenderer::present(GraphicsPort* port, const Rect16& destination)
+{
+    if (!isValid(composed_) || port == nullptr) {
+        return;
+    }
+    copyPixels(composed_->pixelMap(), pixelMapOf(port), frameRect_, destination, 0, nullptr);
+}
+
+void PreviewRenderer::invalidate()
+{
+    if (view_ != nullptr) {
+        view_->invalidatePreview();
+    }
+}
+
+std::uint16_t PreviewRenderer::mode() const { return mode_; }
+ButtonId PreviewRenderer::navSelection() const { return navSelection_; }
+ButtonId PreviewRenderer::textSelection() const { return textSelection_; }
+const Offscreen* PreviewRenderer::composed() const { return composed_.get(); }
+
+void PreviewRenderer::compose(std::uint16_t mode)
+{
+    switch (mode) {
+    case kModeBackground:
+        copyPixels(background_->pixelMap(), composed_->pixelMap(), frameRect_, frameRect_, 0, nullptr);
+        break;
+    case kModeSubpicture:
+        // Drawn over whatever the previous picture left.
+        if (importer_ != nullptr) {
+            importer_->setDestination(composed_->port(), nullptr);
+            importer_->selectImage(kImageSubpicture);
+            importer_->draw();
+        }
+        break;
+    case kModeColorChart:
+        if (importer_ != nullptr && importer_->imageCount() > kImageColorChart - 1) {
+            importer_->setDestination(composed_->port(), nullptr);
+            importer_->selectImage(kImageColorChart);
+            importer_->draw();
+        } else {
+            composed_->erase();
+        }
+        break;
+    case kModeButtonArea:
+        renderButtonArea();
+        break;
+    case kModeButtonMask:
+        renderButtonMask();
+        break;
+    case kModeThumbnailArea:
+        renderThumbnailArea();
+        break;
+    case kModeThumbnailMask:
+        renderThumbnailMask();
+        break;
+    case kModeNavigation:
+        renderNavigation();
+        break;
+    case kModeText:
+        renderTextAreas();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- compositions ---------------------------------------------------------------------------
+
+std::unique_ptr<PortScope> PreviewRenderer::beginComposition()
+{
+    copyPixels(background_->pixelMap(), composed_->pixelMap(), frameRect_, frameRect_, 0, nullptr);
+    auto scope = std::make_unique<PortScope>(composed_->port(), nullptr);
+    resetDrawingState();
+    return scope;
+}
+
+void PreviewRenderer::resetDrawingState()
+{
+    setForeColor(RgbColor{0, 0, 0});
+    setBackColor(RgbColor{65535, 65535, 65535});
+    resetPen();
+}
+
+Rect16 PreviewRenderer::labelBox(const Rect16& r)
+{
+    Rect16 box = r;
+    shrinkRect(box, (r.right - r.left - kLabelBoxWidth) / 2, (r.bottom - r.top - kLabelBoxHeight) / 2);
+    return box;
+}
+
+PascalString PreviewRenderer::toPascalString(std::string_view label)
+{
+    PascalString counted{};
+    const std::size_t length = std::min<std::size_t>(label.size(), 255);
+    counted[0] = static_cast<unsigned char>(length);
+    std::memcpy(counted.data() + 1, label.data(), length);
+    return counted;
+}
+
+void PreviewRenderer::drawLabel(std::string_view label, const Rect16& box)
+{
+    setTextSize(kLabelTextSize);
+    setTextMode(1);
+    const PascalString counted = toPascalString(label);
+    const int width = measureString(counted.data());
+    FontMetrics metrics;
+    fontMetrics(metrics);
+    movePen(box.left + (box.right - box.left - width) / 2, box.bottom - metrics.descent - metrics.leading);
+    drawCountedString(counted.data());
+}
+
+void PreviewRenderer::drawFrame(const Rect16& r, bool red)
+{
+    setForeColor(red ? RgbColor{65535, 0, 0} : RgbColor{65535, 65535, 65535});
+    outlineRect(r);
+    setForeColor(RgbColor{0, 0, 0});
+}
+
+void PreviewRenderer::copyMaskedArtwork(const Rect16& r)
+{
+    // An empty region copies nothing.
+    if (rectIsEmpty(r)) {
+        return;
+    }
+    copyPixelsMasked(buttonArt_->pixelMap(), buttonMask_->pixelMap(), composed_->pixelMap(), r, r, r);
+}
+
+void PreviewRenderer::renderButtonArea()
+{
+    const auto scope = beginComposition();
+    const ButtonRegionMap& regions = design_.buttonRegions;
+    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
+        const Rect16& r = regions.rects[id];
+        copyMaskedArtwork(r);
+        if (rectIsEmpty(r)) {
+            continue;
+        }
+        const Rect16 box = labelBox(r);
+        fillRectBack(box);
+        drawLabel(regionLabel(regions, id), box);
+        drawFrame(r, false);
+    }
+}
+
+void PreviewRenderer::renderButtonMask()
+{
+    const auto scope = beginComposition();
+    const ButtonRegionMap& regions = design_.buttonRegions;
+    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
+        const Rect16& r = regions.rects[id];
+        if (rectIsEmpty(r)) {
+            continue;
+        }
+        copyPixels(buttonMask_->pixelMap(), composed_->pixelMap(), r, r, 0, nullptr);
+        const Rect16 box = labelBox(r);
+        fillRectBack(box);
+        drawLabel(regionLabel(regions, id), box);
+        drawFrame(r, false);
+    }
+}
+
+void PreviewRenderer::renderThumbnailArea()
+{
+    const auto scope = beginComposition();
+    const ButtonRegionMap& regions = design_.thumbnailRegions;
+    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
+        const Rect16& r = regions.rects[id];
+        if (rectIsEmpty(r)) {
+            continue;
+        }
+        fillRectBack(r);
+        drawLabel(regionLabel(regions, id), labelBox(r));
+        drawFrame(r, false);
+    }
+}
+
+void PreviewRenderer::renderThumbnailMask()
+{
+    const auto scope = beginComposition();
+    const ButtonRegionMap& regions = design_.thumbnailRegions;
+    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
+        const Rect16& r = regions.rects[id];
+        if (rectIsEmpty(r)) {
+            continue;
+        }
+        copyPixels(thumbnailMask_->pixelMap(), composed_->pixelMap(), r, r, 0, nullptr);
+        invertRectPixels(r);
+        // No box: the label goes straight onto the inverted mask.
+        drawLabel(regionLabel(regions, id), labelBox(r));
+        drawFrame(r, false);
+    }
+}
+
+void PreviewRenderer::renderNavigation()
+{
+    const auto scope = beginComposition();
+    const ButtonRegionMap& regions = design_.buttonRegions;
+    const auto drawBox = [&regions](Rect16 box, int dh, int dv, ButtonId labelId) {
+        shrinkRect(box, dh, dv);
+        fillRectBack(box);
+        drawLabel(regionLabel(regions, labelId), box);
+    };
+    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
+        const Rect16& r = regions.rects[id];
+        copyMaskedArtwork(r);
+        if (rectIsEmpty(r)) {
+            continue;
+        }
+        const int dh = (r.right - r.left - kLabelBoxWidth) / 2;
+        const int dv = (r.bottom - r.top - kLabelBoxHeight) / 2;
+        const NavLinks& links = design_.navLinks[id];
+        Rect16 side;
+
+        drawBox(r, dh, dv, id);   // centre
+        makeRect(side, r.left, r.top, r.left + kLabelBoxWidth, r.bottom);
+        drawBox(side, 0, dv, links.left);
+        makeRect(side, r.left, r.top, r.right, r.top + kLabelBoxHeight);
+        drawBox(side, dh, 0, links.up);
+        makeRect(side, r.right - kLabelBoxWidth, r.top, r.right, r.bottom);
+        drawBox(side, 0, dv, links.right);
+        makeRect(side, r.left, r.bottom - kLabelBoxHeight, r.right, r.bottom);
+        drawBox(side, dh, 0, links.down);
+
+        drawFrame(r, navSelection_ == kAllButtons || navSelection_ == id);
+    }
+}
+
+void PreviewRenderer::renderTextAreas()
+{
+    const auto scope = beginComposition();
+    const ButtonRegionMap& regions = design_.actionRegions;
+    for (ButtonId id = 0; id <= kButtonMain; ++id) {
+        const Rect16& r = regions.rects[id];
+        if (rectIsEmpty(r)) {
+            continue;
+        }
+        fillRectBack(r);
+        drawLabel(regionLabel(regions, id), labelBox(r));
+        drawFrame(r, textSelection_ == kAllButtons || textSelection_ == id);
+    }
+}
+
+}  // namespace kestrel
