@@ -9,7 +9,8 @@
 #
 #   bash bench/generate/run.sh [DESIGN]      RUNS=n (default 11), PIPELINE_RUNS=n (default 3)
 #
-# Installs Debian's imagemagick when it is missing and builds kestrel when it is not built.
+# Installs Debian's imagemagick and python3 (for the timing) when missing, and builds kestrel
+# when it is not built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -18,11 +19,17 @@ runs=${RUNS:-11}
 pipeline_runs=${PIPELINE_RUNS:-3}
 kestrel=./build/bin/kestrel
 
-if ! dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok installed'; then
-  echo "installing imagemagick"
+missing=()
+for p in imagemagick python3; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends imagemagick
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 if [[ ! -x $kestrel ]]; then
   cmake --preset default >/dev/null
