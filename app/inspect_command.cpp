@@ -139,7 +139,11 @@ int printText(const InspectOptions& options, const FileReport& report, bool anal
         line.resize(6, ' ');
         line += imageRole(image.index);
         line.resize(24, ' ');
-        line += "\"" + image.info.name + "\"  " + rectText(image.info.bounds) + "; " +
+        line += "\"" + image.info.name + "\"";
+        if (line.size() < 44) {
+            line.resize(44, ' ');
+        }
+        line += "  " + rectText(image.info.bounds) + "; " +
                 (image.info.visible ? "visible" : "hidden") + ", opacity " +
                 std::to_string(image.info.opacity);
         print(line + "\n");

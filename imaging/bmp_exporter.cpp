@@ -1,14 +1,11 @@
 #include "imaging/bmp_exporter.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include "imaging/file_spec.h"
@@ -83,47 +80,33 @@ public:
                         std::to_string(input_->height()) + " pixels to write \"" +
                         name.toStdString() + "\"");
 
-        // The new file is renamed over the one a link points to: never over a device, a pipe
-        // or a folder (as root that would replace /dev/full itself).
-        const QFileInfo existing(name);
-        if ((existing.exists() || existing.isSymLink()) &&
-            !QFileInfo(existing.canonicalFilePath()).isFile())
-            return fail("cannot write \"" + name.toStdString() + "\": it is not a regular file");
+        // Encoded in memory first, so that the file is opened only for one complete write.
+        // A plain truncating write, not a rename of a temporary file: no forced sync per file,
+        // and the name keeps pointing where it pointed (a link stays a link).
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "bmp");
+        if (!writer.write(image))
+            return fail("cannot write \"" + name.toStdString() + "\": " +
+                        writer.errorString().toStdString());
+        buffer.close();
 
-        // Encoded in memory first, so that a failing disk is told apart from a failing
-        // encoder and its reason ("No space left on device") reaches the user.
-        QByteArray encoded;
-        {
-            QBuffer buffer(&encoded);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "bmp");
-            if (!writer.write(image))
-                return fail("cannot encode \"" + name.toStdString() + "\": " +
-                            writer.errorString().toStdString());
-        }
-
-        // The file appears (or replaces the old one) only when it has been written whole.
-        QSaveFile file(name);
-        file.setDirectWriteFallback(true);
-        if (!file.open(QIODevice::WriteOnly))
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail("cannot create \"" + name.toStdString() + "\": " +
                         file.errorString().toStdString());
-        // The save file reports a failed write as "Unknown error": the system's reason is
-        // taken from errno, which the failed write set.
-        errno = 0;
-        if (file.write(encoded) != encoded.size() || !file.flush()) {
-            const int code = errno;
-            const std::string reason =
-                code != 0 ? std::string(std::strerror(code)) : file.errorString().toStdString();
-            file.cancelWriting();
-            return fail("cannot write \"" + name.toStdString() + "\": " + reason);
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        const QString reason = file.errorString();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            // A partly written picture is worse than none: take it away (a link is left alone).
+            if (!QFileInfo(name).isSymLink())
+                file.remove();
+            return fail("cannot write \"" + name.toStdString() + "\": " + reason.toStdString());
         }
-        const qint64 size = file.size();
-        if (!file.commit())
-            return fail("cannot write \"" + name.toStdString() + "\": " +
-                        file.errorString().toStdString());
         if (bytesWritten)
-            *bytesWritten = static_cast<unsigned long>(size);
+            *bytesWritten = static_cast<unsigned long>(bytes.size());
         return 0;
     }
 

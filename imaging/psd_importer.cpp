@@ -152,24 +152,26 @@ private:
         const Span s = overlap(r.rect, doc_->header(), pm);
         if (s.empty())
             return ok(true, "");   // nothing of the layer lies on the canvas
+        // Only the part that is drawn is decoded into memory.
+        const psd::PsdRect clip{std::int32_t(s.top), std::int32_t(s.left), std::int32_t(s.bottom),
+                                std::int32_t(s.right)};
         psd::RgbaImage image;
         std::string error;
-        if (!doc_->decodeLayer(r, image, error))
+        if (!doc_->decodeLayer(r, image, error, &clip))
             return ok(false, error);
         psd::MaskPlane masks[2];
         int maskCount = 0;
         for (bool real : {false, true}) {
-            if (doc_->decodeMask(r, real, masks[maskCount], error))
+            if (doc_->decodeMask(r, real, masks[maskCount], error, &clip))
                 ++maskCount;
             else if (!error.empty())
                 return ok(false, error);
         }
         // Layer opacity and fill opacity, 0 .. 255 * 255.
         const std::uint64_t k = std::uint64_t{r.opacity} * r.fillOpacity;
-        const std::int64_t w = r.rect.width();
+        const std::int64_t w = clip.right - clip.left;
         for (std::int64_t y = s.top; y < s.bottom; ++y) {
-            const std::uint8_t* src =
-                image.pixels.data() + std::size_t(((y - r.rect.top) * w + (s.left - r.rect.left)) * 4);
+            const std::uint8_t* src = image.pixels.data() + std::size_t((y - s.top) * w * 4);
             const int my = int(y - pm.bounds.top);
             std::uint8_t* row = pm.baseAddr + std::ptrdiff_t(my) * pm.rowBytes;
             for (std::int64_t x = s.left; x < s.right; ++x, src += 4) {

@@ -16,7 +16,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-ipafont-gothic
   valgrind clang libclang-rt-14-dev
 )
 
@@ -42,7 +42,15 @@ build() {  # build PRESET
 
 if [[ $mode == run ]]; then
   build default
-  ./build/bin/kestrel --help
+  rm -rf out/sample-menu
+  echo
+  echo "kestrel generate examples/sample-menu.psd out/sample-menu"
+  ./build/bin/kestrel generate examples/sample-menu.psd out/sample-menu
+  echo
+  ls -l out/sample-menu
+  echo
+  echo "out/sample-menu/GP1.txt:"
+  cat out/sample-menu/GP1.txt
 else
   build default
   ctest --preset default -j "$jobs"

@@ -1,7 +1,7 @@
 // Composition of every preview picture and the paint of one frame.
 //
-// The layers come from an importer that counts its draws: after the first attach no
-// picture but the subpicture and the colour chart may draw through it.
+// The layers come from importers that count their draws: after the first attach no picture,
+// selection or paint may draw a layer again.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include "tests/preview/preview_fixture.h"
+#include "tests/support/psd_writer.h"
 #include "ui/preview/kestrel_view.h"
 
 namespace kestrel {
@@ -116,6 +118,99 @@ void BM_ViewPaint(benchmark::State& state)
 }
 BENCHMARK(BM_ViewPaint)->Args({720, 480})->Args({360, 240})->Unit(benchmark::kMicrosecond);
 
+// --- through the layered-file reader --------------------------------------------------------
+
+// The view's importer, counting the layers it draws.
+class CountingImporter : public ImageImporter {
+public:
+    using ImageImporter::ImageImporter;
+    bool draw() override
+    {
+        ++draws;
+        return ImageImporter::draw();
+    }
+    long draws = 0;
+};
+
+// A ten-image design file: background, subpicture over a part of the frame, key layers, art,
+// masks, colour chart; every layer RLE-compressed, as the design tools write them.
+PsdDocument benchDocument()
+{
+    PsdDocument doc;
+    doc.layers.push_back(solidLayer("Background", 0xFF000000u | kBackgroundColor));
+    PsdLayer subpicture = solidLayer("Subpicture", 0xFFFF00FFu, 600, 300);
+    subpicture.top = 100;
+    subpicture.left = 60;
+    subpicture.bottom = 400;
+    subpicture.right = 660;
+    doc.layers.push_back(subpicture);
+    doc.layers.push_back(solidLayer("Button keys", 0xFF000000u));
+    doc.layers.push_back(solidLayer("Button art", 0xFF000000u | kArtColor));
+    PsdLayer mask = solidLayer("Button mask", 0xFF000000u);
+    for (std::size_t i = 0; i < mask.argb.size(); ++i) {
+        if (i % 720 >= static_cast<std::size_t>(kMaskSplitX)) {
+            mask.argb[i] = 0xFFFFFFFFu;
+        }
+    }
+    doc.layers.push_back(mask);
+    doc.layers.push_back(solidLayer("Thumbnail keys", 0xFF000000u));
+    doc.layers.push_back(solidLayer("Thumbnail mask", 0xFF404040u));
+    doc.layers.push_back(solidLayer("Text keys", 0xFF000000u));
+    doc.layers.push_back(solidLayer("Colour chart", 0xFF000000u | kChartColor));
+    return doc;
+}
+
+struct FileBench {
+    QTemporaryDir dir;
+    std::unique_ptr<CountingImporter> importer;
+    PreviewRenderer renderer{nullptr};
+    long drawsAtAttach = 0;
+    long attachRuns = 0;   // attaches of BM_AttachFile, which decode on purpose
+    FileBench()
+    {
+        const std::string path = dir.filePath("design.psd").toStdString();
+        writePsdFile(benchDocument(), path);
+        FileSpec spec;
+        pathToFileSpec(path, spec);
+        importer = std::make_unique<CountingImporter>(spec);
+        renderer.attachImporter(importer.get());
+        renderer.setDesign(benchDesign());
+        drawsAtAttach = importer->draws;
+    }
+};
+
+FileBench& fileBench()
+{
+    static FileBench b;
+    return b;
+}
+
+void BM_ComposeFromFile(benchmark::State& state)
+{
+    const auto mode = static_cast<std::uint16_t>(state.range(0));
+    FileBench& b = fileBench();
+    const long before = b.importer->draws;
+    for (auto _ : state) {
+        b.renderer.setMode(mode);
+        benchmark::DoNotOptimize(b.renderer.composed());
+    }
+    // Layer draws per composition: 1 for the subpicture and the chart, 0 for the others.
+    state.counters["draws"] = static_cast<double>(b.importer->draws - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ComposeFromFile)->ArgName("mode")->DenseRange(1, 4)->DenseRange(6, 10)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_AttachFile(benchmark::State& state)
+{
+    FileBench& b = fileBench();
+    for (auto _ : state) {
+        PreviewRenderer renderer(nullptr);
+        renderer.attachImporter(b.importer.get());
+        ++b.attachRuns;
+    }
+}
+BENCHMARK(BM_AttachFile)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kestrel
 
@@ -129,9 +224,15 @@ int main(int argc, char** argv)
     }
     kestrel::bench();   // attach: the layers are decoded here
     const std::size_t drawsAtAttach = kestrel::bench().importer.drawnImages.size();
+    kestrel::fileBench();
+    std::printf("design file: %ld layer draws at attach\n", kestrel::fileBench().drawsAtAttach);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const std::size_t draws = kestrel::bench().importer.drawnImages.size();
-    std::printf("layer draws: %zu at attach, %zu after it\n", drawsAtAttach, draws - drawsAtAttach);
-    return draws == drawsAtAttach ? 0 : 1;
+    const long fileDraws = kestrel::fileBench().importer->draws - kestrel::fileBench().drawsAtAttach;
+    const long attachRuns = kestrel::fileBench().attachRuns;
+    std::printf("layer draws after the first attach: %zu (code-painted layers), %ld (design file, "
+                "besides %ld further attaches)\n",
+                draws - drawsAtAttach, fileDraws - attachRuns * kestrel::fileBench().drawsAtAttach, attachRuns);
+    return draws == drawsAtAttach && fileDraws == attachRuns * kestrel::fileBench().drawsAtAttach ? 0 : 1;
 }

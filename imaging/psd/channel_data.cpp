@@ -288,8 +288,8 @@ void checkChannel(const Source& source, ChannelEntry& channel, const PlaneShape&
 }
 
 void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
-                   std::uint8_t* out, std::size_t stride, const std::string& context,
-                   std::uint64_t maxAllocation)
+                   const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
+                   const std::string& context, std::uint64_t maxAllocation)
 {
     if (shape.width == 0 || shape.height == 0)
         return;
@@ -302,10 +302,13 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
     std::vector<std::uint8_t> data(static_cast<std::size_t>(payload));
     ByteReader in(source, channel.offset + 2, channel.offset + channel.length, context + " channel data");
     in.bytes(data.data(), data.size());
-    const std::uint64_t w = shape.width;
+    const std::uint64_t w = window.width();
     decodePlanes(data.data(), data.size(), channel.compression, shape, 1, 1,
                  [&](int, std::uint64_t y, const std::uint8_t* s) {
-                     std::uint8_t* o = out + y * w * stride;
+                     if (y < window.y0 || y >= window.y1)
+                         return;
+                     std::uint8_t* o = out + (y - window.y0) * w * stride;
+                     s += window.x0;
                      if (stride == 1) {
                          std::memcpy(o, s, w);
                          return;

@@ -39,11 +39,19 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
 void checkChannel(const Source& source, ChannelEntry& channel, const PlaneShape& shape,
                   const std::string& context);
 
-// Decodes one layer channel into width x height 8-bit samples, `stride` bytes apart in `out`
-// (4 to fill one component of RGBA pixels).
+// The part of a plane to keep: columns x0 .. x1-1 and rows y0 .. y1-1.
+struct PlaneWindow {
+    std::uint64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::uint64_t width() const { return x1 - x0; }
+    std::uint64_t height() const { return y1 - y0; }
+};
+
+// Decodes one layer channel and keeps the window's samples, row by row, `stride` bytes apart
+// in `out` (4 to fill one component of RGBA pixels). Every row is decoded, so damage anywhere
+// in the channel is reported.
 void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
-                   std::uint8_t* out, std::size_t stride, const std::string& context,
-                   std::uint64_t maxAllocation);
+                   const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
+                   const std::string& context, std::uint64_t maxAllocation);
 
 // Converts one stored row to 8-bit samples.
 void convertRow(const std::uint8_t* in, std::uint64_t width, int depth, std::uint8_t* out);

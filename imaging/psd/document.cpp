@@ -1,5 +1,6 @@
 #include "imaging/psd/document.h"
 
+#include <algorithm>
 #include <new>
 
 #include "imaging/psd/byte_reader.h"
@@ -21,6 +22,9 @@ std::unique_ptr<Document> Document::open(std::unique_ptr<Source> source, std::st
         return nullptr;
     } catch (const std::bad_alloc&) {
         error = "the document needs more memory than is available";
+        return nullptr;
+    } catch (const std::exception& e) {
+        error = std::string("the document cannot be read: ") + e.what();
         return nullptr;
     }
     error.clear();
@@ -77,33 +81,63 @@ bool Document::decodeMerged(RgbaImage& out, std::string& error) const
     return false;
 }
 
-bool Document::decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error) const
+namespace {
+
+// The part of `rect` inside `clip` (all of it without a clip), and where that part lies in the
+// rectangle's own plane.
+PsdRect clipped(const PsdRect& rect, const PsdRect* clip, PlaneWindow& window)
+{
+    std::int64_t top = rect.top, left = rect.left;
+    std::int64_t bottom = top + std::int64_t(rect.height());
+    std::int64_t right = left + std::int64_t(rect.width());
+    if (clip) {
+        top = std::max<std::int64_t>(top, clip->top);
+        left = std::max<std::int64_t>(left, clip->left);
+        bottom = std::min<std::int64_t>(bottom, clip->bottom);
+        right = std::min<std::int64_t>(right, clip->right);
+    }
+    bottom = std::max(bottom, top);
+    right = std::max(right, left);
+    // Every value lies between the rectangle's own edges, so it fits 32 bits.
+    const PsdRect r{std::int32_t(top), std::int32_t(left), std::int32_t(bottom), std::int32_t(right)};
+    window.x0 = std::uint64_t(left - rect.left);
+    window.y0 = std::uint64_t(top - rect.top);
+    window.x1 = window.x0 + r.width();
+    window.y1 = window.y0 + r.height();
+    return r;
+}
+
+}  // namespace
+
+bool Document::decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error,
+                           const PsdRect* clip) const
 {
     try {
-        const PsdRect& r = record.rect;
-        out.rect = r;
-        const std::uint64_t w = r.width(), h = r.height();
+        PlaneWindow window;
+        out.rect = clipped(record.rect, clip, window);
+        const std::uint64_t w = window.width(), h = window.height();
         if (w * h * 4 > limits_.maxAllocation)
             throw PsdError(record.label() + " is larger than Kestrel reads");
         out.pixels.assign(static_cast<std::size_t>(w * h * 4), 0);
         if (w == 0 || h == 0)
             return true;
-        const PlaneShape shape{w, h, header_.depth, header_.psb()};
+        const PlaneShape shape{record.rect.width(), record.rect.height(), header_.depth, header_.psb()};
         const std::string label = record.label();
-        const ChannelEntry* alpha = record.channel(kAlphaChannel);
-        if (alpha)
-            decodeChannel(*source_, *alpha, shape, out.pixels.data() + 3, 4, label,
+        auto decode = [&](const ChannelEntry& ch, std::size_t component) {
+            decodeChannel(*source_, ch, shape, window, out.pixels.data() + component, 4, label,
                           limits_.maxAllocation);
+        };
+        if (const ChannelEntry* alpha = record.channel(kAlphaChannel))
+            decode(*alpha, 3);
         else
             for (std::size_t i = 3; i < out.pixels.size(); i += 4)
                 out.pixels[i] = 255;
         if (header_.mode == ColorMode::Rgb) {
             for (std::int16_t c = 0; c < 3; ++c)
                 if (const ChannelEntry* ch = record.channel(c))
-                    decodeChannel(*source_, *ch, shape, out.pixels.data() + c, 4, label,
-                                  limits_.maxAllocation);
+                    decode(*ch, std::size_t(c));
         } else if (const ChannelEntry* ch = record.channel(0)) {
-            decodeChannel(*source_, *ch, shape, out.pixels.data(), 4, label, limits_.maxAllocation);
+            decode(*ch, 0);
             for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
                 if (header_.mode == ColorMode::Indexed) {
                     const std::uint32_t c = colors_.palette[out.pixels[i]];
@@ -126,7 +160,7 @@ bool Document::decodeLayer(const LayerRecord& record, RgbaImage& out, std::strin
 }
 
 bool Document::decodeMask(const LayerRecord& record, bool real, MaskPlane& out,
-                          std::string& error) const
+                          std::string& error, const PsdRect* clip) const
 {
     error.clear();
     const LayerMask& m = record.mask;
@@ -134,13 +168,17 @@ bool Document::decodeMask(const LayerRecord& record, bool real, MaskPlane& out,
     if (!ch || !m.present || (real && !m.hasReal) || (real ? m.realDisabled() : m.disabled()))
         return false;
     try {
-        out.rect = real ? m.realRect : m.rect;
+        const PsdRect& full = real ? m.realRect : m.rect;
+        PlaneWindow window;
+        out.rect = clipped(full, clip, window);
         out.defaultColor = real ? m.realDefaultColor : m.defaultColor;
-        const std::uint64_t w = out.rect.width(), h = out.rect.height();
+        const std::uint64_t w = window.width(), h = window.height();
+        if (w * h > limits_.maxAllocation)
+            throw PsdError(record.label() + ": the mask is larger than Kestrel reads");
         out.values.assign(static_cast<std::size_t>(w * h), out.defaultColor);
         if (w && h)
-            decodeChannel(*source_, *ch, PlaneShape{w, h, header_.depth, header_.psb()},
-                          out.values.data(), 1, record.label() + " mask", limits_.maxAllocation);
+            decodeChannel(*source_, *ch, PlaneShape{full.width(), full.height(), header_.depth, header_.psb()},
+                          window, out.values.data(), 1, record.label() + " mask", limits_.maxAllocation);
         return true;
     } catch (const PsdError& e) {
         error = e.what();

@@ -55,11 +55,16 @@ public:
     // The merged picture over the canvas, opaque.
     bool decodeMerged(RgbaImage& out, std::string& error) const;
     // A layer's own pixels over its record rectangle, without mask or opacity; alpha 255 when
-    // the layer has no transparency channel.
-    bool decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error) const;
+    // the layer has no transparency channel. With `clip`, only the part inside it is kept
+    // (out.rect is that part), so that a layer far larger than the canvas costs no more memory
+    // than the canvas.
+    bool decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error,
+                     const PsdRect* clip = nullptr) const;
     // The layer's user mask (real = false) or the user mask kept behind a vector mask
-    // (real = true); false with an empty error when there is none or it is disabled.
-    bool decodeMask(const LayerRecord& record, bool real, MaskPlane& out, std::string& error) const;
+    // (real = true), kept inside `clip` when given; false with an empty error when there is
+    // none or it is disabled.
+    bool decodeMask(const LayerRecord& record, bool real, MaskPlane& out, std::string& error,
+                    const PsdRect* clip = nullptr) const;
 
 private:
     Document() = default;

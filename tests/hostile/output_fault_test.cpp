@@ -187,13 +187,14 @@ TEST_F(OutputFault, ReadOnlyDescriptionIsReportedOthersWritten)
     EXPECT_EQ(readBytes(out / "GP1.txt"), (Bytes{'o', 'l', 'd'}));
 }
 
-// A text file that is /dev/full: opening works, every write fails with "no space left".
+// A file that is a link to /dev/full: opening works, every write fails with "no space left";
+// the link and the device stay as they were.
 class FullDevice : public OutputFault, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FullDevice, ReportedOthersWritten)
 {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "this system has no /dev/full";
+    if (!fs::is_character_file("/dev/full")) {
+        GTEST_SKIP() << "/dev/full is not the full-disk device on this system";
     }
     const fs::path out = scratch_ / "out";
     fs::create_directory(out);
@@ -201,31 +202,17 @@ TEST_P(FullDevice, ReportedOthersWritten)
     const ChildResult r = generate(out);
     expectOnlyFailed(r, out, {GetParam()});
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_symlink(out / GetParam()));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
-INSTANTIATE_TEST_SUITE_P(TextFiles, FullDevice, ::testing::Values("GP1.txt", "GroupList.txt"),
+INSTANTIATE_TEST_SUITE_P(Outputs, FullDevice,
+                         ::testing::Values("GP1.txt", "GroupList.txt", "DSC_BG.bmp", "btn2thumMASK.bmp"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              std::string name = p.param;
                              name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
                              return name;
                          });
-
-// Pictures are written to a temporary file that is then renamed over the file a link points
-// to: where that is a device it must be reported, and the device left alone.
-TEST_F(OutputFault, PictureLinkedToADeviceIsReportedDeviceLeftAlone)
-{
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "this system has no /dev/full";
-    }
-    const fs::path out = scratch_ / "out";
-    fs::create_directory(out);
-    fs::create_symlink("/dev/full", out / "DSC_BG.bmp");
-    const ChildResult r = generate(out);
-    expectOnlyFailed(r, out, {"DSC_BG.bmp"});
-    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-    EXPECT_TRUE(fs::is_symlink(out / "DSC_BG.bmp"));
-}
 
 TEST_F(OutputFault, SmallDiskFillsUpEachFailureNamed)
 {

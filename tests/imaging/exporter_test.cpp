@@ -123,6 +123,22 @@ TEST_F(BmpExport, UnwritableTargetIsReportedWithAReason)
     EXPECT_FALSE(std::filesystem::exists(spec.path));
 }
 
+TEST_F(BmpExport, FullDiskIsReportedAndTheLinkKept)
+{
+    // Only the real device says "no space left"; anything else would just take the bytes.
+    if (!std::filesystem::is_character_file("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not the full-disk device on this system";
+    auto o = patternBuffer(rect(0, 0, 64, 64));
+    const FileSpec spec = specFor("DSC_BG.bmp");
+    std::filesystem::create_symlink("/dev/full", spec.path);
+    ImageExporter exporter(kBmpSubtype, 0);
+    exporter.setInputOffscreen(o->port());
+    exporter.setOutputFile(spec);
+    EXPECT_NE(exporter.doExport(), 0);
+    EXPECT_NE(exporter.errorMessage().find("DSC_BG.bmp"), std::string::npos) << exporter.errorMessage();
+    EXPECT_TRUE(std::filesystem::is_symlink(spec.path));
+}
+
 TEST_F(BmpExport, MissingInputOrOutputFails)
 {
     ImageExporter exporter(kBmpSubtype, 0);

@@ -31,9 +31,12 @@ protected:
 
 TEST_F(RendererStateTest, LayersAreDecodedOnceWhenTheImporterIsAttached)
 {
-    EXPECT_EQ(importer.drawnImages, (std::vector<std::uint32_t>{2, 5, 6, 8}));
-    for (std::uint16_t mode : {kModeBackground, kModeButtonArea, kModeButtonMask, kModeThumbnailArea,
-                               kModeThumbnailMask, kModeNavigation, kModeText}) {
+    // The four source layers, then the subpicture and the chart over black and over white.
+    const std::vector<std::uint32_t> atAttach{2, 5, 6, 8, 3, 3, 10, 10};
+    EXPECT_EQ(importer.drawnImages, atAttach);
+    for (std::uint16_t mode : {kModeBackground, kModeSubpicture, kModeColorChart, kModeButtonArea,
+                               kModeButtonMask, kModeThumbnailArea, kModeThumbnailMask, kModeNavigation,
+                               kModeText, kModeSubpicture, kModeColorChart}) {
         renderer.setMode(mode);
     }
     renderer.setMode(kModeNavigation);
@@ -41,7 +44,42 @@ TEST_F(RendererStateTest, LayersAreDecodedOnceWhenTheImporterIsAttached)
     renderer.setDesign(sampleDesign());
     renderer.setMode(kModeText);
     renderer.selectTextButton(kAllButtons);
-    EXPECT_EQ(importer.drawnImages.size(), 4u);
+    EXPECT_EQ(importer.drawnImages, atAttach);
+}
+
+TEST(RendererPartlyCoveringLayerTest, IsDrawnThroughTheImporterEachTime)
+{
+    // A subpicture that mixes half and half with what lies under it.
+    FakeImporter importer;
+    importer.setLayer(3, [](PixelMap& pm) {
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                const std::uint32_t under = readPixelArgb(pm, x, y);
+                const std::uint32_t r = (((under >> 16) & 0xFF) + 0xFF) / 2;
+                const std::uint32_t g = ((under >> 8) & 0xFF) / 2;
+                const std::uint32_t b = ((under & 0xFF) + 0xFF) / 2;
+                writePixelArgb(pm, x, y, 0xFF000000u | r << 16 | g << 8 | b);
+            }
+        }
+    });
+    PreviewRenderer renderer(nullptr);
+    renderer.attachImporter(&importer);
+    renderer.setDesign(sampleDesign());
+    renderer.setMode(kModeBackground);
+    const std::size_t drawsAtAttach = importer.drawnImages.size();
+
+    renderer.setMode(kModeSubpicture);
+    EXPECT_EQ(importer.drawnImages.size(), drawsAtAttach + 1);
+    EXPECT_EQ(importer.drawnImages.back(), 3u);
+    const std::uint32_t once = ((0x20 + 0xFF) / 2) << 16 | (0x40 / 2) << 8 | (0x60 + 0xFF) / 2;
+    EXPECT_EQ(pixelAt(*renderer.composed(), 5, 5), once);
+    EXPECT_EQ(pixelAt(*renderer.composed(), 15, 15), kBackgroundColor);
+
+    renderer.setMode(kModeSubpicture);   // over the picture that already has it
+    EXPECT_EQ(importer.drawnImages.size(), drawsAtAttach + 2);
+    const std::uint32_t twice = (((once >> 16) + 0xFF) / 2) << 16 | (((once >> 8) & 0xFF) / 2) << 8 |
+                                ((once & 0xFF) + 0xFF) / 2;
+    EXPECT_EQ(pixelAt(*renderer.composed(), 5, 5), twice);
 }
 
 TEST_F(RendererStateTest, SubpictureIsDrawnOverThePreviousPicture)
@@ -49,7 +87,6 @@ TEST_F(RendererStateTest, SubpictureIsDrawnOverThePreviousPicture)
     renderer.setMode(kModeButtonArea);
     std::vector<std::uint32_t> before = snapshot(*renderer.composed());
     renderer.setMode(kModeSubpicture);
-    EXPECT_EQ(importer.drawnImages.back(), 3u);
     std::vector<std::uint32_t> after = snapshot(*renderer.composed());
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 720; ++x) {
@@ -63,8 +100,8 @@ TEST_F(RendererStateTest, SubpictureIsDrawnOverThePreviousPicture)
 
 TEST_F(RendererStateTest, ColourChartOfATenImageFile)
 {
+    renderer.setMode(kModeButtonArea);
     renderer.setMode(kModeColorChart);
-    EXPECT_EQ(importer.drawnImages.back(), 10u);
     EXPECT_EQ(countColor(*renderer.composed(), renderer.frameRect(), kChartColor), 720 * 480);
 }
 
@@ -77,7 +114,7 @@ TEST(RendererColourChartTest, NineImageFileShowsWhite)
     renderer.setMode(kModeButtonArea);
     renderer.setMode(kModeColorChart);
     EXPECT_EQ(countColor(*renderer.composed(), renderer.frameRect(), kWhite), 720 * 480);
-    EXPECT_EQ(importer.drawnImages.size(), 4u);
+    EXPECT_EQ(importer.drawnImages, (std::vector<std::uint32_t>{2, 5, 6, 8, 3, 3}));
 }
 
 TEST(RendererWithoutImporterTest, ModesThatDrawThroughTheImporterDoNothingHarmful)

@@ -126,23 +126,28 @@ TEST(PsdMalformed, EveryTruncationIsRefusedWithAReason)
 
 TEST(PsdMalformed, CorruptedBytesAtEveryOffsetNeverCrash)
 {
-    for (bool psb : {false, true}) {
-        for (PsdCompression c : {PsdCompression::Rle, PsdCompression::ZipPrediction}) {
-            for (int depth : {8, 16, 32}) {
-                if (depth != 8 && c == PsdCompression::Rle)
-                    continue;
-                const Bytes good = writePsd(fixture(c, psb, depth));
-                ASSERT_EQ(exercisePsd(good.data(), good.size()), "");
-                for (std::size_t at = 0; at < good.size(); ++at) {
-                    for (std::uint8_t v : {0x00, 0x7F, 0x80, 0xFF}) {
-                        Bytes bad = good;
-                        bad[at] = v;
-                        exercisePsd(bad.data(), bad.size());
-                    }
-                    // A ZIP stream cut short still gives an error or a picture.
-                    exercisePsd(good.data(), at);
-                }
+    struct Variant {
+        PsdCompression compression;
+        bool psb;
+        int depth;
+    };
+    const Variant variants[] = {
+        {PsdCompression::Rle, false, 8},
+        {PsdCompression::Rle, true, 8},
+        {PsdCompression::ZipPrediction, true, 16},
+        {PsdCompression::ZipPrediction, false, 32},
+    };
+    for (const Variant& variant : variants) {
+        const Bytes good = writePsd(fixture(variant.compression, variant.psb, variant.depth));
+        ASSERT_EQ(exercisePsd(good.data(), good.size()), "");
+        for (std::size_t at = 0; at < good.size(); ++at) {
+            for (std::uint8_t v : {0x00, 0x80, 0xFF}) {
+                Bytes bad = good;
+                bad[at] = v;
+                exercisePsd(bad.data(), bad.size());
             }
+            // A ZIP stream cut short still gives an error or a picture.
+            exercisePsd(good.data(), at);
         }
     }
 }

@@ -123,6 +123,23 @@ TEST_P(PsdRoundTrip, LayersMasksGroupsAndMergedPictureReadBack)
             EXPECT_EQ(mask.rect.right, 20);
         }
     }
+    // Decoding only the part on the canvas keeps exactly those pixels.
+    {
+        const PsdRect canvas{0, 0, 20, 40};
+        const LayerRecord& r = *read->layerForImage(3);
+        RgbaImage part;
+        ASSERT_TRUE(read->decodeLayer(r, part, error, &canvas)) << error;
+        EXPECT_EQ(part.rect.top, 0);
+        EXPECT_EQ(part.rect.left, 5);
+        EXPECT_EQ(part.rect.bottom, 12);
+        EXPECT_EQ(part.rect.right, 40);
+        std::vector<std::uint32_t> want;
+        const PsdLayer& l = doc.layers[2];
+        for (int y = 0; y < 12; ++y)
+            for (int x = 5; x < 40; ++x)
+                want.push_back(l.argb[std::size_t((y + 3) * (l.right - l.left) + (x - l.left))]);
+        EXPECT_EQ(argbOf(part), want);
+    }
     EXPECT_EQ(read->records()[4].section, SectionType::OpenFolder);
     EXPECT_EQ(read->records()[1].section, SectionType::Divider);
 

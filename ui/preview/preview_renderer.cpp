@@ -53,6 +53,8 @@ PreviewRenderer::~PreviewRenderer() = default;
 void PreviewRenderer::attachImporter(ImageImporter* importer)
 {
     importer_ = importer;
+    subpicture_.reset();
+    colorChart_.reset();
     if (importer_ == nullptr) {
         return;
     }
@@ -75,6 +77,28 @@ void PreviewRenderer::attachImporter(ImageImporter* importer)
         importer_->draw();
     }
     buttonMask_->invert();
+
+    subpicture_ = std::make_unique<LayerOverlay>(*importer_, kImageSubpicture, frameRect_);
+    if (hasColorChart()) {
+        colorChart_ = std::make_unique<LayerOverlay>(*importer_, kImageColorChart, frameRect_);
+    }
+}
+
+bool PreviewRenderer::hasColorChart() const
+{
+    return importer_ != nullptr && importer_->imageCount() >= kImageColorChart;
+}
+
+void PreviewRenderer::drawLayerOver(const LayerOverlay* overlay, std::uint32_t index)
+{
+    if (overlay != nullptr && overlay->drawOver(*composed_)) {
+        return;
+    }
+    if (importer_ != nullptr) {
+        importer_->setDestination(composed_->port(), nullptr);
+        importer_->selectImage(index);
+        importer_->draw();
+    }
 }
 
 void PreviewRenderer::setDesign(const MenuDesign& design)
@@ -168,17 +192,11 @@ void PreviewRenderer::compose(std::uint16_t mode)
         break;
     case kModeSubpicture:
         // Drawn over whatever the previous picture left.
-        if (importer_ != nullptr) {
-            importer_->setDestination(composed_->port(), nullptr);
-            importer_->selectImage(kImageSubpicture);
-            importer_->draw();
-        }
+        drawLayerOver(subpicture_.get(), kImageSubpicture);
         break;
     case kModeColorChart:
-        if (importer_ != nullptr && importer_->imageCount() > kImageColorChart - 1) {
-            importer_->setDestination(composed_->port(), nullptr);
-            importer_->selectImage(kImageColorChart);
-            importer_->draw();
+        if (hasColorChart()) {
+            drawLayerOver(colorChart_.get(), kImageColorChart);
         } else {
             composed_->erase();
         }

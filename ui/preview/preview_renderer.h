@@ -10,6 +10,7 @@
 #include "analysis/menu_design.h"
 #include "imaging/geometry.h"
 #include "imaging/offscreen.h"
+#include "ui/preview/layer_overlay.h"
 
 namespace kestrel {
 
@@ -59,7 +60,9 @@ public:
     PreviewRenderer(const PreviewRenderer&) = delete;
     PreviewRenderer& operator=(const PreviewRenderer&) = delete;
 
-    // Decodes the layers the pictures need, once. The importer is not owned.
+    // Decodes the layers the pictures need, once: images 2, 5, 6 and 8 into the source buffers,
+    // and images 3 and 10 for the pictures drawn over the previous one. The importer is not
+    // owned.
     void attachImporter(ImageImporter* importer);
     void setDesign(const MenuDesign& design);
     void setMode(std::uint16_t mode);
@@ -112,6 +115,9 @@ private:
     // Draws the picture of `mode` into composed (no invalidation).
     void compose(std::uint16_t mode);
     void copyMaskedArtwork(const Rect16& r);
+    bool hasColorChart() const;
+    // Puts image `index` over composed: from the overlay when it has one, else by drawing.
+    void drawLayerOver(const LayerOverlay* overlay, std::uint32_t index);
 
     PreviewInvalidator* view_ = nullptr;
     std::uint16_t mode_ = kModeNone;
@@ -123,6 +129,9 @@ private:
     std::unique_ptr<Offscreen> buttonArt_;
     std::unique_ptr<Offscreen> buttonMask_;
     std::unique_ptr<Offscreen> thumbnailMask_;
+    // Images 3 and 10, kept from the attach for modes 2 and 3 (null: the file has no image 10).
+    std::unique_ptr<LayerOverlay> subpicture_;
+    std::unique_ptr<LayerOverlay> colorChart_;
     ButtonId navSelection_ = kNoButton;
     ButtonId textSelection_ = kNoButton;
 };

@@ -1,0 +1,333 @@
+// Makes examples/sample-menu.psd, the example menu design: one 720 x 480 page with four
+// numbered buttons, Previous, Next and Main, their thumbnails, text areas and a colour chart.
+//
+//   make_sample_menu OUTPUT.psd [PNG_FOLDER]
+//
+// With PNG_FOLDER, every layer and the merged picture are also saved there as PNG pictures.
+//
+// Every layer is painted with QPainter and written with the test PSD writer (RLE).
+
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/menu_design.h"
+#include "tests/support/psd_writer.h"
+
+namespace {
+
+using kestrel::ButtonId;
+using kestrel::testing::PsdDocument;
+using kestrel::testing::PsdLayer;
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 480;
+
+struct Button {
+    ButtonId id;
+    QRect area;         // the button's area in the key-colour layer
+    QString caption;
+    QRect thumbnail;    // empty: none
+    QRect text;         // the button's text area; empty: none
+};
+
+// Four chapters in a column, a thumbnail for each in a grid at the right, Previous and Next
+// at the bottom corners and Main at the top.
+const std::vector<Button>& buttons()
+{
+    static const std::vector<Button> list = {
+        {0, QRect(60, 120, 240, 44), QStringLiteral("Play"), QRect(360, 120, 150, 100), QRect(70, 170, 220, 20)},
+        {1, QRect(60, 196, 240, 44), QStringLiteral("Chapters"), QRect(530, 120, 140, 100), QRect(70, 246, 220, 20)},
+        {2, QRect(60, 272, 240, 44), QStringLiteral("Extras"), QRect(360, 240, 150, 90), QRect(70, 322, 220, 20)},
+        {3, QRect(60, 348, 240, 44), QStringLiteral("Setup"), QRect(530, 240, 140, 100), QRect()},
+        {kestrel::kButtonPrev, QRect(40, 420, 110, 40), QStringLiteral("Previous"), QRect(), QRect()},
+        {kestrel::kButtonNext, QRect(570, 420, 110, 40), QStringLiteral("Next"), QRect(), QRect()},
+        {kestrel::kButtonMain, QRect(250, 20, 220, 50), QStringLiteral("Main menu"), QRect(), QRect()},
+    };
+    return list;
+}
+
+QColor keyColor(ButtonId id) { return QColor::fromRgb(kestrel::kKeyColorTable[id]); }
+
+QImage canvas(const QColor& fill)
+{
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    image.fill(fill);
+    return image;
+}
+
+QFont captionFont(int pixels, bool bold = true)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+PsdLayer toLayer(const char* name, const QImage& image)
+{
+    PsdLayer layer;
+    layer.name = name;
+    layer.bottom = kHeight;
+    layer.right = kWidth;
+    layer.argb.resize(std::size_t(kWidth) * kHeight);
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        std::copy(row, row + kWidth, layer.argb.begin() + std::ptrdiff_t(y) * kWidth);
+    }
+    return layer;
+}
+
+QImage background()
+{
+    QImage image = canvas(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, kHeight);
+    sky.setColorAt(0.0, QColor(18, 32, 74));
+    sky.setColorAt(0.6, QColor(64, 36, 96));
+    sky.setColorAt(1.0, QColor(150, 70, 60));
+    p.fillRect(image.rect(), sky);
+    // Hills and a sun.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 200, 120));
+    p.drawEllipse(QPointF(690, 352), 34, 34);
+    QPainterPath hills;
+    hills.moveTo(0, 400);
+    hills.cubicTo(180, 330, 300, 430, 460, 380);
+    hills.cubicTo(560, 350, 640, 390, 720, 360);
+    hills.lineTo(720, 480);
+    hills.lineTo(0, 480);
+    hills.closeSubpath();
+    p.fillPath(hills, QColor(24, 40, 36));
+    // Panels behind the buttons and thumbnails.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawRoundedRect(QRect(40, 100, 280, 310), 16, 16);
+    p.drawRoundedRect(QRect(340, 100, 350, 260), 16, 16);
+    // A still picture in every thumbnail place.
+    const QColor tints[] = {QColor(70, 120, 170), QColor(160, 110, 60), QColor(80, 140, 90),
+                            QColor(140, 80, 130)};
+    int chapter = 0;
+    for (const Button& b : buttons()) {
+        if (b.thumbnail.isEmpty()) {
+            continue;
+        }
+        QLinearGradient still(b.thumbnail.topLeft(), b.thumbnail.bottomLeft());
+        still.setColorAt(0.0, tints[chapter % 4].lighter(150));
+        still.setColorAt(1.0, tints[chapter % 4].darker(150));
+        p.setPen(Qt::NoPen);
+        p.setBrush(still);
+        p.drawRoundedRect(QRectF(b.thumbnail).adjusted(2, 2, -2, -2), 8, 8);
+        p.setPen(QColor(255, 255, 255));
+        p.setFont(captionFont(14));
+        p.drawText(b.thumbnail, Qt::AlignCenter, QStringLiteral("Chapter %1").arg(++chapter));
+    }
+    p.setPen(QColor(240, 230, 210));
+    p.setFont(captionFont(15, false));
+    p.drawText(QRect(340, 364, 350, 24), Qt::AlignCenter, QStringLiteral("An example menu page for Kestrel"));
+    return image;
+}
+
+// Four colours only: white ground, black outlines, red and blue marks.
+QImage subpicture()
+{
+    QImage image = canvas(Qt::white);
+    QPainter p(&image);
+    for (const Button& b : buttons()) {
+        p.fillRect(b.area.adjusted(4, b.area.height() - 6, -4, -3), b.id < 34 ? Qt::red : Qt::blue);
+        p.setPen(Qt::black);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(b.area.adjusted(0, 0, -1, -1));
+    }
+    return image;
+}
+
+QImage keyLayer(QRect Button::*field)
+{
+    QImage image = canvas(Qt::white);
+    QPainter p(&image);
+    for (const Button& b : buttons()) {
+        const QRect area = b.*field;
+        if (!area.isEmpty()) {
+            p.fillRect(area, keyColor(b.id));
+        }
+    }
+    return image;
+}
+
+QImage buttonArtwork()
+{
+    QImage image = canvas(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const Button& b : buttons()) {
+        QLinearGradient face(b.area.topLeft(), b.area.bottomLeft());
+        face.setColorAt(0.0, QColor(250, 246, 236));
+        face.setColorAt(1.0, QColor(196, 184, 160));
+        p.setPen(QPen(QColor(90, 70, 40), 2));
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(b.area).adjusted(1, 1, -1, -1), 10, 10);
+        p.setPen(QColor(40, 30, 20));
+        p.setFont(captionFont(b.id < 34 ? 20 : 16));
+        p.drawText(b.area, Qt::AlignCenter, b.caption);
+    }
+    return image;
+}
+
+QImage buttonMasks()
+{
+    QImage image = canvas(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (const Button& b : buttons()) {
+        p.drawRoundedRect(QRectF(b.area).adjusted(1, 1, -1, -1), 10, 10);
+    }
+    return image;
+}
+
+QImage thumbnailMasks()
+{
+    QImage image = canvas(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (const Button& b : buttons()) {
+        if (!b.thumbnail.isEmpty()) {
+            p.drawRoundedRect(QRectF(b.thumbnail).adjusted(2, 2, -2, -2), 8, 8);
+        }
+    }
+    return image;
+}
+
+QImage textAreas()
+{
+    QImage image = keyLayer(&Button::text);
+    QPainter p(&image);
+    // The main text area, in the colour of M.
+    p.fillRect(QRect(160, 80, 400, 16), keyColor(kestrel::kButtonMain));
+    return image;
+}
+
+// Swatches at the sample points (x 70, 90, 110, 130; colours at y 30, 50, 90, 130; contrasts
+// at y 70, 110, 150 in the blue byte's top four bits), with labels for the designer.
+QImage colorChart()
+{
+    const QColor white(255, 255, 255), black(0, 0, 0), red(255, 0, 0), blue(0, 0, 255);
+    const QColor colors[4][4] = {
+        {white, black, red, blue},                                       // Original
+        {white, black, red, blue},                                       // Normal
+        {white, black, QColor(255, 255, 0), QColor(0, 255, 255)},        // Select
+        {white, black, QColor(0, 255, 0), QColor(255, 0, 255)},          // Active
+    };
+    const int contrast[3][4] = {{0, 15, 12, 12}, {0, 15, 8, 8}, {0, 15, 15, 15}};
+
+    QImage image = canvas(QColor(70, 84, 110));
+    QPainter p(&image);
+    p.setFont(captionFont(12, false));
+    p.setPen(Qt::white);
+    const char* const states[] = {"Original", "Normal", "Select", "Active"};
+    for (int state = 0; state < 4; ++state) {
+        const int y = state == 0 ? 30 : 10 + 40 * state;
+        p.drawText(QRect(150, y - 8, 200, 16), Qt::AlignVCenter, QString::fromLatin1(states[state]));
+        if (state > 0) {
+            p.drawText(QRect(150, y + 12, 200, 16), Qt::AlignVCenter,
+                       QStringLiteral("%1 contrast").arg(QString::fromLatin1(states[state])));
+        }
+        for (int slot = 0; slot < 4; ++slot) {
+            const int x = 70 + 20 * slot;
+            p.fillRect(QRect(x - 8, y - 8, 16, 16), colors[state][slot]);
+            if (state > 0) {
+                const int gray = contrast[state - 1][slot] * 17;
+                p.fillRect(QRect(x - 8, y + 12, 16, 16), QColor(gray, gray, gray));
+            }
+        }
+    }
+    return image;
+}
+
+QImage composite(const QImage& back, const QImage& art, const QImage& masks)
+{
+    QImage out = back.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const auto* artRow = reinterpret_cast<const QRgb*>(art.constScanLine(y));
+        const auto* maskRow = reinterpret_cast<const QRgb*>(masks.constScanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            if (qGray(maskRow[x]) < 128) {
+                row[x] = artRow[x];
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: make_sample_menu OUTPUT.psd [PNG_FOLDER]\n", stderr);
+        return 64;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+
+    const QImage back = background();
+    const QImage art = buttonArtwork();
+    const QImage masks = buttonMasks();
+
+    PsdDocument doc;
+    doc.width = kWidth;
+    doc.height = kHeight;
+    doc.compression = kestrel::testing::PsdCompression::Rle;
+    const std::vector<std::pair<const char*, QImage>> images = {
+        {"Composite", composite(back, art, masks)},
+        {"Background", back},
+        {"Subpicture", subpicture()},
+        {"Button areas", keyLayer(&Button::area)},
+        {"Button artwork", art},
+        {"Button masks", masks},
+        {"Thumbnail areas", keyLayer(&Button::thumbnail)},
+        {"Thumbnail masks", thumbnailMasks()},
+        {"Text areas", textAreas()},
+        {"Colour chart", colorChart()},
+    };
+    doc.merged = toLayer("", images.front().second).argb;
+    for (std::size_t i = 1; i < images.size(); ++i) {
+        doc.layers.push_back(toLayer(images[i].first, images[i].second));
+    }
+    if (argc == 3) {
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const QString name = QStringLiteral("%1/%2 %3.png")
+                                     .arg(QString::fromLocal8Bit(argv[2]))
+                                     .arg(i + 1, 2, 10, QLatin1Char('0'))
+                                     .arg(QString::fromLatin1(images[i].first));
+            images[i].second.save(name, "PNG");
+        }
+    }
+    try {
+        kestrel::testing::writePsdFile(doc, argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
+        return 1;
+    }
+    std::printf("%s\n", argv[1]);
+    return 0;
+}

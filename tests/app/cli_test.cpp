@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include "tests/support/menu_fixture.h"
+
+// Readable failure messages.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using kestrel::testing::MenuFixture;
+using kestrel::testing::menuFixture;
+
+struct ProcessResult {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ProcessResult runKestrelBinary(const QStringList& arguments)
+{
+    const QString binary = qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));   // the commands need no display
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(binary, arguments);
+    ProcessResult run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << binary.toStdString() << " did not finish: " << process.errorString().toStdString();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QString design(const MenuFixture& fixture, const char* name = "menu.psd")
+    {
+        kestrel::testing::writeMenuFixture(fixture, path(name).toStdString());
+        return path(name);
+    }
+    static QJsonObject json(const ProcessResult& run)
+    {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+        return doc.object();
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(CommandLine, HelpVersionAndUsageErrors)
+{
+    ProcessResult help = runKestrelBinary({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("generate DESIGN OUTDIR")));
+    EXPECT_EQ(runKestrelBinary({QStringLiteral("generate"), QStringLiteral("--help")}).status, 0);
+
+    ProcessResult version = runKestrelBinary({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("kestrel ")));
+
+    const QStringList usageErrors[] = {
+        {QStringLiteral("generate")},
+        {QStringLiteral("generate"), QStringLiteral("a.psd")},
+        {QStringLiteral("generate"), QStringLiteral("a.psd"), QStringLiteral("out"), QStringLiteral("more")},
+        {QStringLiteral("generate"), QStringLiteral("--bogus"), QStringLiteral("a.psd"), QStringLiteral("out")},
+        {QStringLiteral("inspect")},
+        {QStringLiteral("inspect"), QStringLiteral("--quiet"), QStringLiteral("a.psd")},
+        {QStringLiteral("--version"), QStringLiteral("--bogus")},
+    };
+    for (const QStringList& arguments : usageErrors) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const ProcessResult run = runKestrelBinary(arguments);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+}
+
+TEST_F(CommandLine, GenerateWritesEveryFileAndNamesIt)
+{
+    const QString menu = design(menuFixture());
+    const QString out = path("assets/page1");   // made when missing
+    const ProcessResult run = runKestrelBinary({QStringLiteral("generate"), menu, out});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines.first(), out + QStringLiteral("/GroupList.txt"));
+    EXPECT_EQ(lines.last(), out + QStringLiteral("/GP1.txt"));
+    for (const QString& line : lines) {
+        EXPECT_TRUE(std::filesystem::exists(line.toStdString())) << line.toStdString();
+    }
+
+    const ProcessResult quiet = runKestrelBinary({QStringLiteral("generate"), QStringLiteral("--quiet"), menu, out});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_TRUE(quiet.out.isEmpty());
+}
+
+TEST_F(CommandLine, RefusedDesignsSayWhyAndWriteNothing)
+{
+    struct Case {
+        const char* what;
+        int width, height, dropLayers;
+        QString message;
+    };
+    const Case cases[] = {
+        {"640 x 480", 640, 480, 0,
+         QStringLiteral(": the picture is 640 × 480 pixels; a menu design must be 720 × 480\n")},
+        {"8 images", 720, 480, 1,
+         QStringLiteral(": the file holds 8 images (the composite and 7 layers); a menu design needs at least 9\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kestrel::testing::PsdDocument doc = kestrel::testing::menuDocument(menuFixture(c.width, c.height));
+        doc.layers.resize(doc.layers.size() - std::size_t(c.dropLayers));
+        const QString menu = path("menu.psd");
+        kestrel::testing::writePsdFile(doc, menu.toStdString());
+        const QString out = path("refused-out");
+        const ProcessResult run = runKestrelBinary({QStringLiteral("generate"), menu, out});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, menu + c.message);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(std::filesystem::exists(out.toStdString()));
+    }
+
+    std::ofstream(path("notes.psd").toStdString()) << "plain text, not a picture";
+    const ProcessResult unreadable = runKestrelBinary({QStringLiteral("generate"), path("notes.psd"), path("x")});
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_TRUE(unreadable.err.startsWith(path("notes.psd") + QStringLiteral(": ")));
+}
+
+TEST_F(CommandLine, OutputsThatCannotBeWrittenExitWithOne)
+{
+    const QString menu = design(menuFixture());
+
+    // The folder cannot be made below a regular file.
+    std::ofstream(path("plain-file").toStdString()) << "x";
+    const ProcessResult noFolder = runKestrelBinary({QStringLiteral("generate"), menu, path("plain-file/out")});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_TRUE(noFolder.err.startsWith(path("plain-file/out") + QStringLiteral(": "))) << noFolder.err.toStdString();
+
+    // One output in the way: the others are written, that one is reported.
+    const QString out = path("out");
+    std::filesystem::create_directories((out + QStringLiteral("/GP1.txt")).toStdString());
+    const ProcessResult blocked = runKestrelBinary({QStringLiteral("generate"), menu, out});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_TRUE(blocked.err.startsWith(out + QStringLiteral("/GP1.txt: not written: "))) << blocked.err.toStdString();
+    EXPECT_EQ(blocked.err.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(blocked.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 12);
+}
+
+TEST_F(CommandLine, InspectJson)
+{
+    MenuFixture fixture = menuFixture();
+    fixture.colorChart = kestrel::testing::colorChartLayer(kestrel::testing::ChartValues{});
+    fixture.extraLayers.push_back(kestrel::testing::areaLayer("Notes", 0xFF000000, {}));
+    fixture.extraLayers.back().hidden = true;
+    fixture.extraLayers.back().opacity = 128;
+    const QString menu = design(fixture);
+    const ProcessResult run = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), menu});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QJsonObject report = json(run);
+    EXPECT_EQ(report.value(QStringLiteral("file")).toString(), menu);
+    EXPECT_EQ(report.value(QStringLiteral("width")).toInt(), 720);
+    EXPECT_EQ(report.value(QStringLiteral("height")).toInt(), 480);
+    EXPECT_TRUE(report.value(QStringLiteral("error")).isNull());
+
+    const QJsonArray images = report.value(QStringLiteral("images")).toArray();
+    ASSERT_EQ(images.size(), 11);
+    const char* const roles[] = {"composite",      "background",      "subpicture",
+                                 "button areas",   "button artwork",  "button masks",
+                                 "thumbnail areas", "thumbnail masks", "text areas",
+                                 "colour chart",   "unused"};
+    for (int i = 0; i < images.size(); ++i) {
+        const QJsonObject image = images.at(i).toObject();
+        EXPECT_EQ(image.value(QStringLiteral("index")).toInt(), i + 1);
+        EXPECT_EQ(image.value(QStringLiteral("role")).toString(), QString::fromLatin1(roles[i]));
+        for (const char* key : {"name", "top", "left", "bottom", "right", "visible", "opacity"}) {
+            EXPECT_TRUE(image.contains(QString::fromLatin1(key))) << key;
+        }
+    }
+    const QJsonObject notes = images.at(10).toObject();
+    EXPECT_EQ(notes.value(QStringLiteral("name")).toString(), QStringLiteral("Notes"));
+    EXPECT_EQ(notes.value(QStringLiteral("visible")).toBool(), false);
+    EXPECT_EQ(notes.value(QStringLiteral("opacity")).toInt(), 128);
+    EXPECT_EQ(images.at(2).toObject().value(QStringLiteral("right")).toInt(), 720);
+
+    const QJsonObject d = report.value(QStringLiteral("design")).toObject();
+    EXPECT_EQ(d.value(QStringLiteral("subpictureColorCount")).toInt(), 3);
+    EXPECT_EQ(d.value(QStringLiteral("subpictureColors")).toArray().at(2).toArray(),
+              (QJsonArray{255, 0, 0}));
+    EXPECT_EQ(d.value(QStringLiteral("stateColors")).toArray().size(), 4);
+    EXPECT_EQ(d.value(QStringLiteral("stateContrast")).toArray().size(), 3);
+    const QJsonObject buttons = d.value(QStringLiteral("buttonRegions")).toObject();
+    EXPECT_EQ(buttons.value(QStringLiteral("rects")).toArray().at(0).toObject(),
+              (QJsonObject{{QStringLiteral("top"), 150}, {QStringLiteral("left"), 80},
+                           {QStringLiteral("bottom"), 190}, {QStringLiteral("right"), 300}}));
+    EXPECT_EQ(buttons.value(QStringLiteral("labels")).toArray().at(34).toString(), QStringLiteral("N"));
+    EXPECT_EQ(buttons.value(QStringLiteral("rects")).toArray().size(), 37);
+    EXPECT_TRUE(d.value(QStringLiteral("thumbnailRegions")).isObject());
+    EXPECT_TRUE(d.value(QStringLiteral("actionRegions")).isObject());
+    const QJsonArray nav = d.value(QStringLiteral("navLinks")).toArray();
+    ASSERT_EQ(nav.size(), 37);
+    EXPECT_TRUE(nav.at(2).isNull());
+    EXPECT_EQ(nav.at(1).toObject(),
+              (QJsonObject{{QStringLiteral("up"), 0}, {QStringLiteral("left"), 0},
+                           {QStringLiteral("down"), 34}, {QStringLiteral("right"), 34}}));
+    EXPECT_EQ(d.value(QStringLiteral("autoAction")).toArray().at(35).toInt(), 35);
+    EXPECT_EQ(d.value(QStringLiteral("autoAction")).toArray().at(0).toInt(), 99);
+    for (const char* key : {"buttonFontSize", "buttonTextColor", "buttonTextAlign"}) {
+        EXPECT_EQ(d.value(QString::fromLatin1(key)).toArray().size(), 37) << key;
+    }
+    EXPECT_EQ(d.value(QStringLiteral("mainFontSize")).toInt(), 14);
+    EXPECT_EQ(d.value(QStringLiteral("mainTextColor")).toArray(), (QJsonArray{0, 0, 0}));
+    EXPECT_EQ(d.value(QStringLiteral("mainTextAlign")).toInt(), 1);
+}
+
+TEST_F(CommandLine, InspectListsTheImagesOfARefusedDesign)
+{
+    kestrel::testing::PsdDocument doc = kestrel::testing::menuDocument(menuFixture(1024, 768));
+    doc.layers.resize(3);
+    const QString menu = path("big.psd");
+    kestrel::testing::writePsdFile(doc, menu.toStdString());
+    const ProcessResult run = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), menu});
+    EXPECT_EQ(run.status, 2);
+    const QJsonObject report = json(run);
+    EXPECT_EQ(report.value(QStringLiteral("width")).toInt(), 1024);
+    EXPECT_EQ(report.value(QStringLiteral("images")).toArray().size(), 4);
+    EXPECT_TRUE(report.value(QStringLiteral("design")).isNull());
+    EXPECT_EQ(report.value(QStringLiteral("error")).toString(),
+              QStringLiteral("the picture is 1024 × 768 pixels; a menu design must be 720 × 480"));
+
+    const ProcessResult text = runKestrelBinary({QStringLiteral("inspect"), menu});
+    EXPECT_EQ(text.status, 2);
+    EXPECT_TRUE(text.out.contains(QStringLiteral("subpicture")));
+    EXPECT_EQ(text.err, menu + QStringLiteral(": the picture is 1024 × 768 pixels; a menu design must be 720 × 480\n"));
+
+    std::ofstream(path("notes.psd").toStdString()) << "plain text";
+    const ProcessResult unreadable = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), path("notes.psd")});
+    EXPECT_EQ(unreadable.status, 2);
+    const QJsonObject none = json(unreadable);
+    EXPECT_TRUE(none.value(QStringLiteral("width")).isNull());
+    EXPECT_EQ(none.value(QStringLiteral("images")).toArray().size(), 0);
+    EXPECT_FALSE(none.value(QStringLiteral("error")).toString().isEmpty());
+}
+
+TEST_F(CommandLine, InspectText)
+{
+    const QString menu = design(menuFixture());
+    const ProcessResult run = runKestrelBinary({QStringLiteral("inspect"), menu});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    for (const char* part : {"canvas: 720 × 480 pixels", "button areas", "\"Text areas\"",
+                             "left 80, top 150, right 300, bottom 190", "navigation"}) {
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(part))) << part << "\n" << run.out.toStdString();
+    }
+}
+
+}  // namespace
