@@ -1,5 +1,8 @@
 #include "imaging/bmp_exporter.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QImage>
 #include <QImageWriter>
 #include <QBuffer>
@@ -96,8 +99,13 @@ public:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail("cannot create \"" + name.toStdString() + "\": " +
                         file.errorString().toStdString());
+        // A write cut short by a full disk leaves the file's message at "Unknown error": the
+        // system's reason is kept from errno, which the failed write set.
+        errno = 0;
         const bool written = file.write(bytes) == bytes.size() && file.flush();
-        const QString reason = file.errorString();
+        const int code = errno;
+        const QString reason = !written && code != 0 ? QString::fromLocal8Bit(std::strerror(code))
+                                                     : file.errorString();
         file.close();
         if (!written || file.error() != QFileDevice::NoError) {
             // A partly written picture is worse than none: take it away (a link is left alone).
