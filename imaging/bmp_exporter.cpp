@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include "imaging/file_spec.h"
@@ -77,24 +80,33 @@ public:
                         std::to_string(input_->height()) + " pixels to write \"" +
                         name.toStdString() + "\"");
 
-        // The file appears (or replaces the old one) only when it has been written whole.
-        QSaveFile file(name);
-        file.setDirectWriteFallback(true);
-        if (!file.open(QIODevice::WriteOnly))
+        // Encoded in memory first, so that the file is opened only for one complete write.
+        // A plain truncating write, not a rename of a temporary file: no forced sync per file,
+        // and the name keeps pointing where it pointed (a link stays a link).
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "bmp");
+        if (!writer.write(image))
+            return fail("cannot write \"" + name.toStdString() + "\": " +
+                        writer.errorString().toStdString());
+        buffer.close();
+
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail("cannot create \"" + name.toStdString() + "\": " +
                         file.errorString().toStdString());
-        QImageWriter writer(&file, "bmp");
-        if (!writer.write(image)) {
-            const std::string reason = writer.errorString().toStdString();
-            file.cancelWriting();
-            return fail("cannot write \"" + name.toStdString() + "\": " + reason);
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        const QString reason = file.errorString();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            // A partly written picture is worse than none: take it away (a link is left alone).
+            if (!QFileInfo(name).isSymLink())
+                file.remove();
+            return fail("cannot write \"" + name.toStdString() + "\": " + reason.toStdString());
         }
-        const qint64 size = file.size();
-        if (!file.commit())
-            return fail("cannot write \"" + name.toStdString() + "\": " +
-                        file.errorString().toStdString());
         if (bytesWritten)
-            *bytesWritten = static_cast<unsigned long>(size);
+            *bytesWritten = static_cast<unsigned long>(bytes.size());
         return 0;
     }
 

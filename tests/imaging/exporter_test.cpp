@@ -123,6 +123,21 @@ TEST_F(BmpExport, UnwritableTargetIsReportedWithAReason)
     EXPECT_FALSE(std::filesystem::exists(spec.path));
 }
 
+TEST_F(BmpExport, FullDiskIsReportedAndTheLinkKept)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this system";
+    auto o = patternBuffer(rect(0, 0, 64, 64));
+    const FileSpec spec = specFor("DSC_BG.bmp");
+    std::filesystem::create_symlink("/dev/full", spec.path);
+    ImageExporter exporter(kBmpSubtype, 0);
+    exporter.setInputOffscreen(o->port());
+    exporter.setOutputFile(spec);
+    EXPECT_NE(exporter.doExport(), 0);
+    EXPECT_NE(exporter.errorMessage().find("DSC_BG.bmp"), std::string::npos) << exporter.errorMessage();
+    EXPECT_TRUE(std::filesystem::is_symlink(spec.path));
+}
+
 TEST_F(BmpExport, MissingInputOrOutputFails)
 {
     ImageExporter exporter(kBmpSubtype, 0);

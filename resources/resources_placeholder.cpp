@@ -1,1 +1,0 @@
-// Placeholder: resources land with the interactive-run issue.

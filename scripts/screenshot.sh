@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Takes docs/dialog.png: the settings dialog on examples/sample-menu.psd, in a real window of
+# a virtual X server. Installs what it needs when missing (as root), builds kestrel, starts
+# the dialog, saves the window's picture and closes the program again.
+#
+#     bash scripts/screenshot.sh [LAYER_ITEM] [OUTPUT.png] [DESIGN.psd]
+#
+# LAYER_ITEM is the layer list's item to show (0 Background .. 8 Text; default 7, the button
+# navigation); each item after the first is chosen with the Down key.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+item=${1:-7}
+output=${2:-docs/dialog.png}
+design=${3:-examples/sample-menu.psd}
+
+packages=(xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+[[ -f $design ]] || { echo "no $design: the example design is missing" >&2; exit 1; }
+cmake --preset default >/dev/null
+cmake --build --preset default --target kestrel
+
+# A free display number.
+display=99
+while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
+  display=$((display + 1))
+done
+workdir=$(mktemp -d)
+xvfb_pid=
+kestrel_pid=
+cleanup() {
+  [[ -n $kestrel_pid ]] && kill "$kestrel_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+# The outputs would go to a scratch folder; the dialog is closed without OK anyway.
+QT_QPA_PLATFORM=xcb ./build/bin/kestrel "$design" "$workdir" &
+kestrel_pid=$!
+
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Kestrel$' 2>/dev/null | head -n 1 || true)
+  [[ -n $window ]] && break
+  sleep 0.1
+done
+[[ -n $window ]] || { echo "the settings dialog did not appear" >&2; exit 1; }
+
+# No window manager runs: give the dialog the keyboard focus directly.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+if ((item > 0)); then
+  # The layer list has the focus after OK and Cancel: Tab order OK, Cancel, layer list.
+  xdotool key --window "$window" Tab Tab
+  for _ in $(seq "$item"); do
+    xdotool key --window "$window" Down
+  done
+fi
+sleep 1   # let the preview paint
+
+mkdir -p "$(dirname "$output")"
+import -window "$window" "$output"
+echo "wrote $output"

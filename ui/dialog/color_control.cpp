@@ -1,0 +1,89 @@
+#include "ui/dialog/color_control.h"
+
+#include <QColorDialog>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kestrel {
+
+namespace {
+
+std::optional<RgbTriple> askSystemPicker(RgbTriple initial, QWidget* parent)
+{
+    // The picker's custom colours belong to the process, so every swatch offers the same ones.
+    const QColor chosen = QColorDialog::getColor(QColor(initial.red, initial.green, initial.blue),
+                                                 parent);
+    if (!chosen.isValid()) {
+        return std::nullopt;
+    }
+    return RgbTriple{std::uint8_t(chosen.red()), std::uint8_t(chosen.green()),
+                     std::uint8_t(chosen.blue())};
+}
+
+CColorControl::ColorChooser& colorChooser()
+{
+    static CColorControl::ColorChooser chooser = askSystemPicker;
+    return chooser;
+}
+
+}  // namespace
+
+CColorControl::CColorControl(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CColorControl::~CColorControl() = default;
+
+void CColorControl::setColor(const RgbTriple& color)
+{
+    color_ = color;
+    update();
+}
+
+void CColorControl::setColorChooser(ColorChooser chooser)
+{
+    colorChooser() = chooser ? std::move(chooser) : ColorChooser(askSystemPicker);
+}
+
+void CColorControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(QColor(color_.red, color_.green, color_.blue));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void CColorControl::mousePressEvent(QMouseEvent* event)
+{
+    pressedInside_ = event->button() == Qt::LeftButton;
+    QWidget::mousePressEvent(event);
+}
+
+void CColorControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A click is a press and a release of the left button, both inside the swatch.
+    const bool click = event->button() == Qt::LeftButton && pressedInside_ &&
+                       rect().contains(event->position().toPoint());
+    pressedInside_ = false;
+    QWidget::mouseReleaseEvent(event);
+    if (click) {
+        pickColor();
+    }
+}
+
+void CColorControl::pickColor()
+{
+    const std::optional<RgbTriple> chosen = colorChooser()(color_, window());
+    if (!chosen) {
+        return;
+    }
+    color_ = *chosen;
+    update();
+    if (owner_ != nullptr) {
+        owner_->onSwatchColorChanged(*this);
+    }
+    emit colorPicked();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,60 @@
+#pragma once
+// A colour swatch: a filled rectangle with a one-pixel black outline. A click opens the colour
+// picker with the swatch's colour; every OK there sets the colour and tells the owner.
+
+#include <functional>
+#include <optional>
+
+#include <QColor>
+#include <QWidget>
+
+#include "analysis/menu_design.h"
+
+namespace kestrel {
+
+class CColorControl;
+
+// Told whenever the user confirmed a colour in a swatch's picker.
+class ColorSwatchOwner {
+public:
+    virtual ~ColorSwatchOwner() = default;
+    virtual void onSwatchColorChanged(CColorControl& swatch) = 0;
+};
+
+class CColorControl : public QWidget {
+    Q_OBJECT
+public:
+    // Asks the user for a colour, starting from `initial`; nothing when the user cancels.
+    using ColorChooser = std::function<std::optional<RgbTriple>(RgbTriple initial, QWidget* parent)>;
+
+    explicit CColorControl(QWidget* parent = nullptr);
+    ~CColorControl() override;
+
+    void setOwner(ColorSwatchOwner* owner) { owner_ = owner; }
+    // Shows the colour; the next paint uses it.
+    void setColor(const RgbTriple& color);
+    void getColor(RgbTriple& color) const { color = color_; }
+    RgbTriple color() const { return color_; }
+
+    // Replaces the colour picker for every swatch (tests answer it without a modal dialog);
+    // an empty chooser restores the system's picker.
+    static void setColorChooser(ColorChooser chooser);
+
+signals:
+    // After the owner was told of a confirmed colour.
+    void colorPicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void pickColor();
+
+    RgbTriple color_{255, 0, 0};   // pure red until a colour is set
+    ColorSwatchOwner* owner_ = nullptr;
+    bool pressedInside_ = false;
+};
+
+}  // namespace kestrel

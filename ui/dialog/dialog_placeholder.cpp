@@ -1,1 +1,0 @@
-// Placeholder: the dialog lands with the interactive-run issue.

@@ -1,0 +1,487 @@
+#include "ui/dialog/kestrel_dlg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/dialog/about_dialog.h"
+#include "ui/dialog/app_icon.h"
+#include "ui/dialog/value_tables.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace kestrel {
+
+namespace {
+
+// Control ids of the settings dialog's template.
+enum ControlId : int {
+    kIdOk = 1,
+    kIdCancel = 2,
+    kIdPlaceholder = 1003,
+    kIdLayerSelector = 1006,
+    kIdMainAlign = 1007,
+    kIdButtonAlign = 1008,
+    kIdMainSize = 1013,
+    kIdButtonSize = 1018,
+    kIdMainColorLabel = 1020,
+    kIdButtonColorLabel = 1021,
+    kIdTextButton = 1023,
+    kIdNavButton = 1024,
+    kIdNavUp = 1026,
+    kIdNavDown = 1027,
+    kIdNavLeft = 1028,
+    kIdNavRight = 1029,
+    kIdFirstContrast = 1030,
+    kIdSecondContrast = 1032,
+    kIdOriginalLabel = 1052,
+    kIdNormalLabel = 1049,
+    kIdPreviewNote = 1054,
+};
+
+constexpr std::array<int, 12> kContrastIds = {1030, 1032, 1033, 1034, 1035, 1036,
+                                              1037, 1038, 1039, 1040, 1041, 1042};
+
+// The text edits for "All" reach every button but M.
+constexpr ButtonId kLastTextButton = kButtonPrev;
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString labelText(const ButtonLabel& label) { return QString::fromLatin1(label.data()); }
+
+// Selects an item without running the list's handler (those react to the user's choices).
+void selectItem(QComboBox* combo, int item)
+{
+    combo->setCurrentIndex(item >= 0 && item < combo->count() ? item : -1);
+}
+
+}  // namespace
+
+CKestrelDlg::CKestrelDlg(const FileSpec& designFile, MenuDesign* design, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      icon_(applicationIcon()),
+      designFile_(designFile),
+      design_(design),
+      units_(templateFont(*findDialogTemplate(kSettingsDialogTemplate)))
+{
+    OnInitDialog();
+}
+
+CKestrelDlg::~CKestrelDlg() = default;
+
+void CKestrelDlg::OnInitDialog()
+{
+    const DialogTemplate& t = *findDialogTemplate(kSettingsDialogTemplate);
+    setObjectName(QStringLiteral("settingsDialog"));
+    setWindowTitle(fromUtf8(t.caption));
+    setFont(templateFont(t));
+    controls_.build(this, t, units_, icon_);
+    setFixedSize(units_.toPixels(t.rect).size());
+    for (int i = 0; i < 12; ++i) {
+        contrastCombos_[static_cast<std::size_t>(i)] = controls_.combo(kContrastIds[static_cast<std::size_t>(i)]);
+    }
+
+    installAboutItem();
+    setWindowIcon(icon_);
+    createPreview();
+    selectItem(controls_.combo(kIdLayerSelector), 0);
+    createStateSwatches();
+    for (std::size_t i = 0; i < contrastCombos_.size(); ++i) {
+        selectItem(contrastCombos_[i], itemForContrast(design_->stateContrast[i / 4][i % 4]));
+    }
+
+    const QRect mainLabel = controls_.widget(kIdMainColorLabel)->geometry();
+    mainColorSwatch_ = createSwatch(mainLabel.translated(90, 0), "mainColorSwatch");
+    mainColorSwatch_->setColor(design_->mainTextColor);
+    const QRect buttonLabel = controls_.widget(kIdButtonColorLabel)->geometry();
+    buttonColorSwatch_ = createSwatch(buttonLabel.translated(90, 0), "buttonColorSwatch");
+
+    fillButtonLists();
+    selectItem(controls_.combo(kIdMainSize), itemForTextSize(design_->mainFontSize));
+    mainColorSwatch_->setColor(design_->mainTextColor);
+    selectItem(controls_.combo(kIdMainAlign), itemForAlignment(design_->mainTextAlign));
+    controls_.widget(kIdPreviewNote)->show();
+
+    connectHandlers();
+}
+
+void CKestrelDlg::installAboutItem()
+{
+    const QString text = fromUtf8(loadResourceString(kAboutMenuString));
+    aboutAction_ = new QAction(text, this);
+    aboutAction_->setObjectName(QStringLiteral("aboutAction"));
+    connect(aboutAction_, &QAction::triggered, this, &CKestrelDlg::showAboutBox);
+#ifndef Q_OS_WIN
+    // Without a window menu of the platform's own, the item lives in the context menu.
+    if (!text.isEmpty()) {
+        auto* separator = new QAction(this);
+        separator->setSeparator(true);
+        addAction(separator);
+        aboutAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+        aboutAction_->setShortcutContext(Qt::WindowShortcut);
+        addAction(aboutAction_);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+#endif
+}
+
+void CKestrelDlg::createPreview()
+{
+    // The preview sits at the client origin with the placeholder's size.
+    const QRect placeholder = controls_.widget(kIdPlaceholder)->geometry();
+    view_ = new CKestrelView(this);
+    view_->setObjectName(QStringLiteral("preview"));
+    view_->attachDesignFile(designFile_);
+    view_->setSelectionListener(this);
+    view_->setGeometry(QRect(QPoint(0, 0), placeholder.size()));
+    view_->show();
+    view_->renderer().setDesign(*design_);
+    view_->renderer().setMode(kModeBackground);
+}
+
+CColorControl* CKestrelDlg::createSwatch(const QRect& rect, const char* name)
+{
+    auto* swatch = new CColorControl(this);
+    swatch->setObjectName(QString::fromLatin1(name));
+    swatch->setGeometry(rect);
+    swatch->hide();
+    swatch->setOwner(this);
+    return swatch;
+}
+
+void CKestrelDlg::createStateSwatches()
+{
+    // Rows sit under the labels "Original", "Normal", "Select", "Active"; columns line up
+    // with the contrast lists.
+    const QRect firstCombo = controls_.widget(kIdFirstContrast)->geometry();
+    const QRect secondCombo = controls_.widget(kIdSecondContrast)->geometry();
+    const QRect original = controls_.widget(kIdOriginalLabel)->geometry();
+    const QRect normal = controls_.widget(kIdNormalLabel)->geometry();
+    const int columnPitch = secondCombo.left() - firstCombo.left();
+    const int rowPitch = normal.top() - original.top();
+    const int originalBottom = original.top() + original.height();
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const QRect rect(firstCombo.left() + column * columnPitch,
+                             originalBottom + row * rowPitch, firstCombo.width(),
+                             firstCombo.height());
+            const int k = row * 4 + column;
+            const QByteArray name = "stateSwatch_" + QByteArray::number(k);
+            CColorControl* swatch = createSwatch(rect, name.constData());
+            swatch->setColor(design_->stateColors[static_cast<std::size_t>(row)]
+                                                 [static_cast<std::size_t>(column)]);
+            stateSwatches_[static_cast<std::size_t>(k)] = swatch;
+        }
+    }
+}
+
+void CKestrelDlg::fillButtonLists()
+{
+    listPresentButtons(design_->buttonRegions, presentButtons_);
+    const std::array<QComboBox*, 5> navigationLists = {
+        controls_.combo(kIdNavButton), controls_.combo(kIdNavLeft), controls_.combo(kIdNavUp),
+        controls_.combo(kIdNavRight), controls_.combo(kIdNavDown)};
+    QComboBox* textButtons = controls_.combo(kIdTextButton);
+    for (int p = 0; p < presentButtons_.count; ++p) {
+        const ButtonId id = presentButtons_.ids[static_cast<std::size_t>(p)];
+        const QString text = labelText(presentButtons_.labels[static_cast<std::size_t>(p)]);
+        if (id < kButtonMain) {
+            for (QComboBox* list : navigationLists) {
+                list->addItem(text);
+            }
+        }
+        if (id < kButtonNext) {
+            textButtons->addItem(text);
+        }
+    }
+    textButtons->addItem(QStringLiteral("All"));
+    for (QComboBox* list : navigationLists) {
+        list->setCurrentIndex(-1);
+    }
+    textButtons->setCurrentIndex(-1);
+}
+
+void CKestrelDlg::connectHandlers()
+{
+    auto onChoice = [this](int id, auto handler) {
+        connect(controls_.combo(id), &QComboBox::activated, this, handler);
+    };
+    onChoice(kIdLayerSelector, [this] { applyLayerSelection(); });
+    onChoice(kIdNavButton, [this] { onNavigationButtonChosen(); });
+    onChoice(kIdNavUp, [this] { onNeighbourChosen(controls_.combo(kIdNavUp), &NavLinks::up); });
+    onChoice(kIdNavLeft, [this] { onNeighbourChosen(controls_.combo(kIdNavLeft), &NavLinks::left); });
+    onChoice(kIdNavDown, [this] { onNeighbourChosen(controls_.combo(kIdNavDown), &NavLinks::down); });
+    onChoice(kIdNavRight,
+             [this] { onNeighbourChosen(controls_.combo(kIdNavRight), &NavLinks::right); });
+    onChoice(kIdMainSize, [this] { onMainSizeChosen(); });
+    onChoice(kIdMainAlign, [this] { onMainAlignmentChosen(); });
+    onChoice(kIdTextButton, [this] { onTextButtonChosen(); });
+    onChoice(kIdButtonSize, [this] { onButtonSizeChosen(); });
+    onChoice(kIdButtonAlign, [this] { onButtonAlignmentChosen(); });
+    connect(qobject_cast<QPushButton*>(controls_.widget(kIdOk)), &QPushButton::clicked, this,
+            &CKestrelDlg::accept);
+    connect(qobject_cast<QPushButton*>(controls_.widget(kIdCancel)), &QPushButton::clicked, this,
+            &CKestrelDlg::reject);
+}
+
+void CKestrelDlg::showGroup(ControlGroup group, bool show)
+{
+    for (const auto& [control, widget] : controls_.all()) {
+        if (control->group == group) {
+            widget->setVisible(show);
+        }
+    }
+    if (group == ControlGroup::ColorGrid) {
+        for (CColorControl* swatch : stateSwatches_) {
+            swatch->setVisible(show);
+        }
+    } else if (group == ControlGroup::Text) {
+        mainColorSwatch_->setVisible(show);
+        buttonColorSwatch_->setVisible(show);
+    }
+}
+
+void CKestrelDlg::applyLayerSelection()
+{
+    const int item = controls_.combo(kIdLayerSelector)->currentIndex();
+    if (const std::uint16_t mode = previewModeForLayerItem(item); mode != 0) {
+        view_->renderer().setMode(mode);
+    }
+    const bool editable = item == kLayerItemButtonColor || item == kLayerItemButtonAction ||
+                          item == kLayerItemText;
+    controls_.widget(kIdPreviewNote)->setVisible(!editable);
+    showGroup(ControlGroup::ColorGrid, item == kLayerItemButtonColor);
+    if (item == kLayerItemButtonAction) {
+        showGroup(ControlGroup::Navigation, true);
+        selectItem(controls_.combo(kIdNavButton), 0);
+        onNavigationButtonChosen();
+    } else {
+        showGroup(ControlGroup::Navigation, false);
+    }
+    if (item == kLayerItemText) {
+        showGroup(ControlGroup::Text, true);
+        selectItem(controls_.combo(kIdTextButton), 0);
+        onTextButtonChosen();
+    } else {
+        showGroup(ControlGroup::Text, false);
+    }
+}
+
+int CKestrelDlg::positionOfButton(ButtonId id) const
+{
+    for (int p = 0; p < presentButtons_.count; ++p) {
+        if (presentButtons_.ids[static_cast<std::size_t>(p)] == id) {
+            return p;
+        }
+    }
+    return 0;
+}
+
+void CKestrelDlg::onNavigationButtonChosen()
+{
+    const int p = controls_.combo(kIdNavButton)->currentIndex();
+    if (p < 0) {
+        return;
+    }
+    const ButtonId id = presentButtons_.ids[static_cast<std::size_t>(p)];
+    if (id != view_->renderer().navSelection()) {
+        view_->selectNavButton(id);
+    }
+}
+
+void CKestrelDlg::onNeighbourChosen(QComboBox* combo, ButtonId NavLinks::*direction)
+{
+    const int source = controls_.combo(kIdNavButton)->currentIndex();
+    const int target = combo->currentIndex();
+    if (source < 0 || target < 0) {
+        return;
+    }
+    const ButtonId sourceId = presentButtons_.ids[static_cast<std::size_t>(source)];
+    design_->navLinks[sourceId].*direction = presentButtons_.ids[static_cast<std::size_t>(target)];
+    view_->renderer().setDesign(*design_);
+}
+
+void CKestrelDlg::refreshSelectionControls()
+{
+    PreviewRenderer& renderer = view_->renderer();
+    if (renderer.mode() == kModeNavigation) {
+        const ButtonId b = renderer.navSelection();
+        if (b >= kButtonCount) {
+            return;
+        }
+        QComboBox* navButton = controls_.combo(kIdNavButton);
+        const int p = positionOfButton(b);
+        if (navButton->currentIndex() != p) {
+            selectItem(navButton, p);
+        }
+        const NavLinks& links = design_->navLinks[b];
+        selectItem(controls_.combo(kIdNavLeft), positionOfButton(links.left));
+        selectItem(controls_.combo(kIdNavUp), positionOfButton(links.up));
+        selectItem(controls_.combo(kIdNavRight), positionOfButton(links.right));
+        selectItem(controls_.combo(kIdNavDown), positionOfButton(links.down));
+    } else if (renderer.mode() == kModeText) {
+        const ButtonId c = renderer.textSelection();
+        if (c >= kButtonCount) {
+            return;   // none, or every button: the controls stay as they are
+        }
+        QComboBox* textButtons = controls_.combo(kIdTextButton);
+        // The text list names the numbered buttons only; for N or P it shows no item rather
+        // than one that is not the button being edited.
+        const int p = c < kButtonNext ? positionOfButton(c) : -1;
+        if (textButtons->currentIndex() != p) {
+            selectItem(textButtons, p);
+        }
+        showButtonTextSettings(design_->buttonFontSize[c], design_->buttonTextColor[c],
+                               design_->buttonTextAlign[c]);
+    }
+}
+
+void CKestrelDlg::showButtonTextSettings(std::uint8_t size, const RgbTriple& color,
+                                         std::uint8_t align)
+{
+    selectItem(controls_.combo(kIdButtonSize), itemForTextSize(size));
+    buttonColorSwatch_->setColor(color);
+    selectItem(controls_.combo(kIdButtonAlign), itemForAlignment(align));
+}
+
+void CKestrelDlg::onMainSizeChosen()
+{
+    if (const auto size = textSizeForItem(controls_.combo(kIdMainSize)->currentIndex())) {
+        design_->mainFontSize = *size;
+    }
+}
+
+void CKestrelDlg::onMainAlignmentChosen()
+{
+    if (const auto align = alignmentForItem(controls_.combo(kIdMainAlign)->currentIndex())) {
+        design_->mainTextAlign = *align;
+    }
+}
+
+void CKestrelDlg::onTextButtonChosen()
+{
+    QComboBox* textButtons = controls_.combo(kIdTextButton);
+    const int p = textButtons->currentIndex();
+    if (p < 0) {
+        return;
+    }
+    if (p == textButtons->count() - 1) {
+        // "All": the button controls show the main text's settings.
+        view_->renderer().selectTextButton(kAllButtons);
+        showButtonTextSettings(design_->mainFontSize, design_->mainTextColor,
+                               design_->mainTextAlign);
+        return;
+    }
+    const ButtonId id = presentButtons_.ids[static_cast<std::size_t>(p)];
+    if (id != view_->renderer().textSelection()) {
+        view_->selectTextButton(id);
+        refreshSelectionControls();
+    }
+}
+
+template <typename F> void CKestrelDlg::forTextSelection(F f)
+{
+    const ButtonId selection = view_->renderer().textSelection();
+    if (selection == kAllButtons) {
+        for (ButtonId id = 0; id <= kLastTextButton; ++id) {
+            f(id);
+        }
+    } else if (selection < kButtonCount) {
+        f(selection);
+    }
+}
+
+void CKestrelDlg::onButtonSizeChosen()
+{
+    if (const auto size = textSizeForItem(controls_.combo(kIdButtonSize)->currentIndex())) {
+        forTextSelection([&](ButtonId id) { design_->buttonFontSize[id] = *size; });
+    }
+}
+
+void CKestrelDlg::onButtonAlignmentChosen()
+{
+    if (const auto align = alignmentForItem(controls_.combo(kIdButtonAlign)->currentIndex())) {
+        forTextSelection([&](ButtonId id) { design_->buttonTextAlign[id] = *align; });
+    }
+}
+
+void CKestrelDlg::onSwatchColorChanged(CColorControl& swatch)
+{
+    RgbTriple rgb;
+    swatch.getColor(rgb);
+    if (&swatch == mainColorSwatch_) {
+        design_->mainTextColor = rgb;
+    } else if (&swatch == buttonColorSwatch_) {
+        // Colour, size and alignment all follow the button being edited.
+        forTextSelection([&](ButtonId id) { design_->buttonTextColor[id] = rgb; });
+    } else {
+        for (std::size_t k = 0; k < stateSwatches_.size(); ++k) {
+            if (&swatch == stateSwatches_[k]) {
+                design_->stateColors[k / 4][k % 4] = rgb;
+            }
+        }
+    }
+}
+
+void CKestrelDlg::OnOK()
+{
+    for (std::size_t i = 0; i < contrastCombos_.size(); ++i) {
+        // A list without a selection leaves its contrast as it was.
+        if (const auto contrast = contrastForItem(contrastCombos_[i]->currentIndex())) {
+            design_->stateContrast[i / 4][i % 4] = *contrast;
+        }
+    }
+    for (std::size_t k = 0; k < stateSwatches_.size(); ++k) {
+        stateSwatches_[k]->getColor(design_->stateColors[k / 4][k % 4]);
+    }
+}
+
+void CKestrelDlg::accept()
+{
+    OnOK();
+    QDialog::accept();
+}
+
+void CKestrelDlg::showAboutBox()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+#ifdef Q_OS_WIN
+void CKestrelDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (systemMenuReady_) {
+        return;
+    }
+    systemMenuReady_ = true;
+    const QString text = aboutAction_->text();
+    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
+    if (menu != nullptr && !text.isEmpty()) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kAboutCommand, reinterpret_cast<LPCWSTR>(text.utf16()));
+    }
+}
+
+bool CKestrelDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_SYSCOMMAND &&
+        (msg->wParam & 0xFFF0) == static_cast<WPARAM>(kAboutCommand)) {
+        showAboutBox();
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+}  // namespace kestrel

@@ -1,0 +1,93 @@
+#pragma once
+// The settings dialog: the preview on the left; on the right the layer list and the three
+// groups of controls that edit the menu design in place (colour grid, navigation, text).
+
+#include <array>
+
+#include <QDialog>
+#include <QIcon>
+
+#include "analysis/menu_design.h"
+#include "analysis/scanners.h"
+#include "imaging/file_spec.h"
+#include "ui/dialog/color_control.h"
+#include "ui/dialog/dialog_units.h"
+#include "ui/dialog/template_controls.h"
+#include "ui/preview/kestrel_view.h"
+
+class QAction;
+class QComboBox;
+
+namespace kestrel {
+
+class CKestrelDlg : public QDialog, public SelectionListener, public ColorSwatchOwner {
+    Q_OBJECT
+public:
+    // The design is edited in place and must outlive the dialog.
+    CKestrelDlg(const FileSpec& designFile, MenuDesign* design, QWidget* parent = nullptr);
+    ~CKestrelDlg() override;
+
+    // Brings the navigation or text controls in line with the preview's selection.
+    void refreshSelectionControls() override;
+    void onSwatchColorChanged(CColorControl& swatch) override;
+
+    CKestrelView* view() const { return view_; }
+    const DialogUnits& dialogUnits() const { return units_; }
+    // The About item: in the window menu where the platform has one, else in the dialog's
+    // context menu with its Alt+A shortcut.
+    QAction* aboutAction() const { return aboutAction_; }
+    void showAboutBox();
+
+public slots:
+    void accept() override;
+
+protected:
+#ifdef Q_OS_WIN
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    void OnInitDialog();
+    void OnOK();
+    void installAboutItem();
+    void createPreview();
+    void createStateSwatches();
+    CColorControl* createSwatch(const QRect& rect, const char* name);
+    void fillButtonLists();
+    void connectHandlers();
+
+    void applyLayerSelection();
+    void onNavigationButtonChosen();
+    void onNeighbourChosen(QComboBox* combo, ButtonId NavLinks::*direction);
+    void onMainSizeChosen();
+    void onMainAlignmentChosen();
+    void onTextButtonChosen();
+    void onButtonSizeChosen();
+    void onButtonAlignmentChosen();
+
+    void showGroup(ControlGroup group, bool show);
+    void showButtonTextSettings(std::uint8_t size, const RgbTriple& color, std::uint8_t align);
+    // The position of a button in the present-button list; 0 when it is not there.
+    int positionOfButton(ButtonId id) const;
+    // Applies f to the ids whose text settings a button-text edit changes.
+    template <typename F> void forTextSelection(F f);
+
+    QIcon icon_;
+    FileSpec designFile_;
+    MenuDesign* design_;
+    PresentButtonList presentButtons_;
+    DialogUnits units_;
+    TemplateControls controls_;
+    CKestrelView* view_ = nullptr;
+    CColorControl* mainColorSwatch_ = nullptr;
+    CColorControl* buttonColorSwatch_ = nullptr;
+    std::array<CColorControl*, 16> stateSwatches_{};
+    std::array<QComboBox*, 12> contrastCombos_{};
+    QAction* aboutAction_ = nullptr;
+#ifdef Q_OS_WIN
+    bool systemMenuReady_ = false;
+#endif
+};
+
+}  // namespace kestrel

@@ -1,0 +1,56 @@
+#include "ui/dialog/value_tables.h"
+
+#include <array>
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 5> kTextSizes = {14, 16, 18, 20, 24};
+constexpr std::array<std::uint8_t, 3> kAlignments = {1, 2, 4};
+constexpr std::array<std::uint16_t, 9> kLayerModes = {1, 2, 3, 4, 6, 7, 8, 9, 10};
+
+template <typename T, std::size_t N>
+std::optional<T> entry(const std::array<T, N>& table, int item)
+{
+    if (item < 0 || item >= static_cast<int>(N)) {
+        return std::nullopt;
+    }
+    return table[static_cast<std::size_t>(item)];
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> textSizeForItem(int item) { return entry(kTextSizes, item); }
+
+int itemForTextSize(std::uint8_t size)
+{
+    for (std::size_t i = 0; i < kTextSizes.size(); ++i) {
+        if (kTextSizes[i] == size) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::optional<std::uint8_t> alignmentForItem(int item) { return entry(kAlignments, item); }
+
+int itemForAlignment(std::uint8_t alignment)
+{
+    const int v = alignment > 3 ? 3 : alignment;
+    return v - 1;
+}
+
+std::optional<std::uint8_t> contrastForItem(int item)
+{
+    if (item < 0 || item > 15) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(item);
+}
+
+int itemForContrast(std::uint8_t contrast) { return contrast <= 15 ? contrast : -1; }
+
+std::uint16_t previewModeForLayerItem(int item) { return entry(kLayerModes, item).value_or(0); }
+
+}  // namespace kestrel
