@@ -291,6 +291,29 @@ TEST_F(SettingsDialogTest, TextSettingsOfOneButton)
     EXPECT_EQ(swatch("buttonColorSwatch")->color(), (RgbTriple{0xAA, 0xBB, 0xCC}));
 }
 
+TEST_F(SettingsDialogTest, AClickOnNextInTheTextPreviewEditsNextOnly)
+{
+    ScriptedPicker picker(RgbTriple{0x40, 0x50, 0x60});
+    choose(combo("layerSelector"), 8);
+    // N's text area is the third one: rows 350 .. 379, columns 280 .. 359 of the design.
+    CKestrelView* view = dialog->view();
+    const QPoint inside(320 * view->width() / 720, 365 * view->height() / 480);
+    const Point16 point = view->designPointAt(inside.x(), inside.y());
+    ASSERT_TRUE(point.h >= 280 && point.h < 360 && point.v >= 350 && point.v < 380);
+    QTest::mouseClick(view, Qt::LeftButton, {}, inside);
+    ASSERT_EQ(renderer().textSelection(), kButtonNext);
+
+    // The numbered-button list cannot show N: it shows no item rather than another button.
+    EXPECT_EQ(combo("textButtonCombo")->currentIndex(), -1);
+    choose(combo("buttonSizeCombo"), "16");
+    click(swatch("buttonColorSwatch"));
+    MenuDesign expected = designWithButtons({kButton1, kButton3, kButtonNext, kButtonMain});
+    expected.buttonFontSize[kButtonNext] = 16;
+    expected.buttonTextColor[kButtonNext] = {0x40, 0x50, 0x60};
+    EXPECT_EQ(design.buttonFontSize, expected.buttonFontSize);
+    EXPECT_EQ(design.buttonTextColor, expected.buttonTextColor);
+}
+
 TEST_F(SettingsDialogTest, TextSettingsForAllReachEveryButtonButMain)
 {
     ScriptedPicker picker(RgbTriple{1, 2, 3});

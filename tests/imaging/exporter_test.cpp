@@ -125,8 +125,9 @@ TEST_F(BmpExport, UnwritableTargetIsReportedWithAReason)
 
 TEST_F(BmpExport, FullDiskIsReportedAndTheLinkKept)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this system";
+    // Only the real device says "no space left"; anything else would just take the bytes.
+    if (!std::filesystem::is_character_file("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not the full-disk device on this system";
     auto o = patternBuffer(rect(0, 0, 64, 64));
     const FileSpec spec = specFor("DSC_BG.bmp");
     std::filesystem::create_symlink("/dev/full", spec.path);

@@ -169,6 +169,15 @@ TEST_F(ViewTest, PaintsTheComposedPictureScaledWithoutSmoothing)
     }
 }
 
+TEST_F(ViewTest, WidgetBeyondPixelMapCoordinatesPaintsNothing)
+{
+    view.resize(40000, 4);
+    const QImage image = view.grab().toImage();   // must not read outside any buffer
+    EXPECT_EQ(image.width(), 40000);
+    view.resize(360, 240);
+    EXPECT_EQ(pixelsUnlikeTheScaledPicture(view.grab().toImage(), *view.renderer().composed()), 0);
+}
+
 TEST_F(ViewTest, PaintsWithoutErasingFirst)
 {
     EXPECT_TRUE(view.testAttribute(Qt::WA_OpaquePaintEvent));

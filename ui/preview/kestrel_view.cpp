@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -81,6 +82,12 @@ void CKestrelView::invalidatePreview()
 
 void CKestrelView::renderToImage(int width, int height)
 {
+    if (width > std::numeric_limits<std::int16_t>::max() || height > std::numeric_limits<std::int16_t>::max()) {
+        // Beyond the coordinates of a pixel map: paint nothing.
+        screen_.reset();
+        image_ = QImage();
+        return;
+    }
     Rect16 destination;
     makeRect(destination, 0, 0, width, height);
     if (!screen_ || !screen_->isValid() || screen_->pixelMap()->width() != width ||
@@ -89,6 +96,9 @@ void CKestrelView::renderToImage(int width, int height)
         image_ = QImage(width, height, QImage::Format_RGB32);
     }
     if (!screen_->isValid() || image_.isNull()) {
+        // No buffer of that size: paint nothing rather than an uninitialised picture.
+        screen_.reset();
+        image_ = QImage();
         return;
     }
     renderer_->present(screen_->port(), destination);
