@@ -1,6 +1,6 @@
 #pragma once
-// The colour mode data section: the palette of indexed documents; skipped otherwise (duotone
-// specifications are not needed to show a duotone as gray).
+// The colour mode data section: the palette of indexed documents; skipped otherwise (a
+// duotone's ink curves are not needed to show it as gray).
 
 #include <array>
 #include <cstdint>

@@ -245,3 +245,45 @@ TEST(PsdDraw, DamagedRleReportsTheLayerAndRow)
 
 }  // namespace
 }  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+using namespace kestrel::testing;
+
+TEST(PsdDraw, RefusedFilesGiveTheirReasonThroughTheImporter)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    PsdDocument cmyk;
+    cmyk.width = 4;
+    cmyk.height = 4;
+    cmyk.colorMode = 4;
+    PsdDocument wide;
+    wide.psb = true;
+    wide.width = 40000;
+    wide.height = 1;
+    std::vector<std::uint8_t> truncated = writePsd(smallDocument());
+    truncated.resize(truncated.size() - 10);
+    const Case cases[] = {
+        {"CMYK", writePsd(cmyk), "the design uses CMYK colour; save it as RGB"},
+        {"wider than the importer's rectangles", writePsd(wide), "at most 32767 pixels a side"},
+        {"truncated", truncated, "the file is truncated at byte"},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, "not a Photoshop document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempPsd file(c.bytes);
+        std::unique_ptr<ImporterInstance> importer;
+        std::string reason;
+        EXPECT_FALSE(openImporterForFile(file.spec(), importer, &reason));
+        EXPECT_EQ(importer, nullptr);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+}  // namespace
+}  // namespace kestrel
