@@ -186,13 +186,14 @@ QImage buttonArtwork()
     return image;
 }
 
+// White where a button's artwork shows, black elsewhere, like the thumbnail masks.
 QImage buttonMasks()
 {
-    QImage image = canvas(Qt::white);
+    QImage image = canvas(Qt::black);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(Qt::white);
     for (const Button& b : buttons()) {
         p.drawRoundedRect(QRectF(b.area).adjusted(1, 1, -1, -1), 10, 10);
     }
@@ -268,7 +269,7 @@ QImage composite(const QImage& back, const QImage& art, const QImage& masks)
         const auto* artRow = reinterpret_cast<const QRgb*>(art.constScanLine(y));
         const auto* maskRow = reinterpret_cast<const QRgb*>(masks.constScanLine(y));
         for (int x = 0; x < kWidth; ++x) {
-            if (qGray(maskRow[x]) < 128) {
+            if (qGray(maskRow[x]) >= 128) {
                 row[x] = artRow[x];
             }
         }
