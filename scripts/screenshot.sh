@@ -15,18 +15,8 @@ output=${2:-docs/dialog.png}
 design=${3:-examples/sample-menu.psd}
 
 packages=(xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/ensure-packages.sh
+ensure_packages "${packages[@]}"
 
 [[ -f $design ]] || { echo "no $design: the example design is missing" >&2; exit 1; }
 cmake --preset default >/dev/null

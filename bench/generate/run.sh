@@ -19,18 +19,8 @@ runs=${RUNS:-11}
 pipeline_runs=${PIPELINE_RUNS:-3}
 kestrel=./build/bin/kestrel
 
-missing=()
-for p in imagemagick python3; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/ensure-packages.sh
+ensure_packages imagemagick python3
 if [[ ! -x $kestrel ]]; then
   cmake --preset default >/dev/null
   cmake --build --preset default --target kestrel
