@@ -21,9 +21,16 @@ void setReason(std::string* reason, std::string text)
     }
 }
 
-bool drawImage(ImageImporter& importer, std::uint32_t index, std::string* reason)
+bool drawImage(ImageImporter& importer, std::uint32_t index, std::string* reason,
+               AnalysisObserver* observer, PixelMapHandle pixels)
 {
+    if (observer != nullptr) {
+        observer->beforeDraw(index, pixels);
+    }
     if (importer.selectImage(index) && importer.draw()) {
+        if (observer != nullptr) {
+            observer->afterDraw(index, pixels);
+        }
         return true;
     }
     std::string text = "image " + std::to_string(index) + " could not be read";
@@ -37,7 +44,8 @@ bool drawImage(ImageImporter& importer, std::uint32_t index, std::string* reason
 
 }  // namespace
 
-bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason)
+bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason,
+                   AnalysisObserver* observer)
 {
     ImageImporter importer(designFile);
     if (!importer.isOpen()) {
@@ -84,7 +92,7 @@ bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* 
         importer.setDestination(work.port(), nullptr);
         const PixelMapHandle pixels = work.pixelMapHandle();
 
-        if (!drawImage(importer, kSubpictureImage, reason)) {
+        if (!drawImage(importer, kSubpictureImage, reason, observer, pixels)) {
             return false;
         }
         censusSubpictureColors(pixels, result);
@@ -97,21 +105,21 @@ bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* 
         result.stateContrast = {{{0, 0, 0, 0}, {0, 8, 8, 8}, {0, 8, 8, 8}}};
 
         if (imageCount > kMinimumImages) {
-            if (!drawImage(importer, kColorChartImage, reason)) {
+            if (!drawImage(importer, kColorChartImage, reason, observer, pixels)) {
                 return false;
             }
             sampleColorChart(pixels, result.stateColors, result.stateContrast);
         }
 
-        if (!drawImage(importer, kButtonAreaImage, reason)) {
+        if (!drawImage(importer, kButtonAreaImage, reason, observer, pixels)) {
             return false;
         }
         scanKeyColorRegions(pixels, result.buttonRegions);
-        if (!drawImage(importer, kThumbnailAreaImage, reason)) {
+        if (!drawImage(importer, kThumbnailAreaImage, reason, observer, pixels)) {
             return false;
         }
         scanKeyColorRegions(pixels, result.thumbnailRegions);
-        if (!drawImage(importer, kTextAreaImage, reason)) {
+        if (!drawImage(importer, kTextAreaImage, reason, observer, pixels)) {
             return false;
         }
         scanKeyColorRegions(pixels, result.actionRegions);

@@ -6,14 +6,26 @@
 #include "analysis/menu_design.h"
 #include "analysis/scanners.h"
 #include "imaging/file_spec.h"
+#include "imaging/pixel_map.h"
 
 namespace kestrel {
+
+// Sees the work buffer around every image analysis draws into it, so that a reader of the same
+// pixels (the design check) needs no drawing of its own. beforeDraw may change the alpha
+// bytes, which analysis never reads, and nothing else.
+class AnalysisObserver {
+public:
+    virtual ~AnalysisObserver() = default;
+    virtual void beforeDraw(std::uint32_t image, PixelMapHandle pixels) = 0;
+    virtual void afterDraw(std::uint32_t image, PixelMapHandle pixels) = 0;
+};
 
 // Fills `design` from the design file. Returns false, leaving `design` untouched, when the
 // file cannot be read, is not 720 x 480 or holds fewer than 9 images; `reason` (when given)
 // then says why in words for the user, without the file name ("the picture is 640 × 480
 // pixels; a menu design must be 720 × 480").
-bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason = nullptr);
+bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason = nullptr,
+                   AnalysisObserver* observer = nullptr);
 
 // Default navigation and automatic actions for the listed buttons.
 void deriveNavigation(const PresentButtonList& buttons, MenuDesign& design);

@@ -23,12 +23,13 @@ const char* const kSummary =
     "                           GP1.txt and the BMP files into OUTDIR (made when missing)\n"
     "  inspect DESIGN           show the canvas, every image with its role, and what analysis\n"
     "                           finds, or why the design is refused\n"
+    "  check DESIGN             list what in the design will not work as drawn, by image\n"
     "\n"
     "With no command, or with a design file (and an output folder), Kestrel starts the\n"
     "interactive run with the settings dialog.\n"
     "\n"
     "Exit status: 0 done, 1 some output not written, 2 design refused or unreadable,\n"
-    "64 usage error.";
+    "3 check found warnings (no errors), 4 check found errors, 64 usage error.";
 
 void printOut(const QString& text)
 {
@@ -46,7 +47,7 @@ int usageError(const QString& message)
 
 bool isHeadless(const char* first)
 {
-    static const char* const kHeadless[] = {"generate", "inspect", "-h",      "--help",
+    static const char* const kHeadless[] = {"generate", "inspect", "check", "-h",      "--help",
                                             "-?",       "--help-all", "-v", "--version"};
     for (const char* word : kHeadless) {
         if (std::strcmp(first, word) == 0) {
@@ -128,6 +129,28 @@ int runInspect(const QStringList& arguments)
     return runInspectCommand(options);
 }
 
+int runCheck(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Analyses DESIGN as generate would and lists, by image, what will not work "
+                       "as drawn: errors (the menu will be wrong), warnings (it will probably look "
+                       "or behave wrong) and notes.\n"
+                       "Exit status: 0 no errors or warnings, 3 warnings only, 4 errors, "
+                       "2 design refused or unreadable, 64 usage error."));
+    parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("the menu design (.psd)"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
+    parser.addOption(json);
+    int status = kExitOk;
+    if (!parseCommand(parser, arguments, 1, status)) {
+        return status;
+    }
+    CheckOptions options;
+    options.designPath = utf8(parser.positionalArguments().at(0));
+    options.json = parser.isSet(json);
+    return runCheckCommand(options);
+}
+
 int runHeadless(int argc, char** argv)
 {
     QStringList arguments;
@@ -143,7 +166,7 @@ int runHeadless(int argc, char** argv)
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("generate or inspect"),
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("generate, inspect or check"),
                                  QStringLiteral("[command [arguments]]"));
     if (!parser.parse(arguments)) {
         return usageError(parser.errorText());
@@ -167,6 +190,9 @@ int runHeadless(int argc, char** argv)
     }
     if (command == QLatin1String("inspect")) {
         return runInspect(rest);
+    }
+    if (command == QLatin1String("check")) {
+        return runCheck(rest);
     }
     return usageError(QStringLiteral("unknown command '%1'").arg(command));
 }

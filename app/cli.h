@@ -8,6 +8,8 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitOutputFailed = 1,     // some output could not be written
     kExitDesignRefused = 2,    // the design is refused or unreadable
+    kExitCheckWarnings = 3,    // check: warnings, but no errors
+    kExitCheckErrors = 4,      // check: errors
     kExitUsage = 64,           // the command line is wrong
 };
 

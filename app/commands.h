@@ -19,4 +19,11 @@ struct InspectOptions {
 };
 int runInspectCommand(const InspectOptions& options);
 
+struct CheckOptions {
+    std::string designPath;
+    bool json = false;
+};
+// Exit status: 0 no errors or warnings, 3 warnings only, 4 errors, 2 refused.
+int runCheckCommand(const CheckOptions& options);
+
 }  // namespace kestrel

@@ -11,6 +11,8 @@
 #include "app/cli.h"
 #include "app/commands.h"
 #include "app/design_json.h"
+#include "app/findings_json.h"
+#include "check/check_design.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -170,7 +172,10 @@ int runInspectCommand(const InspectOptions& options)
 
     MenuDesign design;
     std::string reason = report.error;
-    const bool analysed = report.readable && analyzeDesign(spec, design, &reason);
+    // The findings of `kestrel check` come with the analysis (JSON only).
+    std::vector<Finding> findings;
+    const bool analysed = report.readable && (options.json ? analyzeAndCheckDesign(spec, design, findings, &reason)
+                                                           : analyzeDesign(spec, design, &reason));
 
     if (!options.json) {
         if (!report.readable) {
@@ -205,6 +210,9 @@ int runInspectCommand(const InspectOptions& options)
     out.insert(QStringLiteral("design"),
                analysed ? QJsonValue(designToJson(design)) : QJsonValue(QJsonValue::Null));
     out.insert(QStringLiteral("error"), analysed ? QJsonValue(QJsonValue::Null) : QJsonValue(qText(reason)));
+    // What `kestrel check` finds; null when the design is refused.
+    out.insert(QStringLiteral("findings"),
+               analysed ? QJsonValue(findingsToJson(findings)) : QJsonValue(QJsonValue::Null));
     const QByteArray bytes = QJsonDocument(out).toJson(QJsonDocument::Indented);
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     return analysed ? kExitOk : kExitDesignRefused;

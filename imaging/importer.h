@@ -21,6 +21,8 @@ struct ImageInfo {
     Rect16 bounds;           // the image's own rectangle on the canvas (may reach outside it)
     bool visible = true;
     std::uint8_t opacity = 255;
+    std::uint8_t fillOpacity = 255;   // applied with opacity when drawn
+    std::string blendMode = "norm";   // the file's four-letter key; draw() always draws as "norm"
 };
 
 // An open importer. draw() renders the selected image into the destination port at its own

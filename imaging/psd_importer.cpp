@@ -95,6 +95,8 @@ public:
                             clamp16(r->rect.left + std::int64_t(r->rect.width()))};
         out.visible = r->visible;
         out.opacity = r->opacity;
+        out.fillOpacity = r->fillOpacity;
+        out.blendMode = r->blendKey;
         return ok(true, "");
     }
 

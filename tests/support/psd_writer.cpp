@@ -293,7 +293,8 @@ Bytes layerRecord(const PsdDocument& doc, const PsdLayer& layer,
         putLength(b, c.data.size(), doc.psb);
     }
     putTag(b, "8BIM");
-    putTag(b, layer.section != PsdSection::None ? "pass" : "norm");
+    const std::string blend = (layer.blendKey + "    ").substr(0, 4);
+    putTag(b, layer.section != PsdSection::None ? "pass" : blend.c_str());
     put8(b, layer.opacity);
     put8(b, 0);                                            // clipping: base
     unsigned flags = 0;
@@ -334,6 +335,14 @@ Bytes layerRecord(const PsdDocument& doc, const PsdLayer& layer,
         for (char16_t ch : u)
             put16(luni, ch);
         putLayerBlock(extra, "luni", luni);
+    }
+    if (layer.fillOpacity != 255) {
+        Bytes iOpa;
+        put8(iOpa, layer.fillOpacity);
+        put8(iOpa, 0);
+        put8(iOpa, 0);
+        put8(iOpa, 0);
+        putLayerBlock(extra, "iOpa", iOpa);
     }
     if (layer.section != PsdSection::None) {
         Bytes lsct;

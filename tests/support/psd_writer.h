@@ -24,6 +24,8 @@ struct PsdLayer {
     int top = 0, left = 0, bottom = 0, right = 0;
     std::vector<std::uint32_t> argb;    // (bottom - top) x (right - left) pixels, 0xAARRGGBB
     std::uint8_t opacity = 255;
+    std::uint8_t fillOpacity = 255;     // written as an 'iOpa' block when below 255
+    std::string blendKey = "norm";      // four characters
     bool hidden = false;
     bool hasMask = false;
     PsdMask mask;

@@ -1,0 +1,154 @@
+#include "check/check_design.h"
+
+#include <algorithm>
+#include <array>
+
+#include "analysis/analyze.h"
+#include "analysis/image_roles.h"
+#include "check/check_internal.h"
+#include "check/checks.h"
+#include "imaging/offscreen.h"
+
+namespace kestrel {
+
+namespace {
+
+// Wherever the generator's images leave pixels untouched, its bitmaps show this colour.
+constexpr std::uint32_t kGeneratorFill = 0x0000FFFF;   // alpha 0, cyan
+
+void setReason(std::string* reason, std::string text)
+{
+    if (reason != nullptr) {
+        *reason = std::move(text);
+    }
+}
+
+// Reads each image as analysis draws it. Before a draw every alpha byte is set to 0 (the
+// colours stay, and analysis never reads alpha), so that afterwards alpha says how much of
+// each pixel the image covered. What needs the finished record is kept for later.
+class CheckingObserver final : public AnalysisObserver {
+public:
+    void beforeDraw(std::uint32_t, PixelMapHandle pm) override
+    {
+        for (int y = 0; y < pm->height(); ++y) {
+            std::uint8_t* p = pixelBaseAddress(pm) + std::ptrdiff_t(y) * pm->rowBytes;
+            for (int x = 0; x < pm->width(); ++x, p += check_detail::kBytesPerPixel) {
+                p[0] = 0;
+            }
+        }
+    }
+
+    void afterDraw(std::uint32_t image, PixelMapHandle pixels) override
+    {
+        switch (image) {
+        case kSubpictureImage:
+            gatherSubpictureStats(pixels, subpicture);
+            break;
+        case kColorChartImage:
+            checkChartSwatches(pixels, chartFindings);
+            checkChartContrasts(pixels, chartFindings);
+            break;
+        case kButtonAreaImage:
+        case kThumbnailAreaImage:
+        case kTextAreaImage: {
+            KeyImage& key = keyImage(image);
+            gatherKeyColorStats(pixels, key.stats);
+            key.beneath = lastDrawn;
+            break;
+        }
+        default:
+            break;
+        }
+        lastDrawn = image;
+    }
+
+    struct KeyImage {
+        KeyColorStats stats;
+        std::uint32_t beneath = 0;   // the image drawn into the buffer just before
+    };
+    KeyImage& keyImage(std::uint32_t image)
+    {
+        return keys[image == kButtonAreaImage ? 0 : image == kThumbnailAreaImage ? 1 : 2];
+    }
+
+    SubpictureStats subpicture;
+    std::vector<Finding> chartFindings;
+    std::array<KeyImage, 3> keys;
+    std::uint32_t lastDrawn = 0;
+};
+
+}  // namespace
+
+bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
+                           std::vector<Finding>& findings, std::string* reason)
+{
+    findings.clear();
+    CheckingObserver seen;
+    MenuDesign analysed = design;
+    if (!analyzeDesign(designFile, analysed, reason, &seen)) {
+        return false;
+    }
+
+    ImageImporter importer(designFile);
+    const std::uint32_t imageCount = importer.imageCount();
+    std::vector<ImageInfo> infos(imageCount);
+    for (std::uint32_t index = 1; index <= imageCount; ++index) {
+        importer.imageInfo(index, infos[index - 1]);
+    }
+    std::vector<Finding> out;
+    checkLayersAboveChart(infos, out);
+    checkHiddenLayers(infos, out);
+    checkLayerOpacity(infos, out);
+    checkBlendModes(infos, out);
+
+    checkSubpictureColors(seen.subpicture, analysed, out);
+    checkSubpictureAntialiasing(seen.subpicture, analysed, out);
+    checkSubpictureTransparency(seen.subpicture, out);
+    out.insert(out.end(), seen.chartFindings.begin(), seen.chartFindings.end());
+
+    const std::pair<std::uint32_t, const ButtonRegionMap*> keyImages[] = {
+        {kButtonAreaImage, &analysed.buttonRegions},
+        {kThumbnailAreaImage, &analysed.thumbnailRegions},
+        {kTextAreaImage, &analysed.actionRegions},
+    };
+    for (const auto& [image, regions] : keyImages) {
+        const CheckingObserver::KeyImage& key = seen.keyImage(image);
+        checkSeeThrough(image, key.beneath, key.stats, out);
+        checkNearMisses(image, key.stats, out);
+        checkThinAreas(image, *regions, out);
+        checkAreaShapes(image, key.stats, *regions, out);
+    }
+    checkAreasWithoutButton(analysed, out);
+    checkOverlaps(analysed, out);
+    checkSafeAreas(analysed, out);
+    checkInterlaceRows(analysed, out);
+
+    // The masks as the generator draws them: over cyan.
+    Rect16 frame;
+    makeRect(frame, 0, 0, kCheckWidth, kCheckHeight);
+    Offscreen masks(frame, 32);
+    if (!masks.isValid()) {
+        setReason(reason, "there is no memory for the work buffer");
+        return false;
+    }
+    masks.fill(kGeneratorFill);
+    {
+        PixelLock lock(masks.port());
+        importer.setDestination(masks.port(), nullptr);
+        if (!importer.selectImage(kButtonMaskImage) || !importer.draw()) {
+            const std::string why = importer.errorMessage();
+            setReason(reason, "image " + std::to_string(kButtonMaskImage) + " could not be read" +
+                                  (why.empty() ? std::string() : ": " + why));
+            return false;
+        }
+        checkButtonMasks(masks.pixelMapHandle(), analysed, out);
+    }
+
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Finding& a, const Finding& b) { return a.image < b.image; });
+    design = analysed;
+    findings = std::move(out);
+    return true;
+}
+
+}  // namespace kestrel

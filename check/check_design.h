@@ -1,0 +1,21 @@
+#pragma once
+// The design check: what in a design will not work as the designer means it.
+
+#include <string>
+#include <vector>
+
+#include "analysis/menu_design.h"
+#include "check/finding.h"
+#include "imaging/file_spec.h"
+
+namespace kestrel {
+
+// Analyses the design exactly as analyzeDesign does, filling `design` the same way, and checks
+// it while analysis draws: the images analysis reads are drawn once for both, the button masks
+// once more for the check. Nothing is written. Findings come in image order, each image's in
+// the order of the checks. False, with `reason`, when the design is refused or an image cannot
+// be drawn; `findings` is then empty.
+bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
+                           std::vector<Finding>& findings, std::string* reason = nullptr);
+
+}  // namespace kestrel

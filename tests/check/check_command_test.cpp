@@ -1,0 +1,184 @@
+// `kestrel check` and the findings of `kestrel inspect --json`, through the real program.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "tests/check/check_fixture.h"
+
+namespace {
+
+using kestrel::testing::ColorArea;
+using kestrel::testing::MenuFixture;
+using kestrel::testing::cleanMenu;
+using kestrel::testing::paint;
+
+struct ProcessResult {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ProcessResult runKestrel(const QStringList& arguments)
+{
+    const QString binary = qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(binary, arguments);
+    ProcessResult run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << binary.toStdString() << " did not finish: " << process.errorString().toStdString();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QJsonObject parse(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
+    return doc.object();
+}
+
+class CheckCommand : public ::testing::Test {
+protected:
+    QString design(const MenuFixture& fixture, const char* name)
+    {
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        kestrel::testing::writeMenuFixture(fixture, path.toStdString());
+        return path;
+    }
+    QTemporaryDir dir_;
+};
+
+constexpr std::uint32_t kOpaque = 0xFF000000;
+
+TEST_F(CheckCommand, ExitStatusFollowsTheWorstFinding)
+{
+    MenuFixture noted = cleanMenu();
+    noted.buttonAreas.hidden = true;
+    MenuFixture warned = cleanMenu();
+    paint(warned.buttonMasks, {151, 81, 152, 298, kOpaque | 0x808080});
+    MenuFixture wrong = cleanMenu();
+    paint(wrong.buttonAreas, {320, 80, 362, 301, kOpaque | 0xDB0012});
+    MenuFixture small = cleanMenu();
+    small.width = 640;
+
+    struct Case {
+        const char* what;
+        QString path;
+        int status;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"clean", design(cleanMenu(), "clean.psd"), 0, ": no findings"},
+        {"notes only", design(noted, "noted.psd"), 0, ": 0 errors, 0 warnings, 1 note"},
+        {"warnings only", design(warned, "warned.psd"), 3, ": 0 errors, 1 warning, 0 notes"},
+        {"an error", design(wrong, "wrong.psd"), 4, ": 1 error, 0 warnings, 0 notes"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult run = runKestrel({QStringLiteral("check"), c.path});
+        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(c.path + QString::fromLatin1(c.firstLine)))
+            << c.what << ": " << run.out.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << c.what << ": " << run.err.toStdString();
+    }
+
+    const QString refusedPath = design(small, "small.psd");
+    const ProcessResult refused = runKestrel({QStringLiteral("check"), refusedPath});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("must be 720 × 480"))) << refused.err.toStdString();
+    const ProcessResult refusedJson = runKestrel({QStringLiteral("check"), QStringLiteral("--json"), refusedPath});
+    EXPECT_EQ(refusedJson.status, 2);
+    EXPECT_TRUE(parse(refusedJson.out).value(QStringLiteral("findings")).isNull());
+
+    EXPECT_EQ(runKestrel({QStringLiteral("check")}).status, 64);
+    EXPECT_EQ(runKestrel({QStringLiteral("check"), refusedPath, refusedPath}).status, 64);
+    EXPECT_EQ(runKestrel({QStringLiteral("check"), QStringLiteral("--bogus"), refusedPath}).status, 64);
+    const ProcessResult help = runKestrel({QStringLiteral("check"), QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("3 warnings only, 4 errors"))) << help.out.toStdString();
+}
+
+TEST_F(CheckCommand, TextIsGroupedByImageWithButtonNames)
+{
+    MenuFixture f = cleanMenu();
+    paint(f.buttonAreas, {320, 80, 362, 301, kOpaque | 0xDB0012});   // button 3, image 4
+    paint(f.buttonMasks, {150, 80, 192, 301, kOpaque});              // button 1, image 6
+    paint(f.subpicture, {0, 0, 5, 5, 0});                            // image 3
+    const ProcessResult run = runKestrel({QStringLiteral("check"), design(f, "menu.psd")});
+    EXPECT_EQ(run.status, 4);
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    const QStringList expectedHeadings = {
+        QStringLiteral("image 3, subpicture (layer \"Subpicture\"):"),
+        QStringLiteral("image 4, button areas (layer \"Button areas\"):"),
+        QStringLiteral("image 6, button masks (layer \"Button masks\"):"),
+    };
+    QStringList headings;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("image "))) {
+            headings << line;
+        }
+    }
+    EXPECT_EQ(headings, expectedHeadings) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral(
+        "  error:   Button 3's area is missing: 9,282 pixels of 219,0,18 are one level away from its "
+        "key colour DA0012")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("[x 80-300, y 320-361]"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Button 1's mask"))) << run.out.toStdString();
+}
+
+TEST_F(CheckCommand, JsonShapeAndInspectCarryTheSameFindings)
+{
+    MenuFixture f = cleanMenu();
+    paint(f.buttonAreas, {380, 500, 420, 601, kOpaque | 0x01C400});   // N, a near miss
+    f.background.opacity = 128;
+    const QString path = design(f, "menu.psd");
+
+    const ProcessResult checked = runKestrel({QStringLiteral("check"), QStringLiteral("--json"), path});
+    EXPECT_EQ(checked.status, 4);
+    const QJsonObject out = parse(checked.out);
+    EXPECT_EQ(out.value(QStringLiteral("file")).toString(), path);
+    EXPECT_TRUE(out.value(QStringLiteral("error")).isNull());
+    const QJsonArray findings = out.value(QStringLiteral("findings")).toArray();
+    ASSERT_EQ(findings.size(), 2);
+
+    const QJsonObject layer = findings.at(0).toObject();
+    EXPECT_EQ(layer.value(QStringLiteral("kind")).toString(), QStringLiteral("layer-opacity"));
+    EXPECT_EQ(layer.value(QStringLiteral("severity")).toString(), QStringLiteral("warning"));
+    EXPECT_EQ(layer.value(QStringLiteral("image")).toInt(), 2);
+    EXPECT_EQ(layer.value(QStringLiteral("role")).toString(), QStringLiteral("background"));
+    EXPECT_TRUE(layer.value(QStringLiteral("button")).isNull());
+    EXPECT_TRUE(layer.value(QStringLiteral("rect")).isNull());
+
+    const QJsonObject miss = findings.at(1).toObject();
+    EXPECT_EQ(miss.value(QStringLiteral("kind")).toString(), QStringLiteral("key-colour-near-miss"));
+    EXPECT_EQ(miss.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));
+    EXPECT_EQ(miss.value(QStringLiteral("image")).toInt(), 4);
+    EXPECT_EQ(miss.value(QStringLiteral("role")).toString(), QStringLiteral("button areas"));
+    EXPECT_EQ(miss.value(QStringLiteral("button")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(miss.value(QStringLiteral("rect")).toObject(),
+              (QJsonObject{{QStringLiteral("left"), 500}, {QStringLiteral("top"), 380},
+                           {QStringLiteral("right"), 600}, {QStringLiteral("bottom"), 419},
+                           {QStringLiteral("inclusive"), true}}));
+    EXPECT_TRUE(miss.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("N's area is missing")));
+
+    const ProcessResult inspected = runKestrel({QStringLiteral("inspect"), QStringLiteral("--json"), path});
+    EXPECT_EQ(inspected.status, 0);
+    EXPECT_EQ(parse(inspected.out).value(QStringLiteral("findings")).toArray(), findings);
+}
+
+}  // namespace
