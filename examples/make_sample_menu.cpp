@@ -1,7 +1,12 @@
-// Makes examples/sample-menu.psd, the example menu design: one 720 x 480 page with four
-// numbered buttons, Previous, Next and Main, their thumbnails, text areas and a colour chart.
+// Makes the example menu designs: one 720 x 480 page with four numbered buttons, Previous,
+// Next and Main, their thumbnails, text areas and a colour chart.
 //
-//   make_sample_menu OUTPUT.psd [PNG_FOLDER]
+//   make_sample_menu [--mistakes] OUTPUT.psd [PNG_FOLDER]
+//
+// Without an option it makes examples/sample-menu.psd, on which `kestrel check` finds nothing:
+// every area lies inside the title-safe area on whole line pairs, the masks are black and
+// white. With --mistakes it makes examples/menu-with-mistakes.psd, the same page with one
+// example of every mistake `kestrel check` finds (see mistakes() below).
 //
 // With PNG_FOLDER, every layer and the merged picture are also saved there as PNG pictures.
 //
@@ -41,21 +46,40 @@ struct Button {
     QRect text;         // the button's text area; empty: none
 };
 
+// The mistakes of examples/menu-with-mistakes.psd (all off for the example design).
+bool g_mistakes = false;
+
 // Four chapters in a column, a thumbnail for each in a grid at the right, Previous and Next
-// at the bottom corners and Main at the top.
+// at the bottom corners and Main at the top; all inside the title-safe area (x 72-647,
+// y 48-431), every area starting on an even row and ending on an odd one.
 const std::vector<Button>& buttons()
 {
-    static const std::vector<Button> list = {
-        {0, QRect(60, 120, 240, 44), QStringLiteral("Play"), QRect(360, 120, 150, 100), QRect(70, 170, 220, 20)},
-        {1, QRect(60, 196, 240, 44), QStringLiteral("Chapters"), QRect(530, 120, 140, 100), QRect(70, 246, 220, 20)},
-        {2, QRect(60, 272, 240, 44), QStringLiteral("Extras"), QRect(360, 240, 150, 90), QRect(70, 322, 220, 20)},
-        {3, QRect(60, 348, 240, 44), QStringLiteral("Setup"), QRect(530, 240, 140, 100), QRect()},
-        {kestrel::kButtonPrev, QRect(40, 420, 110, 40), QStringLiteral("Previous"), QRect(), QRect()},
-        {kestrel::kButtonNext, QRect(570, 420, 110, 40), QStringLiteral("Next"), QRect(), QRect()},
-        {kestrel::kButtonMain, QRect(250, 20, 220, 50), QStringLiteral("Main menu"), QRect(), QRect()},
+    static const std::vector<Button> clean = {
+        {0, QRect(80, 112, 240, 44), QStringLiteral("Play"), QRect(350, 112, 140, 100), QRect(90, 158, 220, 18)},
+        {1, QRect(80, 180, 240, 44), QStringLiteral("Chapters"), QRect(500, 112, 140, 100), QRect(90, 226, 220, 18)},
+        {2, QRect(80, 248, 240, 44), QStringLiteral("Extras"), QRect(350, 226, 140, 90), QRect(90, 294, 220, 18)},
+        {3, QRect(80, 316, 240, 44), QStringLiteral("Setup"), QRect(500, 226, 140, 100), QRect()},
+        {kestrel::kButtonPrev, QRect(80, 384, 110, 40), QStringLiteral("Previous"), QRect(), QRect()},
+        {kestrel::kButtonNext, QRect(530, 384, 110, 40), QStringLiteral("Next"), QRect(), QRect()},
+        {kestrel::kButtonMain, QRect(250, 52, 220, 44), QStringLiteral("Main menu"), QRect(), QRect()},
     };
-    return list;
+    // Button 1 starts on an odd row, 1 pixel below M; Previous overlaps button 4; Next reaches
+    // past the title-safe area; button 4's thumbnail area is one pixel high.
+    static const std::vector<Button> mistaken = {
+        {0, QRect(80, 113, 240, 43), QStringLiteral("Play"), QRect(350, 112, 140, 100), QRect(90, 158, 220, 18)},
+        {1, QRect(80, 180, 240, 44), QStringLiteral("Chapters"), QRect(500, 112, 140, 100), QRect(90, 226, 220, 18)},
+        {2, QRect(80, 248, 240, 44), QStringLiteral("Extras"), QRect(350, 226, 140, 90), QRect(90, 294, 220, 18)},
+        {3, QRect(80, 316, 240, 44), QStringLiteral("Setup"), QRect(500, 226, 140, 1), QRect()},
+        {kestrel::kButtonPrev, QRect(80, 350, 110, 40), QStringLiteral("Previous"), QRect(), QRect()},
+        {kestrel::kButtonNext, QRect(560, 384, 110, 40), QStringLiteral("Next"), QRect(), QRect()},
+        {kestrel::kButtonMain, QRect(250, 68, 220, 44), QStringLiteral("Main menu"), QRect(), QRect()},
+    };
+    return g_mistakes ? mistaken : clean;
 }
+
+// The main text area, in the colour of M: below the thumbnails (with --mistakes reaching
+// below the action-safe area).
+QRect mainTextArea() { return g_mistakes ? QRect(350, 440, 290, 18) : QRect(350, 340, 290, 18); }
 
 QColor keyColor(ButtonId id) { return QColor::fromRgb(kestrel::kKeyColorTable[id]); }
 
@@ -114,8 +138,8 @@ QImage background()
     // Panels behind the buttons and thumbnails.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 90));
-    p.drawRoundedRect(QRect(40, 100, 280, 310), 16, 16);
-    p.drawRoundedRect(QRect(340, 100, 350, 260), 16, 16);
+    p.drawRoundedRect(QRect(64, 100, 272, 336), 16, 16);
+    p.drawRoundedRect(QRect(340, 100, 316, 266), 16, 16);
     // A still picture in every thumbnail place.
     const QColor tints[] = {QColor(70, 120, 170), QColor(160, 110, 60), QColor(80, 140, 90),
                             QColor(140, 80, 130)};
@@ -136,20 +160,35 @@ QImage background()
     }
     p.setPen(QColor(240, 230, 210));
     p.setFont(captionFont(15, false));
-    p.drawText(QRect(340, 364, 350, 24), Qt::AlignCenter, QStringLiteral("An example menu page for Kestrel"));
+    p.drawText(QRect(340, 400, 316, 24), Qt::AlignCenter, QStringLiteral("An example menu page for Kestrel"));
     return image;
 }
 
-// Four colours only: white ground, black outlines, red and blue marks.
+// Four colours only: white ground, black outlines, red and blue marks. With --mistakes also a
+// transparent corner, an antialiased ring and a green mark, low on the page so that the four
+// colours are met first.
 QImage subpicture()
 {
     QImage image = canvas(Qt::white);
     QPainter p(&image);
     for (const Button& b : buttons()) {
+        if (g_mistakes && b.id == 2) {
+            continue;   // button 3 has no area (its key colour is off by one level)
+        }
         p.fillRect(b.area.adjusted(4, b.area.height() - 6, -4, -3), b.id < 34 ? Qt::red : Qt::blue);
         p.setPen(Qt::black);
         p.setBrush(Qt::NoBrush);
         p.drawRect(b.area.adjusted(0, 0, -1, -1));
+    }
+    if (g_mistakes) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(680, 0, 40, 24), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(QPointF(610, 450), 12, 12);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRect(640, 444, 12, 12), QColor(0, 160, 0));
     }
     return image;
 }
@@ -163,6 +202,23 @@ QImage keyLayer(QRect Button::*field)
         if (!area.isEmpty()) {
             p.fillRect(area, keyColor(b.id));
         }
+    }
+    return image;
+}
+
+// The button areas. With --mistakes button 3's area is one level off its key colour
+// (219, 0, 18 for DA0012), button 2's has a foot (an L-shape), and the layer leaves the
+// bottom rows transparent.
+QImage buttonAreas()
+{
+    QImage image = keyLayer(&Button::area);
+    if (g_mistakes) {
+        QPainter p(&image);
+        const Button& third = buttons()[2];
+        p.fillRect(third.area, QColor(219, 0, 18));
+        p.fillRect(QRect(80, 224, 60, 12), keyColor(1));
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(0, 464, kWidth, 16), Qt::transparent);
     }
     return image;
 }
@@ -186,15 +242,20 @@ QImage buttonArtwork()
     return image;
 }
 
-// White where a button's artwork shows, black elsewhere, like the thumbnail masks.
+// White where a button's artwork shows, black elsewhere, like the thumbnail masks; without
+// antialiasing, so that the masks hold black and white only. With --mistakes button 1's mask
+// has soft edges and M's is left black.
 QImage buttonMasks()
 {
     QImage image = canvas(Qt::black);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     for (const Button& b : buttons()) {
+        if (g_mistakes && b.id == kestrel::kButtonMain) {
+            continue;
+        }
+        p.setRenderHint(QPainter::Antialiasing, g_mistakes && b.id == 0);
         p.drawRoundedRect(QRectF(b.area).adjusted(1, 1, -1, -1), 10, 10);
     }
     return image;
@@ -220,7 +281,7 @@ QImage textAreas()
     QImage image = keyLayer(&Button::text);
     QPainter p(&image);
     // The main text area, in the colour of M.
-    p.fillRect(QRect(160, 80, 400, 16), keyColor(kestrel::kButtonMain));
+    p.fillRect(mainTextArea(), keyColor(kestrel::kButtonMain));
     return image;
 }
 
@@ -251,9 +312,15 @@ QImage colorChart()
         }
         for (int slot = 0; slot < 4; ++slot) {
             const int x = 70 + 20 * slot;
-            p.fillRect(QRect(x - 8, y - 8, 16, 16), colors[state][slot]);
+            // With --mistakes the Active colour of slot 2 is a single pixel and the Select
+            // contrast of slot 2 is painted in gray 130 instead of 136 (8 x 17).
+            if (g_mistakes && state == 3 && slot == 2) {
+                p.fillRect(QRect(x, y, 1, 1), colors[state][slot]);
+            } else {
+                p.fillRect(QRect(x - 8, y - 8, 16, 16), colors[state][slot]);
+            }
             if (state > 0) {
-                const int gray = contrast[state - 1][slot] * 17;
+                const int gray = g_mistakes && state == 2 && slot == 2 ? 130 : contrast[state - 1][slot] * 17;
                 p.fillRect(QRect(x - 8, y + 12, 16, 16), QColor(gray, gray, gray));
             }
         }
@@ -281,8 +348,13 @@ QImage composite(const QImage& back, const QImage& art, const QImage& masks)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fputs("usage: make_sample_menu OUTPUT.psd [PNG_FOLDER]\n", stderr);
+    std::vector<char*> args(argv, argv + argc);
+    if (args.size() > 1 && std::string(args[1]) == "--mistakes") {
+        g_mistakes = true;
+        args.erase(args.begin() + 1);
+    }
+    if (args.size() != 2 && args.size() != 3) {
+        std::fputs("usage: make_sample_menu [--mistakes] OUTPUT.psd [PNG_FOLDER]\n", stderr);
         return 64;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -302,7 +374,7 @@ int main(int argc, char** argv)
         {"Composite", composite(back, art, masks)},
         {"Background", back},
         {"Subpicture", subpicture()},
-        {"Button areas", keyLayer(&Button::area)},
+        {"Button areas", buttonAreas()},
         {"Button artwork", art},
         {"Button masks", masks},
         {"Thumbnail areas", keyLayer(&Button::thumbnail)},
@@ -314,21 +386,35 @@ int main(int argc, char** argv)
     for (std::size_t i = 1; i < images.size(); ++i) {
         doc.layers.push_back(toLayer(images[i].first, images[i].second));
     }
-    if (argc == 3) {
+    if (g_mistakes) {
+        // The layer list: a faded background, artwork in Screen, hidden thumbnail masks and a
+        // layer of notes above the chart.
+        doc.layers[0].opacity = 230;
+        doc.layers[3].blendKey = "scrn";
+        doc.layers[6].hidden = true;
+        QImage notes = canvas(Qt::transparent);
+        QPainter p(&notes);
+        p.setPen(Qt::yellow);
+        p.setFont(captionFont(14, false));
+        p.drawText(QRect(360, 440, 300, 20), Qt::AlignLeft, QStringLiteral("check the chapter names"));
+        p.end();
+        doc.layers.push_back(toLayer("Notes", notes));
+    }
+    if (args.size() == 3) {
         for (std::size_t i = 0; i < images.size(); ++i) {
             const QString name = QStringLiteral("%1/%2 %3.png")
-                                     .arg(QString::fromLocal8Bit(argv[2]))
+                                     .arg(QString::fromLocal8Bit(args[2]))
                                      .arg(i + 1, 2, 10, QLatin1Char('0'))
                                      .arg(QString::fromLatin1(images[i].first));
             images[i].second.save(name, "PNG");
         }
     }
     try {
-        kestrel::testing::writePsdFile(doc, argv[1]);
+        kestrel::testing::writePsdFile(doc, args[1]);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "%s: %s\n", args[1], e.what());
         return 1;
     }
-    std::printf("%s\n", argv[1]);
+    std::printf("%s\n", args[1]);
     return 0;
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -279,6 +282,32 @@ TEST(DesignCheck, FindingsComeInImageOrder)
         images.push_back(found.image);
     }
     EXPECT_EQ(images, (std::vector<std::uint32_t>{2, 3, 4, 6})) << testing::describe(run.findings);
+}
+
+// The example design has nothing to find; the example with mistakes shows every kind.
+TEST(DesignCheck, ExampleDesigns)
+{
+    const char* root = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(root, nullptr) << "KESTREL_SOURCE_DIR is not set";
+    const std::filesystem::path examples = std::filesystem::path(root) / "examples";
+
+    MenuDesign design;
+    std::vector<Finding> findings;
+    std::string reason;
+    ASSERT_TRUE(analyzeAndCheckDesign(FileSpec{examples / "sample-menu.psd"}, design, findings, &reason))
+        << reason;
+    EXPECT_TRUE(findings.empty()) << testing::describe(findings);
+
+    ASSERT_TRUE(analyzeAndCheckDesign(FileSpec{examples / "menu-with-mistakes.psd"}, design, findings,
+                                      &reason))
+        << reason;
+    std::set<FindingKind> kinds;
+    for (const Finding& f : findings) {
+        kinds.insert(f.kind);
+    }
+    for (int k = 0; k < kFindingKindCount; ++k) {
+        EXPECT_EQ(kinds.count(FindingKind(k)), 1u) << kindId(FindingKind(k)) << " does not show";
+    }
 }
 
 // The check reads the images as analysis draws them (and changes their alpha bytes on the way):
