@@ -10,7 +10,6 @@
 #include "app/commands.h"
 #include "app/findings_json.h"
 #include "check/check_design.h"
-#include "imaging/offscreen.h"
 
 namespace kestrel {
 
@@ -41,20 +40,6 @@ int exitStatusFor(const std::vector<Finding>& findings)
     return kExitOk;
 }
 
-// The layer names, for the headings of the text output.
-std::vector<std::string> layerNames(const FileSpec& spec)
-{
-    std::vector<std::string> names;
-    ImageImporter importer(spec);
-    const std::uint32_t count = importer.imageCount();
-    for (std::uint32_t index = 1; index <= count; ++index) {
-        ImageInfo info;
-        importer.imageInfo(index, info);
-        names.push_back(info.name);
-    }
-    return names;
-}
-
 void printText(const CheckOptions& options, const FileSpec& spec, const std::vector<Finding>& findings)
 {
     int counts[3] = {0, 0, 0};
@@ -69,7 +54,7 @@ void printText(const CheckOptions& options, const FileSpec& spec, const std::vec
           countsText(counts[int(Severity::Error)], counts[int(Severity::Warning)],
                      counts[int(Severity::Note)]) +
           "\n");
-    const std::vector<std::string> names = layerNames(spec);
+    const std::vector<std::string> names = layerNamesOf(spec);
     std::uint32_t image = 0;
     for (const Finding& f : findings) {
         if (f.image != image) {

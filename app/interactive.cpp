@@ -16,12 +16,14 @@
 
 #include "analysis/analyze.h"
 #include "app/cli.h"
+#include "check/check_design.h"
 #include "generate/generate.h"
 #include "generate/output_naming.h"
 #include "imaging/file_spec.h"
 #include "imaging/platform.h"
 #include "ui/dialog/app_icon.h"
 #include "ui/dialog/kestrel_dlg.h"
+#include "ui/findings/findings_window.h"
 
 namespace kestrel {
 
@@ -132,14 +134,22 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
     const FileSpec folderSpec = fileSpecOf(folder);
     MenuDesign menu;
     std::string reason;
-    if (!analyzeDesign(designSpec, menu, &reason)) {
-        prompts.showProblem(refusalMessage(design, reason));
-        return kExitDesignRefused;
+    // The design check comes with the analysis; where it cannot finish (an image only it
+    // reads), the run goes on as analysis alone allows.
+    std::vector<Finding> findings;
+    if (!analyzeAndCheckDesign(designSpec, menu, findings, &reason)) {
+        findings.clear();
+        if (!analyzeDesign(designSpec, menu, &reason)) {
+            prompts.showProblem(refusalMessage(design, reason));
+            return kExitDesignRefused;
+        }
     }
 
     int result = QDialog::Rejected;
     {
         CKestrelDlg dialog(designSpec, &menu);
+        // Beside the dialog when the check found something; a clean design shows nothing extra.
+        attachFindingsWindow(findings, layerNamesOf(designSpec), &dialog, dialog.view());
         result = prompts.runSettings(dialog);
     }
     if (result != QDialog::Accepted) {

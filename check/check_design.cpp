@@ -151,4 +151,17 @@ bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
     return true;
 }
 
+std::vector<std::string> layerNamesOf(const FileSpec& designFile)
+{
+    std::vector<std::string> names;
+    ImageImporter importer(designFile);
+    const std::uint32_t count = importer.imageCount();
+    for (std::uint32_t index = 1; index <= count; ++index) {
+        ImageInfo info;
+        importer.imageInfo(index, info);
+        names.push_back(info.name);
+    }
+    return names;
+}
+
 }  // namespace kestrel

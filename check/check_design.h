@@ -18,4 +18,8 @@ namespace kestrel {
 bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
                            std::vector<Finding>& findings, std::string* reason = nullptr);
 
+// The layer name of every image of the design, image 1 (the merged picture, "") first; empty
+// when the file cannot be read.
+std::vector<std::string> layerNamesOf(const FileSpec& designFile);
+
 }  // namespace kestrel

@@ -80,6 +80,12 @@ void CKestrelView::invalidatePreview()
     update();
 }
 
+void CKestrelView::setFrame(std::optional<Rect16> inclusive)
+{
+    frame_ = inclusive;
+    update();
+}
+
 void CKestrelView::renderToImage(int width, int height)
 {
     if (width > std::numeric_limits<std::int16_t>::max() || height > std::numeric_limits<std::int16_t>::max()) {
@@ -130,6 +136,18 @@ void CKestrelView::paintEvent(QPaintEvent* /*event*/)
     // The picture already has the widget's size: no smoothing, no scaling here.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPoint(0, 0), image_);
+    if (frame_) {
+        // Around the framed pixels as scaled to the widget: dark outside, light inside, so that
+        // it shows on any picture.
+        const Rect16& f = *frame_;
+        const QRect around(QPoint(f.left * w / kFrameWidth, f.top * h / kFrameHeight),
+                           QPoint((f.right + 1) * w / kFrameWidth - 1, (f.bottom + 1) * h / kFrameHeight - 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0, 0, 0), 1));
+        painter.drawRect(around.adjusted(-2, -2, 1, 1));
+        painter.setPen(QPen(QColor(255, 255, 0), 1));
+        painter.drawRect(around.adjusted(-1, -1, 0, 0));
+    }
 }
 
 void CKestrelView::mousePressEvent(QMouseEvent* event)

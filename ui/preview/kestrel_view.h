@@ -3,6 +3,7 @@
 // its size, and turns clicks into design points.
 
 #include <memory>
+#include <optional>
 
 #include <QImage>
 #include <QWidget>
@@ -43,6 +44,11 @@ public:
 
     void invalidatePreview() override;
 
+    // Frames a rectangle of the design (inclusive bounds: right and bottom are the last column
+    // and row) over whatever the preview shows; nullopt removes the frame.
+    void setFrame(std::optional<Rect16> inclusive);
+    const std::optional<Rect16>& frame() const { return frame_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -58,6 +64,7 @@ private:
     std::unique_ptr<ImageImporter> importer_;
     std::unique_ptr<Offscreen> screen_;   // the widget-sized picture that present() fills
     QImage image_;
+    std::optional<Rect16> frame_;
 };
 
 }  // namespace kestrel

@@ -1,0 +1,129 @@
+// The findings beside the settings dialog in the interactive run, under the offscreen platform.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "app/interactive.h"
+#include "tests/check/check_fixture.h"
+#include "ui/dialog/kestrel_dlg.h"
+#include "ui/findings/findings_window.h"
+#include "ui/preview/preview_renderer.h"
+
+namespace kestrel {
+namespace {
+
+using testing::MenuFixture;
+using testing::cleanMenu;
+using testing::paint;
+
+constexpr std::uint32_t kOpaque = 0xFF000000;
+
+// Runs the interactive session on the fixture with `inspect` looking at the shown dialog,
+// then cancels it.
+void runSession(const MenuFixture& fixture, const std::function<void(CKestrelDlg&)>& inspect)
+{
+    QTemporaryDir dir;
+    const QString design = dir.filePath(QStringLiteral("menu.psd"));
+    testing::writeMenuFixture(fixture, design.toStdString());
+    InteractivePrompts prompts;
+    prompts.chooseDesignFile = [] { return QString(); };
+    prompts.chooseOutputFolder = [](const QString&) { return QString(); };
+    prompts.showProblem = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    int runs = 0;
+    prompts.runSettings = [&](CKestrelDlg& dialog) {
+        ++runs;
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        inspect(dialog);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(runInteractiveSession(design, dir.path(), prompts), 0);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(FindingsWindow, CleanDesignShowsNothingExtra)
+{
+    runSession(cleanMenu(), [](CKestrelDlg& dialog) {
+        EXPECT_EQ(dialog.findChild<FindingsWindow*>(), nullptr);
+        EXPECT_FALSE(dialog.view()->frame().has_value());
+    });
+}
+
+TEST(FindingsWindow, ChoosingAFindingShowsItsLayerWithTheRectangleFramed)
+{
+    MenuFixture f = cleanMenu();
+    f.background.opacity = 200;                                          // image 2, no rectangle
+    paint(f.buttonMasks, {151, 81, 152, 298, kOpaque | 0x808080});       // image 6, button 1
+    paint(f.thumbnailAreas, {320, 400, 321, 500, kOpaque | 0xEFFD00});   // image 7, one row
+    runSession(f, [](CKestrelDlg& dialog) {
+        auto* window = dialog.findChild<FindingsWindow*>(QStringLiteral("findingsWindow"));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible()) << "shown with the dialog";
+        EXPECT_FALSE(window->isModal());
+        // Beside the dialog, or against the screen's right edge where there is no room.
+        const QRect free = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(window->frameGeometry().left() > dialog.frameGeometry().right() ||
+                    window->frameGeometry().right() == free.right())
+            << window->frameGeometry().left() << " " << window->frameGeometry().right() << " "
+            << free.right();
+
+        // Grouped by image: three groups of one finding each.
+        QTreeWidget* list = window->list();
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        EXPECT_TRUE(list->topLevelItem(1)->text(0).startsWith(QStringLiteral("image 6, button masks")));
+        EXPECT_TRUE(list->topLevelItem(1)->child(0)->text(0).startsWith(QStringLiteral("Button 1's mask")));
+
+        auto* layers = dialog.findChild<QComboBox*>(QStringLiteral("layerSelector"));
+        ASSERT_NE(layers, nullptr);
+        CKestrelView* view = dialog.view();
+
+        // Every used image has the item of the dialog's layer list that shows it.
+        const struct {
+            std::uint32_t image;
+            const char* item;
+        } items[] = {{2, "Background"},  {3, "Subpicture"},     {4, "Button Area"},
+                     {5, "Button Area"}, {6, "Button Mask"},    {7, "Thumbnail Area"},
+                     {8, "Thumbnail Mask"}, {9, "Text"},        {10, "Button Color"}};
+        for (const auto& item : items) {
+            EXPECT_EQ(layers->itemText(FindingsWindow::layerItemForImage(item.image)),
+                      QString::fromLatin1(item.item))
+                << "image " << item.image;
+        }
+        EXPECT_EQ(FindingsWindow::layerItemForImage(11), -1);
+
+        window->chooseFinding(1);   // the mask
+        EXPECT_EQ(layers->currentIndex(), FindingsWindow::layerItemForImage(6));
+        EXPECT_EQ(view->renderer().mode(), kModeButtonMask);
+        ASSERT_TRUE(view->frame().has_value());
+        EXPECT_EQ(*view->frame(), (Rect16{151, 81, 151, 297}));
+
+        // The frame is drawn just outside the framed pixels, scaled to the preview.
+        QApplication::processEvents();
+        const QImage shown = view->grab().toImage();
+        const int x = (81 * view->width()) / 720 - 1;
+        const int y = (151 * view->height()) / 480 - 1;
+        EXPECT_EQ(shown.pixelColor(x, (y + (152 * view->height()) / 480) / 2).rgb() & 0xFFFFFF, 0xFFFF00u)
+            << "left edge of the frame at x " << x;
+
+        window->chooseFinding(2);   // the thumbnail area
+        EXPECT_EQ(layers->currentIndex(), FindingsWindow::layerItemForImage(7));
+        EXPECT_EQ(view->renderer().mode(), kModeThumbnailArea);
+        EXPECT_EQ(*view->frame(), (Rect16{320, 400, 320, 499}));
+
+        window->chooseFinding(0);   // the background's opacity: its layer, nothing framed
+        EXPECT_EQ(layers->currentIndex(), FindingsWindow::layerItemForImage(2));
+        EXPECT_EQ(view->renderer().mode(), kModeBackground);
+        EXPECT_FALSE(view->frame().has_value());
+    });
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,178 @@
+#include "ui/findings/findings_window.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "analysis/image_roles.h"
+#include "ui/preview/kestrel_view.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr int kFindingRole = Qt::UserRole + 1;
+
+QString qText(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QIcon severityIcon(Severity severity, const QStyle* style)
+{
+    switch (severity) {
+    case Severity::Error: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case Severity::Warning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case Severity::Note: break;
+    }
+    return style->standardIcon(QStyle::SP_MessageBoxInformation);
+}
+
+}  // namespace
+
+int FindingsWindow::layerItemForImage(std::uint32_t image)
+{
+    // The layer list: Background, Subpicture, Button Color, Button Area, Button Mask,
+    // Thumbnail Area, Thumbnail Mask, Button Acttion, Text.
+    switch (image) {
+    case kBackgroundImage: return 0;
+    case kSubpictureImage: return 1;
+    case kColorChartImage: return 2;
+    case kButtonAreaImage:
+    case kButtonArtImage: return 3;
+    case kButtonMaskImage: return 4;
+    case kThumbnailAreaImage: return 5;
+    case kThumbnailMaskImage: return 6;
+    case kTextAreaImage: return 8;
+    default: return -1;
+    }
+}
+
+FindingsWindow::FindingsWindow(const std::vector<Finding>& findings,
+                               const std::vector<std::string>& layerNames, QWidget* dialog,
+                               CKestrelView* view)
+    : QWidget(dialog, Qt::Tool), findings_(findings), dialog_(dialog), view_(view),
+      list_(new QTreeWidget(this))
+{
+    setObjectName(QStringLiteral("findingsWindow"));
+    setWindowTitle(QStringLiteral("Design check"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    int counts[3] = {0, 0, 0};
+    for (const Finding& f : findings_) {
+        ++counts[int(f.severity)];
+    }
+    auto label = new QLabel(
+        QStringLiteral("%1 error(s), %2 warning(s), %3 note(s). Choose one to see it in the preview.")
+            .arg(counts[int(Severity::Error)])
+            .arg(counts[int(Severity::Warning)])
+            .arg(counts[int(Severity::Note)]),
+        this);
+    label->setWordWrap(true);
+
+    list_->setObjectName(QStringLiteral("findings"));
+    list_->setHeaderHidden(true);
+    list_->setColumnCount(1);
+    list_->setWordWrap(true);
+    list_->setUniformRowHeights(false);
+    list_->header()->setStretchLastSection(true);
+    QTreeWidgetItem* group = nullptr;
+    std::uint32_t image = 0;
+    for (std::size_t i = 0; i < findings_.size(); ++i) {
+        const Finding& f = findings_[i];
+        if (group == nullptr || f.image != image) {
+            image = f.image;
+            QString heading = QStringLiteral("image %1, %2").arg(image).arg(QString::fromLatin1(imageRole(image)));
+            if (image >= 2 && image <= layerNames.size()) {
+                heading += QStringLiteral(" (\"%1\")").arg(qText(layerNames[image - 1]));
+            }
+            group = new QTreeWidgetItem(list_, QStringList{heading});
+            group->setFlags(Qt::ItemIsEnabled);
+            group->setExpanded(true);
+        }
+        auto item = new QTreeWidgetItem(group, QStringList{qText(f.message)});
+        item->setData(0, kFindingRole, int(i));
+        item->setIcon(0, severityIcon(f.severity, style()));
+        item->setToolTip(0, QString::fromLatin1(severityName(f.severity)) + QStringLiteral(": ") +
+                                QString::fromLatin1(kindId(f.kind)));
+        items_.push_back(item);
+    }
+    list_->expandAll();
+    connect(list_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { showFinding(current); });
+
+    auto layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(list_);
+    resize(420, 480);
+
+    if (dialog_ != nullptr) {
+        dialog_->installEventFilter(this);
+    }
+}
+
+void FindingsWindow::chooseFinding(int index)
+{
+    if (index >= 0 && std::size_t(index) < items_.size()) {
+        list_->setCurrentItem(items_[std::size_t(index)]);
+    }
+}
+
+void FindingsWindow::showFinding(QTreeWidgetItem* item)
+{
+    if (item == nullptr || !item->data(0, kFindingRole).isValid()) {
+        if (view_ != nullptr) {
+            view_->setFrame(std::nullopt);
+        }
+        return;
+    }
+    const Finding& f = findings_[std::size_t(item->data(0, kFindingRole).toInt())];
+    const int layerItem = layerItemForImage(f.image);
+    auto* combo = dialog_ != nullptr ? dialog_->findChild<QComboBox*>(QStringLiteral("layerSelector")) : nullptr;
+    if (combo != nullptr && layerItem >= 0 && layerItem < combo->count() && combo->currentIndex() != layerItem) {
+        // As if the user chose the layer: the dialog shows its controls and the preview mode.
+        combo->setCurrentIndex(layerItem);
+        emit combo->activated(layerItem);
+    }
+    if (view_ != nullptr) {
+        view_->setFrame(f.hasRect ? std::optional<Rect16>(f.rect) : std::nullopt);
+    }
+}
+
+void FindingsWindow::placeBesideDialog()
+{
+    const QRect dialogFrame = dialog_->frameGeometry();
+    QPoint at(dialogFrame.right() + 8, dialogFrame.top());
+    if (const QScreen* screen = dialog_->screen()) {
+        const QRect free = screen->availableGeometry();
+        resize(width(), std::min(std::max(height(), dialogFrame.height()), free.height()));
+        const int frameWidth = frameGeometry().width();
+        if (at.x() + frameWidth - 1 > free.right()) {
+            at.setX(std::max(free.left(), free.right() - frameWidth + 1));
+        }
+    }
+    move(at);
+}
+
+bool FindingsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dialog_ && event->type() == QEvent::Show) {
+        show();
+        placeBesideDialog();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+FindingsWindow* attachFindingsWindow(const std::vector<Finding>& findings,
+                                     const std::vector<std::string>& layerNames, QWidget* dialog,
+                                     CKestrelView* view)
+{
+    if (findings.empty()) {
+        return nullptr;
+    }
+    return new FindingsWindow(findings, layerNames, dialog, view);
+}
+
+}  // namespace kestrel
