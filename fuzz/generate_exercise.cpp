@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analyze.h"
+#include "check/check_design.h"
 #include "generate/generate.h"
 
 namespace kestrel {
@@ -80,6 +81,27 @@ std::string exerciseGenerate(const std::uint8_t* data, std::size_t size)
             brokenPromise("a design was refused without a reason");
         }
         return "refused: " + reason;
+    }
+
+    // The design check reads the same drawing: it must make the same record, and every
+    // finding must say something.
+    MenuDesign checked;
+    std::vector<Finding> findings;
+    std::string checkReason;
+    if (analyzeAndCheckDesign(designSpec, checked, findings, &checkReason)) {
+        if (checked.buttonRegions.rects != menu.buttonRegions.rects ||
+            checked.thumbnailRegions.rects != menu.thumbnailRegions.rects ||
+            checked.actionRegions.rects != menu.actionRegions.rects ||
+            checked.subpictureColors != menu.subpictureColors || checked.stateColors != menu.stateColors) {
+            brokenPromise("the check changed the analysis record");
+        }
+        for (const Finding& finding : findings) {
+            if (finding.message.empty()) {
+                brokenPromise("a finding without a message");
+            }
+        }
+    } else if (checkReason.empty()) {
+        brokenPromise("a design could not be checked, without a reason");
     }
 
     const fs::path folder = scratch().root() / "out";
