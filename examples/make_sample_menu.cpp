@@ -77,9 +77,9 @@ const std::vector<Button>& buttons()
     return g_mistakes ? mistaken : clean;
 }
 
-// The main text area, in the colour of M: below the thumbnails (with --mistakes reaching
+// The main text area, in the colour of M: between Previous and Next (with --mistakes reaching
 // below the action-safe area).
-QRect mainTextArea() { return g_mistakes ? QRect(350, 440, 290, 18) : QRect(350, 340, 290, 18); }
+QRect mainTextArea() { return g_mistakes ? QRect(210, 440, 300, 18) : QRect(210, 392, 300, 18); }
 
 QColor keyColor(ButtonId id) { return QColor::fromRgb(kestrel::kKeyColorTable[id]); }
 
@@ -160,7 +160,7 @@ QImage background()
     }
     p.setPen(QColor(240, 230, 210));
     p.setFont(captionFont(15, false));
-    p.drawText(QRect(340, 400, 316, 24), Qt::AlignCenter, QStringLiteral("An example menu page for Kestrel"));
+    p.drawText(QRect(340, 334, 316, 24), Qt::AlignCenter, QStringLiteral("An example menu page for Kestrel"));
     return image;
 }
 

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QListWidget>
 
 #include <functional>
 
@@ -75,11 +75,12 @@ TEST(FindingsWindow, ChoosingAFindingShowsItsLayerWithTheRectangleFramed)
             << window->frameGeometry().left() << " " << window->frameGeometry().right() << " "
             << free.right();
 
-        // Grouped by image: three groups of one finding each.
-        QTreeWidget* list = window->list();
-        ASSERT_EQ(list->topLevelItemCount(), 3);
-        EXPECT_TRUE(list->topLevelItem(1)->text(0).startsWith(QStringLiteral("image 6, button masks")));
-        EXPECT_TRUE(list->topLevelItem(1)->child(0)->text(0).startsWith(QStringLiteral("Button 1's mask")));
+        // Grouped by image: three headings, each followed by its one finding.
+        QListWidget* list = window->list();
+        ASSERT_EQ(list->count(), 6);
+        EXPECT_EQ(list->item(2)->text(), QStringLiteral("image 6, button masks (\"Button masks\")"));
+        EXPECT_FALSE(list->item(2)->flags() & Qt::ItemIsSelectable);
+        EXPECT_TRUE(list->item(3)->text().startsWith(QStringLiteral("Button 1's mask")));
 
         auto* layers = dialog.findChild<QComboBox*>(QStringLiteral("layerSelector"));
         ASSERT_NE(layers, nullptr);

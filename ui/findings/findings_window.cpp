@@ -2,11 +2,10 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QStyle>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "analysis/image_roles.h"
@@ -54,7 +53,7 @@ FindingsWindow::FindingsWindow(const std::vector<Finding>& findings,
                                const std::vector<std::string>& layerNames, QWidget* dialog,
                                CKestrelView* view)
     : QWidget(dialog, Qt::Tool), findings_(findings), dialog_(dialog), view_(view),
-      list_(new QTreeWidget(this))
+      list_(new QListWidget(this))
 {
     setObjectName(QStringLiteral("findingsWindow"));
     setWindowTitle(QStringLiteral("Design check"));
@@ -73,40 +72,42 @@ FindingsWindow::FindingsWindow(const std::vector<Finding>& findings,
     label->setWordWrap(true);
 
     list_->setObjectName(QStringLiteral("findings"));
-    list_->setHeaderHidden(true);
-    list_->setColumnCount(1);
+    // Whole sentences: wrapped to the window's width, never cut short.
     list_->setWordWrap(true);
-    list_->setUniformRowHeights(false);
-    list_->header()->setStretchLastSection(true);
-    QTreeWidgetItem* group = nullptr;
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setUniformItemSizes(false);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSpacing(2);
     std::uint32_t image = 0;
     for (std::size_t i = 0; i < findings_.size(); ++i) {
         const Finding& f = findings_[i];
-        if (group == nullptr || f.image != image) {
+        if (i == 0 || f.image != image) {
             image = f.image;
             QString heading = QStringLiteral("image %1, %2").arg(image).arg(QString::fromLatin1(imageRole(image)));
             if (image >= 2 && image <= layerNames.size()) {
                 heading += QStringLiteral(" (\"%1\")").arg(qText(layerNames[image - 1]));
             }
-            group = new QTreeWidgetItem(list_, QStringList{heading});
+            auto group = new QListWidgetItem(heading, list_);
             group->setFlags(Qt::ItemIsEnabled);
-            group->setExpanded(true);
+            QFont bold = group->font();
+            bold.setBold(true);
+            group->setFont(bold);
         }
-        auto item = new QTreeWidgetItem(group, QStringList{qText(f.message)});
-        item->setData(0, kFindingRole, int(i));
-        item->setIcon(0, severityIcon(f.severity, style()));
-        item->setToolTip(0, QString::fromLatin1(severityName(f.severity)) + QStringLiteral(": ") +
-                                QString::fromLatin1(kindId(f.kind)));
+        auto item = new QListWidgetItem(qText(f.message), list_);
+        item->setIcon(severityIcon(f.severity, style()));
+        item->setData(kFindingRole, int(i));
+        item->setToolTip(QString::fromLatin1(severityName(f.severity)) + QStringLiteral(" (") +
+                         QString::fromLatin1(kindId(f.kind)) + QStringLiteral(")"));
         items_.push_back(item);
     }
-    list_->expandAll();
-    connect(list_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { showFinding(current); });
+    connect(list_, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current) { showFinding(current); });
 
     auto layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(list_);
-    resize(420, 480);
+    resize(460, 520);
 
     if (dialog_ != nullptr) {
         dialog_->installEventFilter(this);
@@ -120,15 +121,15 @@ void FindingsWindow::chooseFinding(int index)
     }
 }
 
-void FindingsWindow::showFinding(QTreeWidgetItem* item)
+void FindingsWindow::showFinding(QListWidgetItem* item)
 {
-    if (item == nullptr || !item->data(0, kFindingRole).isValid()) {
+    if (item == nullptr || !item->data(kFindingRole).isValid()) {
         if (view_ != nullptr) {
             view_->setFrame(std::nullopt);
         }
         return;
     }
-    const Finding& f = findings_[std::size_t(item->data(0, kFindingRole).toInt())];
+    const Finding& f = findings_[std::size_t(item->data(kFindingRole).toInt())];
     const int layerItem = layerItemForImage(f.image);
     auto* combo = dialog_ != nullptr ? dialog_->findChild<QComboBox*>(QStringLiteral("layerSelector")) : nullptr;
     if (combo != nullptr && layerItem >= 0 && layerItem < combo->count() && combo->currentIndex() != layerItem) {

@@ -11,8 +11,8 @@
 #include "check/finding.h"
 
 class QComboBox;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QListWidget;
+class QListWidgetItem;
 
 namespace kestrel {
 
@@ -29,7 +29,8 @@ public:
 
     // Chooses the finding at `index` (in the order given), as a click on it does.
     void chooseFinding(int index);
-    QTreeWidget* list() const { return list_; }
+    // Headings (one per image, not selectable) and the findings under them.
+    QListWidget* list() const { return list_; }
 
     // The layer list item that shows image `image`; -1 for none.
     static int layerItemForImage(std::uint32_t image);
@@ -38,14 +39,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showFinding(QTreeWidgetItem* item);
+    void showFinding(QListWidgetItem* item);
     void placeBesideDialog();
 
     std::vector<Finding> findings_;
     QWidget* dialog_;
     CKestrelView* view_;
-    QTreeWidget* list_;
-    std::vector<QTreeWidgetItem*> items_;
+    QListWidget* list_;
+    std::vector<QListWidgetItem*> items_;
 };
 
 // Makes the findings window for a dialog when there are findings (a clean design gets none);
