@@ -172,10 +172,11 @@ int runInspectCommand(const InspectOptions& options)
 
     MenuDesign design;
     std::string reason = report.error;
-    // The findings of `kestrel check` come with the analysis (JSON only).
+    // The findings of `kestrel check` come with the analysis (JSON only); where the check
+    // cannot finish (an image only it reads), the analysis is shown without them.
     std::vector<Finding> findings;
-    const bool analysed = report.readable && (options.json ? analyzeAndCheckDesign(spec, design, findings, &reason)
-                                                           : analyzeDesign(spec, design, &reason));
+    const bool checked = report.readable && options.json && analyzeAndCheckDesign(spec, design, findings, &reason);
+    const bool analysed = checked || (report.readable && analyzeDesign(spec, design, &reason));
 
     if (!options.json) {
         if (!report.readable) {
@@ -210,9 +211,9 @@ int runInspectCommand(const InspectOptions& options)
     out.insert(QStringLiteral("design"),
                analysed ? QJsonValue(designToJson(design)) : QJsonValue(QJsonValue::Null));
     out.insert(QStringLiteral("error"), analysed ? QJsonValue(QJsonValue::Null) : QJsonValue(qText(reason)));
-    // What `kestrel check` finds; null when the design is refused.
+    // What `kestrel check` finds; null when the design is refused or could not be checked.
     out.insert(QStringLiteral("findings"),
-               analysed ? QJsonValue(findingsToJson(findings)) : QJsonValue(QJsonValue::Null));
+               checked ? QJsonValue(findingsToJson(findings)) : QJsonValue(QJsonValue::Null));
     const QByteArray bytes = QJsonDocument(out).toJson(QJsonDocument::Indented);
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     return analysed ? kExitOk : kExitDesignRefused;

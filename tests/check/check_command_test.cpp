@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "tests/check/check_fixture.h"
+#include "tests/hostile/hostile_files.h"
 
 namespace {
 
@@ -179,6 +180,26 @@ TEST_F(CheckCommand, JsonShapeAndInspectCarryTheSameFindings)
     const ProcessResult inspected = runKestrel({QStringLiteral("inspect"), QStringLiteral("--json"), path});
     EXPECT_EQ(inspected.status, 0);
     EXPECT_EQ(parse(inspected.out).value(QStringLiteral("findings")).toArray(), findings);
+}
+
+// Image 6 is read by the check alone: where it cannot be read, check refuses the design with
+// the reader's reason, and inspect still shows the analysis, without findings.
+TEST_F(CheckCommand, AnImageOnlyTheCheckReadsIsDamaged)
+{
+    const QString path = dir_.filePath(QStringLiteral("damaged.psd"));
+    kestrel::testing::writeBytes(path.toStdString(), kestrel::testing::rleRowOverrun(6));
+
+    const ProcessResult checked = runKestrel({QStringLiteral("check"), path});
+    EXPECT_EQ(checked.status, 2) << checked.out.toStdString();
+    EXPECT_TRUE(checked.err.startsWith(path + QStringLiteral(": image 6 could not be read: ")))
+        << checked.err.toStdString();
+
+    const ProcessResult inspected = runKestrel({QStringLiteral("inspect"), QStringLiteral("--json"), path});
+    EXPECT_EQ(inspected.status, 0) << inspected.err.toStdString();
+    const QJsonObject out = parse(inspected.out);
+    EXPECT_TRUE(out.value(QStringLiteral("design")).isObject());
+    EXPECT_TRUE(out.value(QStringLiteral("error")).isNull());
+    EXPECT_TRUE(out.value(QStringLiteral("findings")).isNull());
 }
 
 }  // namespace
