@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "analysis/image_roles.h"
 #include "check/check_internal.h"
 #include "check/checks.h"

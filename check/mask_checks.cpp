@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "analysis/image_roles.h"
 #include "check/check_internal.h"
 #include "check/checks.h"
