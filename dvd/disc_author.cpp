@@ -511,6 +511,10 @@ private:
             }
             for (const DiscButton& button : plan_.pages[i].buttons) {
                 for (const int slot : edgeOnlySlots(page.slotMap, button.rect)) {
+                    const auto& contrast = page.design.stateContrast;
+                    if (contrast[1][std::size_t(slot)] == 0 && contrast[2][std::size_t(slot)] == 0) {
+                        continue;   // never seen highlighted
+                    }
                     warn(where + ": button " + button.name + ": slot " + std::to_string(slot) +
                          " appears only in the highlight's last column or row; spumux does not see "
                          "it there, and the disc may highlight it in another slot's colour");
