@@ -18,6 +18,7 @@
 #include "dvd/authoring_xml.h"
 #include "dvd/disc_plan.h"
 #include "dvd/menu_pictures.h"
+#include "dvd/page_kit.h"
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
 #include "dvd/title_media.h"
@@ -644,30 +645,23 @@ private:
         std::vector<std::string> menus;
         for (std::size_t i = 0; i < pages_.size(); ++i) {
             Page& page = pages_[i];
-            const DiscPage& disc = plan_.pages[i];
             const int number = int(i + 1);
-            const std::string stem = "page" + std::to_string(number);
+            const std::string stem = pageStem(number);
+            PageKitInput input;
+            input.number = number;
+            input.design = &page.design;
+            input.pictures = &page.pictures;
+            input.slotMap = &page.slotMap;
+            input.thumbnails = &page.thumbnails;
+            input.texts = &page.texts;
+            input.disc = &plan_.pages[i];
+            input.bakeNormal = request_.bakeNormal;
             Problems problems;
-            QImage frame = composeMenuFrame(page.design, page.pictures, page.thumbnails, page.texts, number, problems);
+            std::string why;
+            const bool written = writePageKit(input, kit_, &screens_, problems, why);
             printProblems(problems);
-            const QImage normal = statePicture(page.slotMap, page.design, 1);
-            const QImage select = statePicture(page.slotMap, page.design, 2);
-            const QImage active = statePicture(page.slotMap, page.design, 3);
-            QImage discNormal = normal;
-            if (request_.bakeNormal) {
-                frame = blendOver(frame, normal);
-                discNormal = transparentPicture();
-            }
-            const StatePictureNames names{stem + "-normal.png", stem + "-select.png", stem + "-active.png"};
-            if (!savePng(frame, kit_ / (stem + "-menu.png")) || !savePng(discNormal, kit_ / names.normal) ||
-                !savePng(select, kit_ / names.select) || !savePng(active, kit_ / names.active) ||
-                !saveText(spumuxXml(disc, names), kit_ / (stem + "-spumux.xml"))) {
-                return false;
-            }
-            const Rect16 first = disc.buttons.front().rect;
-            if (!savePng(screenPicture(frame, discNormal, QImage(), first), screens_ / (stem + "-normal.png")) ||
-                !savePng(screenPicture(frame, discNormal, select, first), screens_ / (stem + "-select.png")) ||
-                !savePng(screenPicture(frame, discNormal, active, first), screens_ / (stem + "-active.png"))) {
+            if (!written) {
+                error(why);
                 return false;
             }
 

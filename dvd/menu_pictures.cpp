@@ -1,6 +1,7 @@
 #include "dvd/menu_pictures.h"
 
 #include <QImageReader>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -289,26 +290,27 @@ SlotMap mapSlots(const QImage& subpicture, const std::array<RgbTriple, 4>& slotC
 
 QImage statePicture(const SlotMap& slotMap, const MenuDesign& design, int state)
 {
-    QImage picture(slotMap.width, slotMap.height, QImage::Format_ARGB32);
-    QRgb values[4];
+    // The slot map itself, with the state's colours as the colour table: four entries, one
+    // byte a pixel.
+    QImage picture(slotMap.width, slotMap.height, QImage::Format_Indexed8);
+    QList<QRgb> table;
     for (int s = 0; s < 4; ++s) {
         const RgbTriple& c = design.stateColors[std::size_t(state)][std::size_t(s)];
         const int alpha = std::min(15, int(design.stateContrast[std::size_t(state - 1)][std::size_t(s)])) * 17;
-        values[s] = qRgba(c.red, c.green, c.blue, alpha);
+        table.append(qRgba(c.red, c.green, c.blue, alpha));
     }
+    picture.setColorTable(table);
     for (int y = 0; y < slotMap.height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        const std::uint8_t* in = slotMap.values.data() + std::size_t(y) * std::size_t(slotMap.width);
-        for (int x = 0; x < slotMap.width; ++x) {
-            row[x] = values[in[x]];
-        }
+        std::copy_n(slotMap.values.data() + std::size_t(y) * std::size_t(slotMap.width), slotMap.width,
+                    picture.scanLine(y));
     }
     return picture;
 }
 
 QImage transparentPicture()
 {
-    QImage picture(kFrameWidth, kFrameHeight, QImage::Format_ARGB32);
+    QImage picture(kFrameWidth, kFrameHeight, QImage::Format_Indexed8);
+    picture.setColorTable({qRgba(0, 0, 0, 0)});
     picture.fill(0);
     return picture;
 }

@@ -59,7 +59,8 @@ struct SlotMap {
 SlotMap mapSlots(const QImage& subpicture, const std::array<RgbTriple, 4>& slotColors);
 
 // The picture of one state: state 1 Normal, 2 Select, 3 Active. Each pixel has its slot's
-// colour in that state with alpha 17 x contrast (0 transparent, 255 opaque).
+// colour in that state with alpha 17 x contrast (0 transparent, 255 opaque): an 8-bit picture
+// whose pixel values are the slots and whose colour table holds the four colours.
 QImage statePicture(const SlotMap& slotMap, const MenuDesign& design, int state);
 
 // A fully transparent picture of the frame's size.
