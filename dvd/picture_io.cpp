@@ -68,8 +68,10 @@ bool writePng(const QImage& image, const std::filesystem::path& path, std::strin
         return false;
     }
     QImageWriter writer(&file, "png");
-    // Flat pictures compress well at a low level; a high one costs more than it saves.
-    writer.setCompression(1);
+    // A low level: the pictures are flat or smooth and compress well with the least effort,
+    // and higher levels cost more time than they save bytes. Qt's scale runs from 0 (none)
+    // to 100.
+    writer.setCompression(20);
     if (!writer.write(image)) {
         error = writer.errorString().toStdString();
         file.cancelWriting();
