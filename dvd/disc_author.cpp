@@ -5,11 +5,8 @@
 #include <QImageReader>
 #include <QString>
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <regex>
 #include <set>
 #include <system_error>
@@ -299,6 +296,21 @@ private:
                 }
             }
         }
+        // A folder page must not be where another page's assets are about to go.
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+            if (!pages_[i].folder) {
+                continue;
+            }
+            for (std::size_t k = 0; k < pages_.size(); ++k) {
+                const fs::path target = pathFromUtf8(request_.outdir) / pageFolderName(int(k + 1));
+                std::error_code code;
+                if (k != i && fs::equivalent(pages_[i].sourcePath, target, code)) {
+                    usage(pages_[i].source + ": page " + std::to_string(k + 1) +
+                          "'s assets are written into this folder; copy it elsewhere first, or give it as page " +
+                          std::to_string(k + 1));
+                }
+            }
+        }
         if (!request_.iso.empty()) {
             const fs::path iso = fs::absolute(pathFromUtf8(request_.iso));
             std::error_code code;
@@ -461,7 +473,9 @@ private:
                 for (const std::string& name : assetNames(page.design)) {
                     const fs::path from = page.sourcePath / name;
                     if (name == "GroupList.txt" && !fs::exists(from, code)) {
-                        std::ofstream(folder / name, std::ios::binary) << "GP1.txt\n";
+                        if (!saveText("GP1.txt\n", folder / name)) {
+                            return false;
+                        }
                         continue;
                     }
                     if (!copyInto(from, folder / name)) {

@@ -231,6 +231,13 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
     ASSERT_FALSE(select.isNull());
     // The fixture's subpicture: slot 1 (black) inside button 1.
     EXPECT_EQ(select.pixel(100, 160), qRgba(10, 20, 30, 5 * 17));
+
+    // A folder page where another page's assets would go is refused before it is overwritten.
+    const ProgramRun clash = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), menu, q(path("out/page1")),
+                                      q(path("out")), QStringLiteral("--placeholder-titles")});
+    EXPECT_EQ(clash.status, 64);
+    EXPECT_NE(clash.err.find("page 1's assets are written into this folder"), std::string::npos) << clash.err;
+    EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
 }
 
 // --- discs through the real tools --------------------------------------------------------------
