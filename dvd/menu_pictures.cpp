@@ -178,6 +178,13 @@ bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& des
             continue;
         }
         thumbnailFileName(id, name);
+        // A region of the frame fits into at most twice the frame's width or height.
+        if (rectWidth(r) > 2 * kFrameWidth || rectHeight(r) > 2 * kFrameHeight) {
+            error = std::string(name.text()) + ": GP1.txt's rectangle makes it " + std::to_string(rectWidth(r)) +
+                    " x " + std::to_string(rectHeight(r)) +
+                    " pixels, larger than the thumbnail of any area of the 720 x 480 frame";
+            return false;
+        }
         if (!loadPicture(folder, name.text(), rectWidth(r), rectHeight(r), pictures.thumbnailMask[id],
                          error)) {
             return false;

@@ -144,6 +144,13 @@ TEST_F(DvdCommand, RefusedInputsSayWhyAndWriteNothing)
     fs::create_directories(path("edited"));
     std::ofstream(path("edited/GP1.txt")) << "bkbmp DSC_BG.bmp\nspbmp DSC_SP.bmp\nfontsize big\n";
     std::ofstream(path("notes.txt")) << "not a video";
+    // A hand edit that makes a thumbnail far larger than the frame.
+    ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), design(menuFixture()), q(path("huge"))}).status, 0);
+    std::string huge = readText(path("huge/GP1.txt"));
+    const std::string thumbnail = "thumbnail 2 340 460 230 310 btn2thumMASK.bmp";
+    ASSERT_NE(huge.find(thumbnail), std::string::npos) << huge;
+    huge.replace(huge.find(thumbnail), thumbnail.size(), "thumbnail 2 0 3000 0 2000 btn2thumMASK.bmp");
+    std::ofstream(path("huge/GP1.txt"), std::ios::binary) << huge;
 
     struct Case {
         QStringList arguments;
@@ -157,6 +164,7 @@ TEST_F(DvdCommand, RefusedInputsSayWhyAndWriteNothing)
         {{design(overlapping, "overlap.psd")}, "page 1: the highlights of button 1 (columns 80 to 300, rows 150 to 190) and "
                                                "button 2 (columns 250 to 400, rows 170 to 290) overlap"},
         {{design(onlyMain, "main.psd")}, "page 1 has no button"},
+        {{q(path("huge"))}, path("huge").string() + "/btn2thumMASK.bmp: GP1.txt's rectangle makes it 3000 x 2000 pixels"},
         {{design(menuFixture()), QStringLiteral("--title=1:1=") + q(path("absent.mpg"))}, "--title 1:1=" + path("absent.mpg").string() + ": no such file"},
         {{design(menuFixture()), QStringLiteral("--title=1:1=") + q(path("notes.txt"))}, "ffprobe cannot read it"},
     };
