@@ -697,7 +697,8 @@ private:
             // spumux reports success when it skipped the subpicture.
             buttons.call.requiredLogText = "INFO: 1 subtitles added";
             buttons.call.what = "adding the subpicture and buttons of page " + std::to_string(number);
-            buttons.call.advice = "The pictures and " + stem + "-spumux.xml are in " + path(kit_) + ".";
+            buttons.call.advice = "Check the pictures and " + stem + "-spumux.xml in " + path(kit_) +
+                                  ", then run " + path(kit_ / "build.sh") + " to build the disc again.";
             buttons.comment = buttons.call.what;
             script_.push_back(buttons);
             build_.push_back(buttons.call);
@@ -723,7 +724,8 @@ private:
         author.call.log = "../logs/dvdauthor.log";
         author.call.ntsc = true;
         author.call.what = "authoring the disc";
-        author.call.advice = "dvdauthor.xml is in " + path(kit_) + ".";
+        author.call.advice = "Check dvdauthor.xml in " + path(kit_) + ", then run " + path(kit_ / "build.sh") +
+                             " to build the disc again.";
         author.comment = author.call.what;
         script_.push_back(author);
         build_.push_back(author.call);

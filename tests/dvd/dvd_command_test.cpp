@@ -475,5 +475,36 @@ TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
 }
 
+TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
+{
+    const fs::path out = path("out");
+    const QString menu = design(menuFixture());
+    ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), QStringLiteral("--placeholder-titles")}).status, 0);
+    ASSERT_TRUE(fs::exists(out / "VIDEO_TS/VIDEO_TS.IFO"));
+
+    // The real tools, but a spumux that skips the subpicture and still reports success.
+    const fs::path bin = path("bin");
+    fs::create_directories(bin);
+    for (const char* tool : {"ffmpeg", "ffprobe", "dvdauthor"}) {
+        fs::create_symlink(fs::path("/usr/bin") / tool, bin / tool);
+    }
+    {
+        std::ofstream fake(bin / "spumux");
+        fake << "#!/bin/sh\ncat > /dev/null\necho 'INFO: 0 subtitles added, 1 subtitles skipped, stream: 32' >&2\nexit 0\n";
+    }
+    fs::permissions(bin / "spumux", fs::perms::owner_all);
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), menu, q(out), QStringLiteral("--placeholder-titles")}, q(bin));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("adding the subpicture and buttons of page 1: spumux reported success but did not write "
+                           "\"INFO: 1 subtitles added\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("    INFO: 0 subtitles added, 1 subtitles skipped, stream: 32"), std::string::npos) << run.err;
+    // The disc of the first run is gone, and nothing half-built took its place.
+    EXPECT_FALSE(fs::exists(out / "VIDEO_TS"));
+    EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
+    EXPECT_TRUE(fs::exists(out / "kit/build.sh"));
+}
+
 }  // namespace
 }  // namespace kestrel
