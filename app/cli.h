@@ -11,6 +11,7 @@ enum ExitStatus : int {
     kExitCheckWarnings = 3,    // check: warnings, but no errors
     kExitCheckErrors = 4,      // check: errors
     kExitUsage = 64,           // the command line is wrong
+    kExitToolMissing = 69,     // an external tool the command needs is not installed
 };
 
 // Runs the program for argv and returns its exit status.

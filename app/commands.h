@@ -2,7 +2,11 @@
 // The headless commands. Each prints its results on stdout, problems on stderr, and returns
 // the exit status.
 
+#include <memory>
 #include <string>
+#include <vector>
+
+class QCoreApplication;
 
 namespace kestrel {
 
@@ -25,5 +29,20 @@ struct CheckOptions {
 };
 // Exit status: 0 no errors or warnings, 3 warnings only, 4 errors, 2 refused.
 int runCheckCommand(const CheckOptions& options);
+struct DvdOptions {
+    std::vector<std::string> pages;     // design files or asset folders, UTF-8, as given
+    std::string folderPath;
+    std::vector<std::string> titles;    // --title values
+    std::vector<std::string> texts;     // --text values
+    bool placeholderTitles = false;
+    bool kitOnly = false;
+    bool bakeNormal = false;
+    std::string iso;
+    bool quiet = false;
+};
+int runDvdCommand(const DvdOptions& options);
+// The application object of the dvd command: a GUI application (it draws text) on Qt's
+// offscreen platform, so that no display is needed.
+std::unique_ptr<QCoreApplication> makeDvdApplication(int& argc, char** argv);
 
 }  // namespace kestrel
