@@ -1,9 +1,16 @@
 #include "ui/dialog/kestrel_dlg.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 
 #include "ui/dialog/about_dialog.h"
 #include "ui/dialog/app_icon.h"
@@ -64,12 +71,19 @@ void selectItem(QComboBox* combo, int item)
 }  // namespace
 
 CKestrelDlg::CKestrelDlg(const FileSpec& designFile, MenuDesign* design, QWidget* parent)
+    : CKestrelDlg(designFile, design,
+                  DialogUnits(templateFont(*findDialogTemplate(kSettingsDialogTemplate))), parent)
+{
+}
+
+CKestrelDlg::CKestrelDlg(const FileSpec& designFile, MenuDesign* design, const DialogUnits& units,
+                         QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       icon_(applicationIcon()),
       designFile_(designFile),
       design_(design),
-      units_(templateFont(*findDialogTemplate(kSettingsDialogTemplate)))
+      units_(units)
 {
     OnInitDialog();
 }
@@ -82,8 +96,14 @@ void CKestrelDlg::OnInitDialog()
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(fromUtf8(t.caption));
     setFont(templateFont(t));
-    controls_.build(this, t, units_, icon_);
-    setFixedSize(units_.toPixels(t.rect).size());
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("settingsScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("settingsContent"));
+    controls_.build(content_, t, units_, icon_);
+    scroll_->setWidget(content_);
     for (int i = 0; i < 12; ++i) {
         contrastCombos_[static_cast<std::size_t>(i)] = controls_.combo(kContrastIds[static_cast<std::size_t>(i)]);
     }
@@ -110,6 +130,70 @@ void CKestrelDlg::OnInitDialog()
     controls_.widget(kIdPreviewNote)->show();
 
     connectHandlers();
+
+    for (const auto& [control, widget] : controls_.all()) {
+        const bool pushButton =
+            control->kind == ControlKind::DefaultButton || control->kind == ControlKind::Button;
+        placed_.push_back({widget, widget->pos(), pushButton});
+    }
+    for (CColorControl* swatch : stateSwatches_) {
+        placed_.push_back({swatch, swatch->pos(), false});
+    }
+    for (CColorControl* swatch : {mainColorSwatch_, buttonColorSwatch_}) {
+        placed_.push_back({swatch, swatch->pos(), false});
+    }
+    const QSize unlimited(INT_MAX / 4, INT_MAX / 4);
+    applyLayout(layoutSettingsDialog(t, units_, kIdPlaceholder, devicePixelRatioF(), unlimited),
+                unlimited);
+}
+
+void CKestrelDlg::applyLayout(const SettingsLayout& layout, QSize room)
+{
+    layout_ = layout;
+    for (const Placed& p : placed_) {
+        p.widget->move(p.templatePlace +
+                       QPoint(layout.controlShiftX, p.pushButton ? layout.buttonShiftY : 0));
+    }
+    view_->setGeometry(QRect(QPoint(0, 0), layout.preview));
+    content_->setFixedSize(layout.content);
+    const QSize outer = layout.content.boundedTo(room);
+    setFixedSize(outer);
+    scroll_->setGeometry(QRect(QPoint(0, 0), outer));
+}
+
+void CKestrelDlg::fitTo(const QRect& available, qreal ratio)
+{
+    const QSize room = (available.size() - frameAllowance()).expandedTo(QSize(1, 1));
+    applyLayout(layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_,
+                                     kIdPlaceholder, ratio, room),
+                room);
+}
+
+void CKestrelDlg::placeOnScreen(std::optional<QPoint> topLeft)
+{
+    QScreen* screen = topLeft ? QGuiApplication::screenAt(*topLeft) : nullptr;
+    const bool remembered = screen != nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    }
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    fitTo(available, screen->devicePixelRatio());
+    if (remembered) {
+        // The whole window, frame included, stays inside the free area; the top-left corner
+        // wins where the window is larger.
+        const QSize outer = size() + frameAllowance();
+        const int x = std::max(available.left(),
+                               std::min(topLeft->x(), available.right() + 1 - outer.width()));
+        const int y = std::max(available.top(),
+                               std::min(topLeft->y(), available.bottom() + 1 - outer.height()));
+        move(x, y);
+    }
 }
 
 void CKestrelDlg::installAboutItem()
@@ -134,13 +218,11 @@ void CKestrelDlg::installAboutItem()
 
 void CKestrelDlg::createPreview()
 {
-    // The preview sits at the client origin with the placeholder's size.
-    const QRect placeholder = controls_.widget(kIdPlaceholder)->geometry();
-    view_ = new CKestrelView(this);
+    // The preview sits at the client origin; its size is the layout's (applyLayout).
+    view_ = new CKestrelView(content_);
     view_->setObjectName(QStringLiteral("preview"));
     view_->attachDesignFile(designFile_);
     view_->setSelectionListener(this);
-    view_->setGeometry(QRect(QPoint(0, 0), placeholder.size()));
     view_->show();
     view_->renderer().setDesign(*design_);
     view_->renderer().setMode(kModeBackground);
@@ -148,7 +230,7 @@ void CKestrelDlg::createPreview()
 
 CColorControl* CKestrelDlg::createSwatch(const QRect& rect, const char* name)
 {
-    auto* swatch = new CColorControl(this);
+    auto* swatch = new CColorControl(content_);
     swatch->setObjectName(QString::fromLatin1(name));
     swatch->setGeometry(rect);
     swatch->hide();
