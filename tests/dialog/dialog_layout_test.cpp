@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +313,10 @@ TEST_F(DialogLayoutTest, TextSwatchesSitBesideTheirLabels)
 TEST_F(DialogLayoutTest, TabOrderFollowsTheTemplate)
 {
     auto* ok = child<QWidget>(&dialog, "okButton");
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), ok) << "the first control has the focus";
     EXPECT_EQ(ok->nextInFocusChain(), child<QWidget>(&dialog, "cancelButton"));
     EXPECT_EQ(child<QWidget>(&dialog, "cancelButton")->nextInFocusChain(),
               child<QWidget>(&dialog, "layerSelector"));

@@ -100,6 +100,7 @@ void CKestrelDlg::OnInitDialog()
     scroll_->setObjectName(QStringLiteral("settingsScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
+    scroll_->setFocusPolicy(Qt::NoFocus);   // the first control takes the focus, as in the template
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("settingsContent"));
     controls_.build(content_, t, units_, icon_);
@@ -537,10 +538,11 @@ void CKestrelDlg::showAboutBox()
     about.exec();
 }
 
-#ifdef Q_OS_WIN
 void CKestrelDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    shown_ = true;
+#ifdef Q_OS_WIN
     if (systemMenuReady_) {
         return;
     }
@@ -551,8 +553,10 @@ void CKestrelDlg::showEvent(QShowEvent* event)
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, kAboutCommand, reinterpret_cast<LPCWSTR>(text.utf16()));
     }
+#endif
 }
 
+#ifdef Q_OS_WIN
 bool CKestrelDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     const MSG* msg = static_cast<const MSG*>(message);

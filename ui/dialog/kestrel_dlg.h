@@ -45,6 +45,8 @@ public:
     // mouse and leaves the placing to the window system.
     void placeOnScreen(std::optional<QPoint> topLeft);
     const SettingsLayout& layout() const { return layout_; }
+    // True once the dialog has been on the screen (its position then means something).
+    bool hasBeenShown() const { return shown_; }
     // Room for the frame and title bar that the window system adds around the client area;
     // their real size is known only once the window is shown.
     static QSize frameAllowance() { return {10, 40}; }
@@ -64,8 +66,8 @@ public slots:
     void accept() override;
 
 protected:
-#ifdef Q_OS_WIN
     void showEvent(QShowEvent* event) override;
+#ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
 
@@ -120,6 +122,7 @@ private:
     std::array<CColorControl*, 16> stateSwatches_{};
     std::array<QComboBox*, 12> contrastCombos_{};
     QAction* aboutAction_ = nullptr;
+    bool shown_ = false;
 #ifdef Q_OS_WIN
     bool systemMenuReady_ = false;
 #endif
