@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,7 @@ struct LayoutCase {
     QSize preview;
     QSize content;
     bool scrolls;
+    int scrollBar = 0;
 };
 
 class SettingsLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
@@ -142,7 +144,7 @@ TEST_P(SettingsLayoutTest, PreviewAndContentFitTheRoom)
     const LayoutCase& c = GetParam();
     const DialogUnits units(c.baseUnits.width(), c.baseUnits.height());
     const DialogTemplate& t = *findDialogTemplate(kSettingsDialogTemplate);
-    const SettingsLayout layout = layoutSettingsDialog(t, units, 1003, c.ratio, c.room);
+    const SettingsLayout layout = layoutSettingsDialog(t, units, 1003, c.ratio, c.room, c.scrollBar);
     EXPECT_EQ(layout.preview, c.preview);
     EXPECT_EQ(layout.content, c.content);
     EXPECT_EQ(layout.scrolls, c.scrolls);
@@ -165,10 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"small font", {6, 13}, 1.0, kPlenty, {720, 480}, {933, 521}, false},
         // two device pixels per design pixel, the same logical size
         LayoutCase{"double density", {8, 15}, 2.0, kPlenty, {720, 480}, {1004, 527}, false},
-        // 150 %: 1.5 device pixels per design pixel would not be exact; one device pixel is
-        LayoutCase{"150 %", {8, 15}, 1.5, kPlenty, {480, 320}, {764, 497}, false},
-        // 150 % on a 1366 x 768 screen: the bottom margin shrinks to the top margin
-        LayoutCase{"150 % laptop", {8, 15}, 1.5, QSize(911, 512) - CKestrelDlg::frameAllowance(),
+        // 150 %: 1.5 device pixels per design pixel would not be exact; two are
+        LayoutCase{"150 %", {8, 15}, 1.5, kPlenty, {960, 640}, {1244, 687}, false},
+        // 150 % on 1920 x 1080: the bottom margin shrinks to the top margin
+        LayoutCase{"150 % on 1920 x 1080", {8, 15}, 1.5, QSize(1280, 720) - CKestrelDlg::frameAllowance(),
+                   {960, 640}, {1244, 660}, false},
+        // 150 % on 1366 x 768: one device pixel per design pixel, and the shorter margin
+        LayoutCase{"150 % on 1366 x 768", {8, 15}, 1.5, QSize(911, 512) - CKestrelDlg::frameAllowance(),
                    {480, 320}, {764, 470}, false},
         // 800 x 600: the preview shrinks until the controls fit beside it
         LayoutCase{"800 x 600", {8, 15}, 1.0, QSize(800, 600) - CKestrelDlg::frameAllowance(),
@@ -176,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         // double density on 1366 x 768: one device pixel per design pixel, the rest scrolls
         LayoutCase{"double density laptop", {8, 15}, 2.0, QSize(683, 384) - CKestrelDlg::frameAllowance(),
                    {360, 240}, {644, 470}, true},
+        // the same with a narrower room: the vertical scroll bar leaves no room for half size
+        LayoutCase{"double density with a scroll bar", {8, 15}, 2.0, {660, 344}, {356, 237}, {640, 470},
+                   true, 20},
         LayoutCase{"far too small", {8, 15}, 1.0, QSize(400, 300) - CKestrelDlg::frameAllowance(),
                    {360, 240}, {644, 470}, true}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) {
@@ -198,6 +206,7 @@ TEST_F(DialogLayoutTest, SmallScreenShrinksThePreviewAndKeepsEveryControlReachab
                      std::to_string(screen.available.height()));
         dialog.fitTo(screen.available, screen.ratio);
         dialog.show();
+        QApplication::processEvents();   // the scroll area settles its bars
         const QSize room = screen.available.size() - CKestrelDlg::frameAllowance();
         EXPECT_LE(dialog.width(), room.width());
         EXPECT_LE(dialog.height(), room.height());
@@ -205,9 +214,15 @@ TEST_F(DialogLayoutTest, SmallScreenShrinksThePreviewAndKeepsEveryControlReachab
         EXPECT_LE(preview.width(), 720);
         EXPECT_NEAR(preview.width() * 2.0 / 3.0, preview.height(), 1.0) << "the frame's shape";
 
-        // Every control can be scrolled into the window.
+        // Every control can be scrolled into the window, and a scroll bar one way does not
+        // make the content scroll the other way too.
         auto* scroll = child<QScrollArea>(&dialog, "settingsScroll");
         ASSERT_NE(scroll, nullptr);
+        const QSize content = scroll->widget()->size();
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), content.height() > room.height());
+        if (content.width() + scroll->verticalScrollBar()->width() <= room.width()) {
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        }
         for (const ControlTemplate& c : layout.controls) {
             QWidget* w = child<QWidget>(&dialog, nameOf(c));
             if (c.id == 1003 || !w->isVisible()) {

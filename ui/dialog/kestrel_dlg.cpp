@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 
 #include "ui/dialog/about_dialog.h"
 #include "ui/dialog/app_icon.h"
@@ -157,7 +158,12 @@ void CKestrelDlg::applyLayout(const SettingsLayout& layout, QSize room)
     }
     view_->setGeometry(QRect(QPoint(0, 0), layout.preview));
     content_->setFixedSize(layout.content);
-    const QSize outer = layout.content.boundedTo(room);
+    // Where the content scrolls one way, its scroll bar takes room the other way.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    const bool scrollsDown = layout.content.height() > room.height();
+    const bool scrollsAcross = layout.content.width() + (scrollsDown ? bar : 0) > room.width();
+    const QSize outer(std::min(layout.content.width() + (scrollsDown ? bar : 0), room.width()),
+                      std::min(layout.content.height() + (scrollsAcross ? bar : 0), room.height()));
     setFixedSize(outer);
     scroll_->setGeometry(QRect(QPoint(0, 0), outer));
 }
@@ -166,7 +172,8 @@ void CKestrelDlg::fitTo(const QRect& available, qreal ratio)
 {
     const QSize room = (available.size() - frameAllowance()).expandedTo(QSize(1, 1));
     applyLayout(layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_,
-                                     kIdPlaceholder, ratio, room),
+                                     kIdPlaceholder, ratio, room,
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_)),
                 room);
 }
 

@@ -84,7 +84,7 @@ QSize previewSizeAt(double scale, double ratio)
 }
 
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
-                                    int placeholderId, double ratio, QSize room)
+                                    int placeholderId, double ratio, QSize room, int scrollBarExtent)
 {
     TemplateMetrics m;
     m.t = &t;
@@ -99,10 +99,12 @@ SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& 
         m.margin = std::min(m.margin, units.toPixelsY(c.rect.y));
     }
 
-    // The candidates, largest first: whole numbers of device pixels per design pixel, then
-    // fewer device pixels than design pixels, any size of the frame's shape down to the smallest.
+    // The candidates, largest first: whole numbers of device pixels per design pixel from the
+    // one nearest to the ratio (halves up: 1.5 gives 2, so that the preview is not shown
+    // smaller than one logical pixel per design pixel where there is room), then fewer device
+    // pixels than design pixels, any size of the frame's shape down to the smallest.
     std::vector<QSize> previews;
-    const int largest = std::max(1, static_cast<int>(std::floor((ratio > 0 ? ratio : 1.0) + 1e-9)));
+    const int largest = std::max(1, static_cast<int>(std::floor((ratio > 0 ? ratio : 1.0) + 0.5)));
     for (int scale = largest; scale >= 1; --scale) {
         previews.push_back(previewSizeAt(scale, ratio));
     }
@@ -118,11 +120,11 @@ SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& 
             return layout;
         }
     }
-    // Nothing fits: the largest preview that leaves the width to the controls, and the rest
-    // is scrolled.
+    // Nothing fits: the largest preview that leaves the width to the controls and a vertical
+    // scroll bar, and the rest is scrolled.
     QSize preview = previews.back();
     for (const QSize candidate : previews) {
-        if (layoutWithPreview(m, candidate).content.width() <= room.width()) {
+        if (layoutWithPreview(m, candidate).content.width() <= room.width() - scrollBarExtent) {
             preview = candidate;
             break;
         }

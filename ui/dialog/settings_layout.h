@@ -2,8 +2,9 @@
 // Where the settings dialog puts its preview and its controls on a given screen.
 //
 // The preview shows the 720 x 480 design at a whole number of device pixels per design pixel:
-// the largest number that is not above the screen's device pixel ratio (one design pixel to one
-// logical pixel on an ordinary screen, two device pixels on a double-density one). The
+// the number nearest to the screen's device pixel ratio, halves up (one design pixel to one
+// logical pixel on an ordinary screen, two device pixels on a double-density one and at 150 %).
+// The
 // template's controls keep their sizes and their distances to the preview: they move right or
 // left by as much as the preview is wider or narrower than the template's placeholder, and the
 // push buttons move down with the preview's bottom edge. Only where the screen has no room for
@@ -33,8 +34,10 @@ QSize previewSizeAt(double scale, double ratio);
 
 // The settings dialog's layout for template `t` converted with `units`, whose control
 // `placeholderId` stands for the preview, on a screen with the device pixel ratio `ratio` that
-// leaves `room` logical pixels for the dialog's client area.
+// leaves `room` logical pixels for the dialog's client area. Where the content has to scroll,
+// a scroll bar takes `scrollBarExtent` pixels of the room's width.
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
-                                    int placeholderId, double ratio, QSize room);
+                                    int placeholderId, double ratio, QSize room,
+                                    int scrollBarExtent = 0);
 
 }  // namespace kestrel
