@@ -101,6 +101,7 @@ struct WindowRun {
     int status = -1;
     QString err;
     int windowsAnswered = 0;
+    std::string log;   // what was pressed when, for a failure's message
 };
 
 class InteractiveWindow : public ::testing::Test {
@@ -136,8 +137,12 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         kestrel.setProcessEnvironment(env);
         kestrel.start(binary(), arguments);
-
         WindowRun run;
+        if (!kestrel.waitForStarted(10000)) {
+            ADD_FAILURE() << binary().toStdString() << " did not start: " << kestrel.errorString().toStdString();
+            return run;
+        }
+
         QString answered;   // the window last answered, until it is gone
         QElapsedTimer sinceAnswer;
         QElapsedTimer total;
@@ -150,17 +155,30 @@ protected:
             if (windows.isEmpty()) {
                 continue;
             }
-            // A window that took the key goes away; one that did not is pressed again.
-            if (windows.contains(answered) && sinceAnswer.elapsed() < kWindowMs / 6) {
-                continue;
+            // A new window first. A window that took the key goes away, though only once the
+            // program gets back to its event loop (writing the files comes first); one that is
+            // still there after a while did not take it and is pressed again.
+            QString window;
+            for (const QString& candidate : windows) {
+                if (candidate != answered) {
+                    window = candidate;
+                    break;
+                }
             }
-            const QString window = windows.constFirst();
+            if (window.isEmpty()) {
+                if (sinceAnswer.elapsed() < kWindowMs / 3) {
+                    continue;
+                }
+                window = answered;
+            }
             xdotool(display_.name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
             xdotool(display_.name(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
                                       QStringLiteral("Return")});
             if (window != answered) {
                 ++run.windowsAnswered;
             }
+            run.log += std::to_string(total.elapsed()) + " ms: Return in window " +
+                       window.toStdString() + " of " + std::to_string(windows.size()) + "; ";
             answered = window;
             sinceAnswer.start();
         }
@@ -170,6 +188,7 @@ protected:
             ADD_FAILURE() << "kestrel did not end";
             return run;
         }
+        run.log += std::to_string(total.elapsed()) + " ms: ended";
         run.finished = kestrel.exitStatus() == QProcess::NormalExit;
         run.status = kestrel.exitCode();
         run.err = QString::fromUtf8(kestrel.readAllStandardError());
@@ -196,6 +215,7 @@ TEST_F(InteractiveWindow, OkWithTheDefaultSettingsWritesWhatGenerateWrites)
     const QString design = path(QStringLiteral("menu.psd"));
     kestrel::testing::writeMenuFixture(menuFixture(), design.toStdString());
     const WindowRun run = runAnswering({design, path(QStringLiteral("out"))});
+    SCOPED_TRACE(run.log);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.windowsAnswered, 1) << "the settings dialog only";
@@ -230,6 +250,7 @@ TEST_F(InteractiveWindow, RefusedDesignIsToldOnStderrAndInAMessage)
     const QString design = path(QStringLiteral("small.psd"));
     kestrel::testing::writeMenuFixture(menuFixture(640, 480), design.toStdString());
     const WindowRun run = runAnswering({design, path(QStringLiteral("out"))});
+    SCOPED_TRACE(run.log);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.windowsAnswered, 1) << "the message";
@@ -246,6 +267,7 @@ TEST_F(InteractiveWindow, OutputsThatCannotBeWrittenAreToldOnStderrAndInAMessage
     const QString out = path(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/GP1.txt")));   // a folder in its place
     const WindowRun run = runAnswering({design, out});
+    SCOPED_TRACE(run.log);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.windowsAnswered, 2) << "the settings dialog, then the message";

@@ -149,6 +149,27 @@ INSTANTIATE_TEST_SUITE_P(
                       // outside the widget (a press dragged out): the nearest edge pixel
                       DesignPointCase{720, 480, {-3, 900}, {479, 0}}));
 
+// Device pixels that are not whole logical pixels: every device pixel of the picture, reached
+// through the logical position the window system reports for it, falls on the design pixel it
+// shows.
+TEST(DesignPointAtARatio, EveryDevicePixelFallsOnItsDesignPixel)
+{
+    struct Case {
+        qreal ratio;
+        QSize picture;
+    };
+    for (const Case c : {Case{1.5, {720, 480}}, Case{1.5, {1440, 960}}, Case{1.25, {720, 480}},
+                         Case{1.75, {1440, 960}}, Case{2.0, {1440, 960}}}) {
+        int wrong = 0;
+        for (int device = 0; device < c.picture.width(); ++device) {
+            const QPointF logical(device / c.ratio, device / c.ratio * 2 / 3);
+            const Point16 p = CKestrelView::designPointAt(logical, c.ratio, c.picture);
+            wrong += p.h != device * 720 / c.picture.width() ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << "ratio " << c.ratio << ", " << c.picture.width() << " pixels";
+    }
+}
+
 // The picture present() makes for a destination of the widget's size.
 QImage presented(PreviewRenderer& renderer, QSize size)
 {

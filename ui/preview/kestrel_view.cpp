@@ -73,13 +73,16 @@ QSize CKestrelView::pictureSize() const
 
 Point16 CKestrelView::designPointAt(QPointF point) const
 {
-    const QSize picture = pictureSize();
+    return designPointAt(point, devicePixelRatioF(), pictureSize());
+}
+
+Point16 CKestrelView::designPointAt(QPointF point, qreal ratio, QSize picture)
+{
     if (picture.isEmpty()) {
         return {};
     }
     // A device position comes back from logical coordinates with rounding noise (134 device
     // pixels at a ratio of 1.5 read 133.99999): a millionth of a pixel settles it.
-    const qreal ratio = devicePixelRatioF();
     const auto designCoordinate = [](qreal device, int extent, int frame) {
         const qreal at = std::floor(device * frame / extent + 1e-6);
         return static_cast<std::int16_t>(std::clamp<qreal>(at, 0, frame - 1));

@@ -44,6 +44,8 @@ public:
     // W x H device pixels, so the point at device position (dx, dy) shows design pixel
     // (dx * 720 / W, dy * 480 / H), rounded down.
     Point16 designPointAt(QPointF point) const;
+    // The same for a widget of `picture` device pixels at the device pixel ratio `ratio`.
+    static Point16 designPointAt(QPointF point, qreal ratio, QSize picture);
     // The widget's size in device pixels: the size of the picture it paints.
     QSize pictureSize() const;
 
