@@ -19,6 +19,7 @@ packages=(
   fonts-dejavu-core fonts-ipafont-gothic
   valgrind clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
+  dvdauthor ffmpeg genisoimage libdvdnav-dev
 )
 
 source scripts/ensure-packages.sh
