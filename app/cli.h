@@ -11,7 +11,8 @@ enum ExitStatus : int {
     kExitCheckWarnings = 3,    // check: warnings, but no errors
     kExitCheckErrors = 4,      // check: errors
     kExitUsage = 64,           // the command line is wrong
-    kExitToolMissing = 69,     // an external tool the command needs is not installed
+    kExitUnavailable = 69,     // something the run needs is not available: a display for the
+                               // interactive run, an external tool for dvd
 };
 
 // Runs the program for argv and returns its exit status.

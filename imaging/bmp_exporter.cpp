@@ -25,6 +25,9 @@ QImage toRgbImage(const PixelMap& pm)
     QImage image(pm.width(), pm.height(), QImage::Format_RGB888);
     if (image.isNull())
         return image;
+    // 72 dpi in both resolution fields, whatever the screen or Qt's default says.
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
     for (int y = 0; y < pm.height(); ++y) {
         std::uint8_t* out = image.scanLine(y);
         if (pm.pixelSize == 32) {

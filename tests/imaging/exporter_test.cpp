@@ -50,6 +50,8 @@ protected:
         EXPECT_EQ(le32(bytes, 2), std::uint32_t(bytes.size()));
         EXPECT_EQ(std::uint8_t(bytes[28]) | std::uint8_t(bytes[29]) << 8, 24);   // biBitCount
         EXPECT_EQ(le32(bytes, 30), 0u);                                           // BI_RGB
+        EXPECT_EQ(le32(bytes, 38), 2835u);   // 72 dpi, not the screen's resolution
+        EXPECT_EQ(le32(bytes, 42), 2835u);
 
         QImageReader reader(QString::fromStdString(pathToUtf8(spec.path)), "bmp");
         const QImage image = reader.read();
