@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QListWidget>
@@ -34,7 +35,7 @@ void runSession(const MenuFixture& fixture, const std::function<void(CKestrelDlg
     const QString design = dir.filePath(QStringLiteral("menu.psd"));
     testing::writeMenuFixture(fixture, design.toStdString());
     InteractivePrompts prompts;
-    prompts.chooseDesignFile = [] { return QString(); };
+    prompts.chooseDesignFile = [](const QString&) { return QString(); };
     prompts.chooseOutputFolder = [](const QString&) { return QString(); };
     prompts.showProblem = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
     int runs = 0;
@@ -45,7 +46,8 @@ void runSession(const MenuFixture& fixture, const std::function<void(CKestrelDlg
         inspect(dialog);
         return int(QDialog::Rejected);
     };
-    EXPECT_EQ(runInteractiveSession(design, dir.path(), prompts), 0);
+    QSettings settings{dir.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
+    EXPECT_EQ(runInteractiveSession(design, dir.path(), prompts, settings), 0);
     EXPECT_EQ(runs, 1);
 }
 
