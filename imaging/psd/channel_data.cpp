@@ -179,16 +179,39 @@ void convertRow(const std::uint8_t* in, std::uint64_t width, int depth, std::uin
     }
 }
 
-void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t compression,
-                  const PlaneShape& shape, int total, int wanted, const RowSink& sink,
-                  const std::string& context)
+namespace {
+
+// Working rows of one decode: the stored row, its 8-bit samples and the byte planes of a
+// predicted 32-bit row.
+struct RowBuffers {
+    std::vector<std::uint8_t> row, samples, scratch;
+};
+
+// Calls sink(plane, y, samples) for every row of the first `wanted` of `total` planes, in
+// order; samples are 8-bit, shape.width of them. 8-bit rows are handed over where they lie
+// (in `data` or the row buffer) without a copy.
+template <typename Sink>
+void forEachRow(const std::uint8_t* data, std::size_t size, std::uint16_t compression,
+                const PlaneShape& shape, int total, int wanted, const std::string& context,
+                Sink&& sink)
 {
     checkCompression(compression, context);
     const std::uint64_t rowBytes = shape.rowBytes();
     const std::uint64_t h = shape.height;
     if (shape.width == 0 || h == 0 || wanted <= 0)
         return;
-    std::vector<std::uint8_t> row(rowBytes), samples(shape.width), scratch;
+    const bool direct = shape.depth == 8;
+    RowBuffers b;
+    b.row.resize(rowBytes);
+    if (!direct)
+        b.samples.resize(shape.width);
+    // The samples of a stored row.
+    auto samplesOf = [&](const std::uint8_t* stored) -> const std::uint8_t* {
+        if (direct)
+            return stored;
+        convertRow(stored, shape.width, shape.depth, b.samples.data());
+        return b.samples.data();
+    };
 
     if (compression == kRaw) {
         const std::uint64_t need = rowBytes * h * std::uint64_t(wanted);
@@ -196,11 +219,8 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
             throw PsdError(context + ": raw data is shorter than its rectangle needs (" +
                            std::to_string(size) + " of " + std::to_string(need) + " bytes)");
         for (int p = 0; p < wanted; ++p)
-            for (std::uint64_t y = 0; y < h; ++y) {
-                convertRow(data + (std::uint64_t(p) * h + y) * rowBytes, shape.width, shape.depth,
-                           samples.data());
-                sink(p, y, samples.data());
-            }
+            for (std::uint64_t y = 0; y < h; ++y)
+                sink(p, y, samplesOf(data + (std::uint64_t(p) * h + y) * rowBytes));
         return;
     }
 
@@ -218,7 +238,7 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
                     : (std::uint64_t{c[0]} << 8 | c[1]);
                 if (n > size - at)
                     throw PsdError(context + ": RLE data runs past its end at row " + std::to_string(y));
-                switch (unpackBits(data + at, n, row.data(), rowBytes)) {
+                switch (unpackBits(data + at, n, b.row.data(), rowBytes)) {
                 case RleResult::Overrun:
                     throw PsdError(context + ": RLE data overruns row " + std::to_string(y));
                 case RleResult::Short:
@@ -227,8 +247,7 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
                     break;
                 }
                 at += n;
-                convertRow(row.data(), shape.width, shape.depth, samples.data());
-                sink(p, y, samples.data());
+                sink(p, y, samplesOf(b.row.data()));
             }
         return;
     }
@@ -237,14 +256,22 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
     Inflater z(data, size, context);
     for (int p = 0; p < wanted; ++p)
         for (std::uint64_t y = 0; y < h; ++y) {
-            z.fill(row.data(), rowBytes, y);
+            z.fill(b.row.data(), rowBytes, y);
             if (compression == kZipPrediction)
-                unpredictRow(row.data(), shape.width, shape.depth, scratch);
-            convertRow(row.data(), shape.width, shape.depth, samples.data());
-            sink(p, y, samples.data());
+                unpredictRow(b.row.data(), shape.width, shape.depth, b.scratch);
+            sink(p, y, samplesOf(b.row.data()));
         }
     if (wanted == total)
         z.finish(h * std::uint64_t(total));
+}
+
+}  // namespace
+
+void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t compression,
+                  const PlaneShape& shape, int total, int wanted, const RowSink& sink,
+                  const std::string& context)
+{
+    forEachRow(data, size, compression, shape, total, wanted, context, sink);
 }
 
 void checkChannel(const Source& source, ChannelEntry& channel, const PlaneShape& shape,
@@ -291,6 +318,15 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
                    const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
                    const std::string& context, std::uint64_t maxAllocation)
 {
+    std::vector<std::uint8_t> data;
+    decodeChannel(source, channel, shape, window, out, stride, context, maxAllocation, data);
+}
+
+void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
+                   const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
+                   const std::string& context, std::uint64_t maxAllocation,
+                   std::vector<std::uint8_t>& data)
+{
     if (shape.width == 0 || shape.height == 0)
         return;
     if (channel.length < 2)
@@ -299,24 +335,30 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
     if (payload > maxAllocation)
         throw PsdError(context + ": channel " + std::to_string(channel.id) +
                        " is larger than Kestrel reads");
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(payload));
+    // Grown, never cleared: every byte used is read from the file first.
+    if (data.size() < payload)
+        data.resize(static_cast<std::size_t>(payload));
     ByteReader in(source, channel.offset + 2, channel.offset + channel.length, context + " channel data");
-    in.bytes(data.data(), data.size());
+    in.bytes(data.data(), static_cast<std::size_t>(payload));
     const std::uint64_t w = window.width();
-    decodePlanes(data.data(), data.size(), channel.compression, shape, 1, 1,
-                 [&](int, std::uint64_t y, const std::uint8_t* s) {
-                     if (y < window.y0 || y >= window.y1)
-                         return;
-                     std::uint8_t* o = out + (y - window.y0) * w * stride;
-                     s += window.x0;
-                     if (stride == 1) {
-                         std::memcpy(o, s, w);
-                         return;
-                     }
-                     for (std::uint64_t x = 0; x < w; ++x)
-                         o[x * stride] = s[x];
-                 },
-                 context);
+    const auto keep = [&](std::uint64_t y) { return y >= window.y0 && y < window.y1; };
+    if (stride == 1) {
+        forEachRow(data.data(), static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
+                   context, [&](int, std::uint64_t y, const std::uint8_t* s) {
+                       if (keep(y))
+                           std::memcpy(out + (y - window.y0) * w, s + window.x0, w);
+                   });
+        return;
+    }
+    forEachRow(data.data(), static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
+               context, [&](int, std::uint64_t y, const std::uint8_t* s) {
+                   if (!keep(y))
+                       return;
+                   std::uint8_t* o = out + (y - window.y0) * w * stride;
+                   s += window.x0;
+                   for (std::uint64_t x = 0; x < w; ++x)
+                       o[x * stride] = s[x];
+               });
 }
 
 }  // namespace kestrel::psd

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "imaging/psd/byte_reader.h"
 #include "imaging/psd/layer_records.h"
@@ -52,6 +53,12 @@ struct PlaneWindow {
 void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
                    const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
                    const std::string& context, std::uint64_t maxAllocation);
+// As above, reading the channel's stored bytes into `data`, which is grown when too small and
+// otherwise reused as it is: a caller that decodes channel after channel allocates once.
+void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
+                   const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
+                   const std::string& context, std::uint64_t maxAllocation,
+                   std::vector<std::uint8_t>& data);
 
 // Converts one stored row to 8-bit samples.
 void convertRow(const std::uint8_t* in, std::uint64_t width, int depth, std::uint8_t* out);

@@ -27,6 +27,21 @@ struct RgbaImage {
     std::vector<std::uint8_t> pixels;
 };
 
+// A layer's pixels as four 8-bit planes over one rectangle: red, green, blue and alpha, each
+// width x height samples, row by row. The storage is only ever grown, so that an object kept
+// from layer to layer allocates once.
+struct LayerPlanes {
+    PsdRect rect;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::vector<std::uint8_t> storage;
+    // 0 red, 1 green, 2 blue, 3 alpha.
+    const std::uint8_t* plane(int component) const
+    {
+        return storage.data() + std::size_t(component) * std::size_t(width * height);
+    }
+};
+
 // One 8-bit plane (a layer mask) over its rectangle.
 struct MaskPlane {
     PsdRect rect;
@@ -60,9 +75,12 @@ public:
     // than the canvas.
     bool decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error,
                      const PsdRect* clip = nullptr) const;
+    // The same pixels as planes; `out` may hold a previous layer and is overwritten.
+    bool decodeLayerPlanes(const LayerRecord& record, LayerPlanes& out, std::string& error,
+                           const PsdRect* clip = nullptr) const;
     // The layer's user mask (real = false) or the user mask kept behind a vector mask
     // (real = true), kept inside `clip` when given; false with an empty error when there is
-    // none or it is disabled.
+    // none or it is disabled. `out` may hold a previous mask and is overwritten.
     bool decodeMask(const LayerRecord& record, bool real, MaskPlane& out, std::string& error,
                     const PsdRect* clip = nullptr) const;
 
@@ -77,6 +95,8 @@ private:
     LayerInfo layers_;
     MergedImage merged_;
     std::vector<std::size_t> imageRecords_;
+    // The stored bytes of the channel being decoded, kept for the next channel.
+    mutable std::vector<std::uint8_t> channelBytes_;
 };
 
 }  // namespace kestrel::psd
