@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +25,15 @@ using testing::PsdCompression;
 // Bytes 38 .. 45 of a BMP: horizontal and vertical resolution, checked on their own.
 constexpr std::size_t kResolutionAt = 38;
 constexpr std::size_t kResolutionSize = 8;
+
+std::uint32_t le32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        v = v << 8 | std::uint8_t(bytes[at + i]);
+    }
+    return v;
+}
 
 // SHA-256 of the file, in hexadecimal; a BMP's resolution fields are left out.
 std::string digestOf(const std::filesystem::path& path)
@@ -116,7 +126,15 @@ TEST_P(GeneratedBytes, FullDesignWritesThePinnedBytes)
 
     std::map<std::string, std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
-        found[entry.path().filename().string()] = digestOf(entry.path());
+        const std::string name = entry.path().filename().string();
+        found[name] = digestOf(entry.path());
+        if (entry.path().extension() == ".bmp") {
+            // 72 pixels per inch across and down.
+            const std::string bytes = testing::readWholeFile(entry.path());
+            ASSERT_GE(bytes.size(), kResolutionAt + kResolutionSize) << name;
+            EXPECT_EQ(le32(bytes, kResolutionAt), 2835u) << name;
+            EXPECT_EQ(le32(bytes, kResolutionAt + 4), 2835u) << name;
+        }
     }
     std::string table;
     for (const auto& [name, digest] : found) {
