@@ -47,6 +47,32 @@ void unpredictRow(std::uint8_t* row, std::uint64_t width, int depth, std::vector
 
 enum class RleResult { Ok, Overrun, Short };
 
+}  // namespace
+
+std::uint64_t sumRowCounts(ByteReader& in, std::uint64_t rows, std::uint64_t countSize)
+{
+    // Read as one block: the table is read whole, so it is checked whole first.
+    in.need(rows * countSize);
+    std::uint8_t block[4096];
+    std::uint64_t sum = 0;
+    for (std::uint64_t left = rows; left > 0;) {
+        const std::uint64_t n = std::min<std::uint64_t>(left, sizeof block / countSize);
+        in.bytes(block, static_cast<std::size_t>(n * countSize));
+        const std::uint8_t* c = block;
+        if (countSize == 4) {
+            for (std::uint64_t i = 0; i < n; ++i, c += 4)
+                sum += std::uint64_t{c[0]} << 24 | std::uint64_t{c[1]} << 16 | std::uint64_t{c[2]} << 8 | c[3];
+        } else {
+            for (std::uint64_t i = 0; i < n; ++i, c += 2)
+                sum += std::uint64_t{c[0]} << 8 | c[1];
+        }
+        left -= n;
+    }
+    return sum;
+}
+
+namespace {
+
 RleResult unpackBits(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* dst, std::size_t dstLen)
 {
     std::size_t i = 0, o = 0;
@@ -301,11 +327,7 @@ void checkChannel(const Source& source, ChannelEntry& channel, const PlaneShape&
         if (shape.height > payload / countSize)
             throw PsdError(context + ": channel " + std::to_string(channel.id) +
                            " RLE row counts run past its data");
-        std::uint64_t sum = 0;
-        for (std::uint64_t y = 0; y < shape.height; ++y) {
-            const std::uint64_t n = countSize == 4 ? in.u32() : in.u16();
-            sum += n;
-        }
+        const std::uint64_t sum = sumRowCounts(in, shape.height, countSize);
         if (sum > in.remaining())
             throw PsdError(context + ": channel " + std::to_string(channel.id) +
                            " RLE rows run past its data");

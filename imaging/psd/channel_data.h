@@ -60,6 +60,9 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
                    const std::string& context, std::uint64_t maxAllocation,
                    std::vector<std::uint8_t>& data);
 
+// Reads a table of `rows` RLE row counts (2 or 4 bytes each, `countSize`) and gives their sum.
+std::uint64_t sumRowCounts(ByteReader& in, std::uint64_t rows, std::uint64_t countSize);
+
 // Converts one stored row to 8-bit samples.
 void convertRow(const std::uint8_t* in, std::uint64_t width, int depth, std::uint8_t* out);
 
