@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <span>
-#include <vector>
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,14 +101,18 @@ std::span<const std::uint8_t> encodeBmp(const PixelMap& pm)
     if (imageSize > 0xFFFFFFFFu - kHeaderSize || kHeaderSize + imageSize > SIZE_MAX)
         return {};
     const std::size_t size = static_cast<std::size_t>(kHeaderSize + imageSize);
-    thread_local std::vector<std::uint8_t> buffer;
-    try {
-        if (buffer.size() < size)
-            buffer.resize(size);
-    } catch (const std::bad_alloc&) {
-        return {};
+    // Grown, never cleared: every byte of the file is written below.
+    thread_local std::unique_ptr<std::uint8_t[]> buffer;
+    thread_local std::size_t capacity = 0;
+    if (capacity < size) {
+        buffer.reset();
+        capacity = 0;
+        buffer.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!buffer)
+            return {};
+        capacity = size;
     }
-    std::uint8_t* const file = buffer.data();
+    std::uint8_t* const file = buffer.get();
     putHeader(file, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
               static_cast<std::uint32_t>(imageSize));
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * 3;

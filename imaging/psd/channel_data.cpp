@@ -340,14 +340,13 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
                    const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
                    const std::string& context, std::uint64_t maxAllocation)
 {
-    std::vector<std::uint8_t> data;
+    GrowBuffer data;
     decodeChannel(source, channel, shape, window, out, stride, context, maxAllocation, data);
 }
 
 void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
                    const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
-                   const std::string& context, std::uint64_t maxAllocation,
-                   std::vector<std::uint8_t>& data)
+                   const std::string& context, std::uint64_t maxAllocation, GrowBuffer& scratch)
 {
     if (shape.width == 0 || shape.height == 0)
         return;
@@ -357,22 +356,21 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
     if (payload > maxAllocation)
         throw PsdError(context + ": channel " + std::to_string(channel.id) +
                        " is larger than Kestrel reads");
-    // Grown, never cleared: every byte used is read from the file first.
-    if (data.size() < payload)
-        data.resize(static_cast<std::size_t>(payload));
+    // Every byte used is read from the file first.
+    std::uint8_t* const data = scratch.reserve(static_cast<std::size_t>(payload));
     ByteReader in(source, channel.offset + 2, channel.offset + channel.length, context + " channel data");
-    in.bytes(data.data(), static_cast<std::size_t>(payload));
+    in.bytes(data, static_cast<std::size_t>(payload));
     const std::uint64_t w = window.width();
     const auto keep = [&](std::uint64_t y) { return y >= window.y0 && y < window.y1; };
     if (stride == 1) {
-        forEachRow(data.data(), static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
+        forEachRow(data, static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
                    context, [&](int, std::uint64_t y, const std::uint8_t* s) {
                        if (keep(y))
                            std::memcpy(out + (y - window.y0) * w, s + window.x0, w);
                    });
         return;
     }
-    forEachRow(data.data(), static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
+    forEachRow(data, static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
                context, [&](int, std::uint64_t y, const std::uint8_t* s) {
                    if (!keep(y))
                        return;

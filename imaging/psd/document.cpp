@@ -153,14 +153,13 @@ bool Document::decodeLayerPlanes(const LayerRecord& record, LayerPlanes& out, st
         out.width = w;
         out.height = h;
         const std::size_t n = static_cast<std::size_t>(w * h);
-        // Grown, never cleared: every sample is written below.
-        if (out.storage.size() < n * 4)
-            out.storage.resize(n * 4);
         if (n == 0)
             return true;
+        // Never cleared: every sample is written below.
+        std::uint8_t* const storage = out.storage.reserve(n * 4);
         std::uint8_t* planes[4];
         for (int c = 0; c < 4; ++c)
-            planes[c] = out.storage.data() + std::size_t(c) * n;
+            planes[c] = storage + std::size_t(c) * n;
         const PlaneShape shape{record.rect.width(), record.rect.height(), header_.depth, header_.psb()};
         const std::string label = record.label();
         auto decode = [&](const ChannelEntry& ch, std::uint8_t* plane) {

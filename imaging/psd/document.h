@@ -14,6 +14,7 @@
 
 #include "imaging/psd/color_mode_data.h"
 #include "imaging/psd/error.h"
+#include "imaging/psd/grow_buffer.h"
 #include "imaging/psd/header.h"
 #include "imaging/psd/layer_records.h"
 #include "imaging/psd/merged_image.h"
@@ -34,7 +35,7 @@ struct LayerPlanes {
     PsdRect rect;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
-    std::vector<std::uint8_t> storage;
+    GrowBuffer storage;
     // 0 red, 1 green, 2 blue, 3 alpha.
     const std::uint8_t* plane(int component) const
     {
@@ -96,7 +97,7 @@ private:
     MergedImage merged_;
     std::vector<std::size_t> imageRecords_;
     // The stored bytes of the channel being decoded, kept for the next channel.
-    mutable std::vector<std::uint8_t> channelBytes_;
+    mutable GrowBuffer channelBytes_;
 };
 
 }  // namespace kestrel::psd
