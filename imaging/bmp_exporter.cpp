@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <span>
 
@@ -13,6 +12,7 @@
 #include <QString>
 
 #include "imaging/file_spec.h"
+#include "imaging/psd/grow_buffer.h"
 
 namespace kestrel {
 
@@ -90,7 +90,7 @@ void encodeRowAny(const PixelMap& pm, int y, std::uint8_t* out)
     }
 }
 
-// The encoded file, in a buffer kept for the thread's next picture; empty when there is no
+// The encoded file, valid until the thread's scratch is next used; empty when there is no
 // memory for it.
 std::span<const std::uint8_t> encodeBmp(const PixelMap& pm)
 {
@@ -101,18 +101,14 @@ std::span<const std::uint8_t> encodeBmp(const PixelMap& pm)
     if (imageSize > 0xFFFFFFFFu - kHeaderSize || kHeaderSize + imageSize > SIZE_MAX)
         return {};
     const std::size_t size = static_cast<std::size_t>(kHeaderSize + imageSize);
-    // Grown, never cleared: every byte of the file is written below.
-    thread_local std::unique_ptr<std::uint8_t[]> buffer;
-    thread_local std::size_t capacity = 0;
-    if (capacity < size) {
-        buffer.reset();
-        capacity = 0;
-        buffer.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!buffer)
-            return {};
-        capacity = size;
+    // The thread's scratch, where layers are decoded for drawing: memory that is written
+    // already. Every byte of the file is written below.
+    std::uint8_t* file = nullptr;
+    try {
+        file = psd::threadScratch(psd::Scratch::Pixels).reserve(size);
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    std::uint8_t* const file = buffer.get();
     putHeader(file, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
               static_cast<std::uint32_t>(imageSize));
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * 3;

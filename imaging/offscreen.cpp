@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 
 namespace kestrel {
@@ -29,6 +31,46 @@ int createdDepth(int asked)
     default:
         return 0;
     }
+}
+
+// Storage of a buffer at least this large is kept when the buffer goes, for the next buffer
+// of the thread that fits in it: fresh memory costs a page fault per page when it is first
+// written, and the program makes its large buffers one after the other (analysis, then
+// generation, each with one buffer of the design's size).
+constexpr std::size_t kKeptStorageMin = std::size_t{256} << 10;
+
+struct KeptStorage {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+};
+
+KeptStorage& keptStorage()
+{
+    thread_local KeptStorage kept;
+    return kept;
+}
+
+// Storage for `size` bytes: the kept storage when it is large enough, otherwise new (null
+// when there is no memory).
+std::unique_ptr<std::uint8_t[]> takeStorage(std::size_t size, std::size_t& capacity)
+{
+    KeptStorage& kept = keptStorage();
+    if (kept.bytes && kept.capacity >= size) {
+        capacity = kept.capacity;
+        kept.capacity = 0;
+        return std::move(kept.bytes);
+    }
+    capacity = size;
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+}
+
+void keepStorage(std::unique_ptr<std::uint8_t[]> bytes, std::size_t capacity)
+{
+    if (!bytes || capacity < kKeptStorageMin)
+        return;
+    KeptStorage& kept = keptStorage();
+    kept.bytes = std::move(bytes);   // the older one is freed
+    kept.capacity = capacity;
 }
 
 // Writes the `size`-byte pattern `count` times from `out`, doubling what is written already
@@ -99,7 +141,7 @@ Offscreen::Offscreen(const Rect16& bounds, std::int16_t depth)
     const std::size_t rowBytes = ((width * static_cast<std::size_t>(bits) + 31) / 32) * 4;
     if (rowBytes * height > kMaxOffscreenBytes)
         return;
-    storage_.reset(new (std::nothrow) std::uint8_t[rowBytes * height]);
+    storage_ = takeStorage(rowBytes * height, capacity_);
     if (!storage_)
         return;
     port_ = std::make_unique<GraphicsPort>();
@@ -118,6 +160,7 @@ Offscreen::~Offscreen()
     getCurrentPort(&current, nullptr);
     if (port_ && current == port_.get())
         setCurrentPort(nullptr, nullptr);
+    keepStorage(std::move(storage_), capacity_);
 }
 
 bool Offscreen::isValid() const

@@ -51,6 +51,7 @@ public:
 private:
     std::unique_ptr<GraphicsPort> port_;
     std::unique_ptr<std::uint8_t[]> storage_;
+    std::size_t capacity_ = 0;   // bytes of storage_, at least the buffer's size
 };
 
 // Makes a port current for its lifetime and restores the previous one.

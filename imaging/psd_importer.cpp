@@ -244,7 +244,8 @@ private:
         const psd::PsdRect clip{std::int32_t(s.top), std::int32_t(s.left), std::int32_t(s.bottom),
                                 std::int32_t(s.right)};
         std::string error;
-        if (!doc_->decodeLayerPlanes(r, planes_, error, &clip))
+        psd::LayerPlanes planes;
+        if (!doc_->decodeLayerPlanes(r, psd::threadScratch(psd::Scratch::Pixels), planes, error, &clip))
             return ok(false, error);
         int maskCount = 0;
         for (bool real : {false, true}) {
@@ -266,7 +267,7 @@ private:
         const int mx0 = int(s.left - pm.bounds.left);
         for (std::int64_t y = s.top; y < s.bottom; ++y) {
             const std::size_t at = std::size_t(y - s.top) * w;
-            const std::uint8_t* red = planes_.plane(0) + at;
+            const std::uint8_t* red = planes.plane(0) + at;
             const std::uint8_t* green = red + planeSize;
             const std::uint8_t* blue = green + planeSize;
             const std::uint8_t* alpha = blue + planeSize;
@@ -322,9 +323,8 @@ private:
         return ok(true, "");
     }
 
-    // The reused buffers of drawLayer: the layer's planes, its masks, one row of each mask and
-    // the coverage of one row.
-    psd::LayerPlanes planes_;
+    // The reused buffers of drawLayer: the layer's masks, one row of each mask and the
+    // coverage of one row (the layer's planes are the thread's scratch).
     psd::MaskPlane masks_[2];
     std::vector<std::uint8_t> maskRows_;
     std::vector<std::uint8_t> coverageRow_;

@@ -113,8 +113,9 @@ PsdRect clipped(const PsdRect& rect, const PsdRect* clip, PlaneWindow& window)
 bool Document::decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error,
                            const PsdRect* clip) const
 {
+    GrowBuffer storage;
     LayerPlanes planes;
-    if (!decodeLayerPlanes(record, planes, error, clip)) {
+    if (!decodeLayerPlanes(record, storage, planes, error, clip)) {
         out.pixels.clear();
         return false;
     }
@@ -141,8 +142,8 @@ bool Document::decodeLayer(const LayerRecord& record, RgbaImage& out, std::strin
     return false;
 }
 
-bool Document::decodeLayerPlanes(const LayerRecord& record, LayerPlanes& out, std::string& error,
-                                 const PsdRect* clip) const
+bool Document::decodeLayerPlanes(const LayerRecord& record, GrowBuffer& storage, LayerPlanes& out,
+                                 std::string& error, const PsdRect* clip) const
 {
     try {
         PlaneWindow window;
@@ -156,15 +157,16 @@ bool Document::decodeLayerPlanes(const LayerRecord& record, LayerPlanes& out, st
         if (n == 0)
             return true;
         // Never cleared: every sample is written below.
-        std::uint8_t* const storage = out.storage.reserve(n * 4);
+        std::uint8_t* const data = storage.reserve(n * 4);
+        out.data = data;
         std::uint8_t* planes[4];
         for (int c = 0; c < 4; ++c)
-            planes[c] = storage + std::size_t(c) * n;
+            planes[c] = data + std::size_t(c) * n;
         const PlaneShape shape{record.rect.width(), record.rect.height(), header_.depth, header_.psb()};
         const std::string label = record.label();
         auto decode = [&](const ChannelEntry& ch, std::uint8_t* plane) {
             decodeChannel(*source_, ch, shape, window, plane, 1, label, limits_.maxAllocation,
-                          channelBytes_);
+                          threadScratch(Scratch::StoredBytes));
         };
         if (const ChannelEntry* alpha = record.channel(kAlphaChannel))
             decode(*alpha, planes[3]);
@@ -223,7 +225,7 @@ bool Document::decodeMask(const LayerRecord& record, bool real, MaskPlane& out,
         if (w && h)
             decodeChannel(*source_, *ch, PlaneShape{full.width(), full.height(), header_.depth, header_.psb()},
                           window, out.values.data(), 1, record.label() + " mask", limits_.maxAllocation,
-                          channelBytes_);
+                          threadScratch(Scratch::StoredBytes));
         return true;
     } catch (const PsdError& e) {
         error = e.what();

@@ -29,17 +29,16 @@ struct RgbaImage {
 };
 
 // A layer's pixels as four 8-bit planes over one rectangle: red, green, blue and alpha, each
-// width x height samples, row by row. The storage is only ever grown, so that an object kept
-// from layer to layer allocates once.
+// width x height samples, row by row, one after the other in memory the caller provides.
 struct LayerPlanes {
     PsdRect rect;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
-    GrowBuffer storage;
+    const std::uint8_t* data = nullptr;
     // 0 red, 1 green, 2 blue, 3 alpha.
     const std::uint8_t* plane(int component) const
     {
-        return storage.data() + std::size_t(component) * std::size_t(width * height);
+        return data + std::size_t(component) * std::size_t(width * height);
     }
 };
 
@@ -76,9 +75,9 @@ public:
     // than the canvas.
     bool decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error,
                      const PsdRect* clip = nullptr) const;
-    // The same pixels as planes; `out` may hold a previous layer and is overwritten.
-    bool decodeLayerPlanes(const LayerRecord& record, LayerPlanes& out, std::string& error,
-                           const PsdRect* clip = nullptr) const;
+    // The same pixels as planes in `storage` (grown when too small).
+    bool decodeLayerPlanes(const LayerRecord& record, GrowBuffer& storage, LayerPlanes& out,
+                           std::string& error, const PsdRect* clip = nullptr) const;
     // The layer's user mask (real = false) or the user mask kept behind a vector mask
     // (real = true), kept inside `clip` when given; false with an empty error when there is
     // none or it is disabled. `out` may hold a previous mask and is overwritten.
@@ -96,8 +95,6 @@ private:
     LayerInfo layers_;
     MergedImage merged_;
     std::vector<std::size_t> imageRecords_;
-    // The stored bytes of the channel being decoded, kept for the next channel.
-    mutable GrowBuffer channelBytes_;
 };
 
 }  // namespace kestrel::psd

@@ -22,10 +22,26 @@ public:
         return data_.get();
     }
     std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
 
 private:
     std::unique_ptr<std::uint8_t[]> data_;
     std::size_t size_ = 0;
 };
+
+// The calling thread's scratch, one buffer per use. A caller holds it only for the length of
+// one call (decoding a layer for drawing, encoding a picture) and never across calls, so that
+// one piece of memory serves every document, importer and picture of the thread: fresh memory
+// costs a page fault per page when it is first written.
+enum class Scratch {
+    Pixels,        // a layer's decoded planes; an encoded picture
+    StoredBytes,   // a channel's bytes as the file stores them
+};
+
+inline GrowBuffer& threadScratch(Scratch use)
+{
+    thread_local GrowBuffer buffers[2];
+    return buffers[use == Scratch::Pixels ? 0 : 1];
+}
 
 }  // namespace kestrel::psd
