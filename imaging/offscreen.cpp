@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "imaging/psd/grow_buffer.h"
 
 namespace kestrel {
 
@@ -39,8 +40,10 @@ int createdDepth(int asked)
 // generation, each with one buffer of the design's size).
 constexpr std::size_t kKeptStorageMin = std::size_t{256} << 10;
 
+using Storage = std::unique_ptr<std::uint8_t[], psd::FreeBytes>;
+
 struct KeptStorage {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    Storage bytes;
     std::size_t capacity = 0;
 };
 
@@ -52,7 +55,7 @@ KeptStorage& keptStorage()
 
 // Storage for `size` bytes: the kept storage when it is large enough, otherwise new (null
 // when there is no memory).
-std::unique_ptr<std::uint8_t[]> takeStorage(std::size_t size, std::size_t& capacity)
+Storage takeStorage(std::size_t size, std::size_t& capacity)
 {
     KeptStorage& kept = keptStorage();
     if (kept.bytes && kept.capacity >= size) {
@@ -61,10 +64,10 @@ std::unique_ptr<std::uint8_t[]> takeStorage(std::size_t size, std::size_t& capac
         return std::move(kept.bytes);
     }
     capacity = size;
-    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+    return psd::allocateBytes(size);
 }
 
-void keepStorage(std::unique_ptr<std::uint8_t[]> bytes, std::size_t capacity)
+void keepStorage(Storage bytes, std::size_t capacity)
 {
     if (!bytes || capacity < kKeptStorageMin)
         return;
@@ -141,7 +144,7 @@ Offscreen::Offscreen(const Rect16& bounds, std::int16_t depth)
     const std::size_t rowBytes = ((width * static_cast<std::size_t>(bits) + 31) / 32) * 4;
     if (rowBytes * height > kMaxOffscreenBytes)
         return;
-    storage_ = takeStorage(rowBytes * height, capacity_);
+    storage_.reset(takeStorage(rowBytes * height, capacity_).release());
     if (!storage_)
         return;
     port_ = std::make_unique<GraphicsPort>();
@@ -153,6 +156,11 @@ Offscreen::Offscreen(const Rect16& bounds, std::int16_t depth)
     paintWhite(pm);
 }
 
+void Offscreen::FreeBytes::operator()(std::uint8_t* p) const
+{
+    psd::FreeBytes()(p);
+}
+
 Offscreen::~Offscreen()
 {
     // A port must not stay current after its memory is gone.
@@ -160,7 +168,7 @@ Offscreen::~Offscreen()
     getCurrentPort(&current, nullptr);
     if (port_ && current == port_.get())
         setCurrentPort(nullptr, nullptr);
-    keepStorage(std::move(storage_), capacity_);
+    keepStorage(Storage(storage_.release()), capacity_);
 }
 
 bool Offscreen::isValid() const

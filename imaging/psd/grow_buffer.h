@@ -4,9 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace kestrel::psd {
+
+// Memory released with std::free.
+struct FreeBytes {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+using BytePointer = std::unique_ptr<std::uint8_t[], FreeBytes>;
+
+// n bytes (at least one) whose content is undefined; null when there is no memory. A buffer
+// of a menu design's size or more is laid on whole 2 MiB pages where the system offers them
+// (transparent huge pages): its first write then takes a fault or two, not hundreds.
+BytePointer allocateBytes(std::size_t n);
 
 class GrowBuffer {
 public:
@@ -16,7 +29,9 @@ public:
         if (n > size_) {
             data_.reset();
             size_ = 0;
-            data_.reset(new std::uint8_t[n]);
+            data_ = allocateBytes(n);
+            if (!data_)
+                throw std::bad_alloc();
             size_ = n;
         }
         return data_.get();
@@ -25,7 +40,7 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    BytePointer data_;
     std::size_t size_ = 0;
 };
 
