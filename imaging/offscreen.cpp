@@ -67,9 +67,21 @@ Storage takeStorage(std::size_t size, std::size_t& capacity)
     return psd::allocateBytes(size);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepStorage = false;   // so that a read of a gone buffer's pixels is still caught
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepStorage = false;
+#else
+constexpr bool kKeepStorage = true;
+#endif
+#else
+constexpr bool kKeepStorage = true;
+#endif
+
 void keepStorage(Storage bytes, std::size_t capacity)
 {
-    if (!bytes || capacity < kKeptStorageMin)
+    if (!kKeepStorage || !bytes || capacity < kKeptStorageMin)
         return;
     KeptStorage& kept = keptStorage();
     kept.bytes = std::move(bytes);   // the older one is freed
