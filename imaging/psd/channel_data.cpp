@@ -207,6 +207,9 @@ void convertRow(const std::uint8_t* in, std::uint64_t width, int depth, std::uin
 
 namespace {
 
+// ZIP data is inflated about this many bytes at a time.
+constexpr std::uint64_t kZipChunkBytes = 64 * 1024;
+
 // Working rows of one decode: the stored row, its 8-bit samples and the byte planes of a
 // predicted 32-bit row.
 struct RowBuffers {
@@ -278,7 +281,31 @@ void forEachRow(const std::uint8_t* data, std::size_t size, std::uint16_t compre
         return;
     }
 
-    // ZIP, with or without prediction: one stream of every plane's rows.
+    // ZIP, with or without prediction: one stream of every plane's rows. It is inflated many
+    // rows at a time, which lets the decoder take its fast path; should that fail, it is
+    // inflated again a row at a time, which names the row where the data goes wrong.
+    const std::uint64_t rows = h * std::uint64_t(wanted);
+    const std::uint64_t perChunk = std::clamp<std::uint64_t>(kZipChunkBytes / rowBytes, 1, rows);
+    try {
+        Inflater z(data, size, context);
+        std::vector<std::uint8_t> chunk(static_cast<std::size_t>(perChunk * rowBytes));
+        for (std::uint64_t done = 0; done < rows;) {
+            const std::uint64_t n = std::min(perChunk, rows - done);
+            z.fill(chunk.data(), static_cast<std::size_t>(n * rowBytes), done % h);
+            for (std::uint64_t i = 0; i < n; ++i) {
+                std::uint8_t* row = chunk.data() + i * rowBytes;
+                if (compression == kZipPrediction)
+                    unpredictRow(row, shape.width, shape.depth, b.scratch);
+                sink(int((done + i) / h), (done + i) % h, samplesOf(row));
+            }
+            done += n;
+        }
+        if (wanted == total)
+            z.finish(h * std::uint64_t(total));
+        return;
+    } catch (const PsdError&) {
+        // Decoded again below, for the message.
+    }
     Inflater z(data, size, context);
     for (int p = 0; p < wanted; ++p)
         for (std::uint64_t y = 0; y < h; ++y) {
