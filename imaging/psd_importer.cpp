@@ -87,16 +87,25 @@ unsigned maskedCoverage(unsigned v, std::uint64_t k, int maskCount, unsigned m0,
 // Pixels are composited in blocks of this many; a block of full or no coverage goes at once.
 constexpr std::size_t kBlock = 16;
 
-// True when all n values are v. Whole blocks are compared in one go.
-bool allAre(const std::uint8_t* values, std::size_t n, std::uint8_t v)
+// What a block of coverage values holds: all 255, all 0, or a mix. Whole blocks are looked
+// at in one go.
+enum class BlockCoverage { Full, None, Mixed };
+
+BlockCoverage blockCoverage(const std::uint8_t* values, std::size_t n)
 {
+    unsigned all = 0xFF, any = 0;
     if (n == kBlock) {
-        unsigned same = 1;
-        for (std::size_t i = 0; i < kBlock; ++i)
-            same &= values[i] == v;
-        return same != 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            all &= values[i];
+            any |= values[i];
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            all &= values[i];
+            any |= values[i];
+        }
     }
-    return std::all_of(values, values + n, [v](std::uint8_t x) { return x == v; });
+    return all == 0xFF ? BlockCoverage::Full : any == 0 ? BlockCoverage::None : BlockCoverage::Mixed;
 }
 
 // Writes n opaque 32-bit pixels (alpha, red, green, blue).
@@ -296,14 +305,17 @@ private:
                 // Blocks that are wholly opaque or wholly transparent take the quick way.
                 for (std::size_t i = 0; i < w; i += kBlock) {
                     const std::size_t n = std::min(kBlock, w - i);
-                    if (allAre(cov + i, n, 255)) {
+                    switch (blockCoverage(cov + i, n)) {
+                    case BlockCoverage::Full:
                         putOpaque(d + 4 * i, red + i, green + i, blue + i, n);
-                        continue;
+                        break;
+                    case BlockCoverage::None:
+                        break;
+                    case BlockCoverage::Mixed:
+                        for (std::size_t j = i; j < i + n; ++j)
+                            putPixel(d + 4 * j, red[j], green[j], blue[j], cov[j]);
+                        break;
                     }
-                    if (allAre(cov + i, n, 0))
-                        continue;
-                    for (std::size_t j = i; j < i + n; ++j)
-                        putPixel(d + 4 * j, red[j], green[j], blue[j], cov[j]);
                 }
                 continue;
             }
