@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -23,12 +24,14 @@ const char* const kSummary =
     "                           GP1.txt and the BMP files into OUTDIR (made when missing)\n"
     "  inspect DESIGN           show the canvas, every image with its role, and what analysis\n"
     "                           finds, or why the design is refused\n"
+    "  dvd PAGE... OUTDIR       author a DVD-Video disc whose menu pages are the given designs\n"
+    "                           or asset folders (kestrel dvd --help for its options)\n"
     "\n"
     "With no command, or with a design file (and an output folder), Kestrel starts the\n"
     "interactive run with the settings dialog.\n"
     "\n"
-    "Exit status: 0 done, 1 some output not written, 2 design refused or unreadable,\n"
-    "64 usage error.";
+    "Exit status: 0 done, 1 some output not written (or a tool failed), 2 design refused or\n"
+    "unreadable, 64 usage error, 69 an external tool is not installed.";
 
 void printOut(const QString& text)
 {
@@ -46,7 +49,7 @@ int usageError(const QString& message)
 
 bool isHeadless(const char* first)
 {
-    static const char* const kHeadless[] = {"generate", "inspect", "-h",      "--help",
+    static const char* const kHeadless[] = {"generate", "inspect", "dvd", "-h",   "--help",
                                             "-?",       "--help-all", "-v", "--version"};
     for (const char* word : kHeadless) {
         if (std::strcmp(first, word) == 0) {
@@ -63,7 +66,8 @@ std::string utf8(const QString& s)
 }
 
 // Parses the arguments after the command. False (with the message printed) on a usage error;
-// `status` then holds the exit status (0 after --help).
+// `status` then holds the exit status (0 after --help). A negative count asks for at least
+// that many positional arguments.
 bool parseCommand(QCommandLineParser& parser, const QStringList& arguments, int expectedPositional,
                   int& status)
 {
@@ -77,8 +81,9 @@ bool parseCommand(QCommandLineParser& parser, const QStringList& arguments, int 
         status = kExitOk;
         return false;
     }
-    if (parser.positionalArguments().size() != expectedPositional) {
-        status = usageError(parser.positionalArguments().size() < expectedPositional
+    const qsizetype given = parser.positionalArguments().size();
+    if (expectedPositional < 0 ? given < -expectedPositional : given != expectedPositional) {
+        status = usageError(given < std::abs(expectedPositional)
                                 ? QStringLiteral("missing arguments")
                                 : QStringLiteral("too many arguments"));
         return false;
@@ -128,6 +133,72 @@ int runInspect(const QStringList& arguments)
     return runInspectCommand(options);
 }
 
+int runDvd(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Authors a DVD-Video disc: each PAGE is one menu page, in order, either a design file\n"
+        "(analysed with the default settings) or a folder written by generate or by OK in the\n"
+        "settings dialog. OUTDIR receives pageN/ (the usual assets), kit/ (menu frames,\n"
+        "subpicture state pictures, spumux and dvdauthor files, build.sh), screens/ (each page\n"
+        "on a screen), logs/ and VIDEO_TS/. Needs ffmpeg, spumux and dvdauthor (Debian packages\n"
+        "ffmpeg and dvdauthor), and genisoimage for --iso.\n"
+        "A page or OUTDIR whose name begins with '-' goes after '--'.\n"
+        "Exit status: 0 done, 1 an output not written or a tool failed, 2 a page or title file\n"
+        "refused, 64 usage error, 69 a tool is not installed."));
+    parser.addPositionalArgument(QStringLiteral("PAGE"), QStringLiteral("a design file or asset folder"),
+                                 QStringLiteral("PAGE..."));
+    parser.addPositionalArgument(QStringLiteral("OUTDIR"), QStringLiteral("the output folder"));
+    const QCommandLineOption title(
+        QStringLiteral("title"),
+        QStringLiteral("The video that numbered button BUTTON of page PAGE plays (repeatable). "
+                       "Files that are not NTSC DVD MPEG-2 are converted."),
+        QStringLiteral("PAGE:BUTTON=FILE"));
+    const QCommandLineOption placeholders(
+        QStringLiteral("placeholder-titles"),
+        QStringLiteral("A short labelled title for every numbered button without --title."));
+    const QCommandLineOption text(
+        QStringLiteral("text"),
+        QStringLiteral("Draws TEXT into a text area (repeatable); KEY is main, a numbered button, "
+                       "n or p. Vertically centred, cut at the area's edges."),
+        QStringLiteral("PAGE:KEY=TEXT"));
+    const QCommandLineOption kitOnly(QStringLiteral("kit-only"),
+                                     QStringLiteral("Write the authoring kit and stop; run no tool."));
+    const QCommandLineOption iso(QStringLiteral("iso"), QStringLiteral("Also master an ISO image."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption bake(
+        QStringLiteral("bake-normal"),
+        QStringLiteral("Draw the Normal state into the menu video; the subpicture keeps only "
+                       "Select and Active (for players that show only the highlighted button)."));
+    const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("Print nothing but problems."));
+    for (const QCommandLineOption& option : {title, placeholders, text, kitOnly, iso, bake, quiet}) {
+        parser.addOption(option);
+    }
+    int status = kExitOk;
+    if (!parseCommand(parser, arguments, -2, status)) {
+        return status;
+    }
+    DvdOptions options;
+    QStringList positional = parser.positionalArguments();
+    options.folderPath = utf8(positional.takeLast());
+    for (const QString& page : positional) {
+        options.pages.push_back(utf8(page));
+    }
+    for (const QString& value : parser.values(title)) {
+        options.titles.push_back(utf8(value));
+    }
+    for (const QString& value : parser.values(text)) {
+        options.texts.push_back(utf8(value));
+    }
+    options.placeholderTitles = parser.isSet(placeholders);
+    options.kitOnly = parser.isSet(kitOnly);
+    options.bakeNormal = parser.isSet(bake);
+    options.iso = utf8(parser.value(iso));
+    options.quiet = parser.isSet(quiet);
+    return runDvdCommand(options);
+}
+
 int runHeadless(int argc, char** argv)
 {
     QStringList arguments;
@@ -168,6 +239,9 @@ int runHeadless(int argc, char** argv)
     if (command == QLatin1String("inspect")) {
         return runInspect(rest);
     }
+    if (command == QLatin1String("dvd")) {
+        return runDvd(rest);
+    }
     return usageError(QStringLiteral("unknown command '%1'").arg(command));
 }
 
@@ -182,7 +256,8 @@ int runKestrel(int argc, char** argv)
     // already has an application object (tests), it is used as it is.
     std::unique_ptr<QCoreApplication> app;
     if (QCoreApplication::instance() == nullptr) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::strcmp(argv[1], "dvd") == 0 ? makeDvdApplication(argc, argv)
+                                               : std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("kestrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));

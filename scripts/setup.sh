@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-ipafont-gothic
   valgrind clang libclang-rt-14-dev
+  dvdauthor ffmpeg genisoimage libdvdnav-dev
 )
 
 source scripts/ensure-packages.sh

@@ -1,0 +1,94 @@
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+
+#include "app/cli.h"
+#include "app/commands.h"
+#include "dvd/disc_author.h"
+
+namespace kestrel {
+
+namespace {
+
+class StandardReport : public dvd::DvdReport {
+public:
+    void progress(const std::string& line) override { print(stdout, line); }
+    void problem(const std::string& line) override
+    {
+        std::fflush(stdout);
+        print(stderr, line);
+    }
+
+private:
+    static void print(std::FILE* stream, const std::string& line)
+    {
+        std::fwrite(line.data(), 1, line.size(), stream);
+        std::fputc('\n', stream);
+        std::fflush(stream);
+    }
+};
+
+QtMessageHandler gPreviousHandler = nullptr;
+
+// The offscreen platform asks for a runtime folder that a command-line run (a CI job, root)
+// often has no reason to set; Qt's note about it would read like a problem of the disc.
+void dropRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) {
+        return;
+    }
+    if (gPreviousHandler != nullptr) {
+        gPreviousHandler(type, context, message);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<QCoreApplication> makeDvdApplication(int& argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    gPreviousHandler = qInstallMessageHandler(dropRuntimeFolderNote);
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int runDvdCommand(const DvdOptions& options)
+{
+    StandardReport report;
+    dvd::DvdRequest request;
+    request.pages = options.pages;
+    request.outdir = options.folderPath;
+    request.placeholderTitles = options.placeholderTitles;
+    request.kitOnly = options.kitOnly;
+    request.bakeNormal = options.bakeNormal;
+    request.iso = options.iso;
+    request.quiet = options.quiet;
+    bool usage = false;
+    std::string error;
+    for (const std::string& value : options.titles) {
+        dvd::TitleRequest title;
+        if (dvd::parseTitleOption(value, title, error)) {
+            request.titles.push_back(title);
+        } else {
+            report.problem("--title: " + error);
+            usage = true;
+        }
+    }
+    for (const std::string& value : options.texts) {
+        dvd::TextRequest text;
+        if (dvd::parseTextOption(value, text, error)) {
+            request.texts.push_back(text);
+        } else {
+            report.problem("--text: " + error);
+            usage = true;
+        }
+    }
+    if (usage) {
+        return kExitUsage;
+    }
+    return dvd::authorDvd(request, report);
+}
+
+}  // namespace kestrel

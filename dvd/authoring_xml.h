@@ -1,0 +1,30 @@
+#pragma once
+// The two control files of the authoring kit: spumux's description of one page's subpicture
+// and buttons, and dvdauthor's description of the whole disc.
+
+#include <string>
+#include <vector>
+
+#include "dvd/disc_plan.h"
+
+namespace kestrel::dvd {
+
+// The three state pictures of one page, by their names in the kit folder.
+struct StatePictureNames {
+    std::string normal;
+    std::string select;
+    std::string active;
+};
+
+// spumux's file for one page. Button corners are the disc's: x1 and y1 are the last column
+// and row of the highlight, which dvdauthor stores as the button's inclusive end. Buttons that
+// act by themselves are written as actions.
+std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures);
+
+// dvdauthor's file: the first-play sets up page 1; titleset 1 holds the pages as menus (page 1
+// the root menu) and the titles, each of which returns to the root menu. `menuFiles` has one
+// menu video per page, `titleFiles` one video per title, names relative to the kit folder.
+std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& menuFiles,
+                         const std::vector<std::string>& titleFiles);
+
+}  // namespace kestrel::dvd

@@ -1,0 +1,297 @@
+#include "dvd/disc_plan.h"
+
+#include <algorithm>
+
+namespace kestrel::dvd {
+
+namespace {
+
+const char* const kDirectionWords[] = {"up", "down", "left", "right"};
+const char* const kStateWords[] = {"Normal", "Select", "Active"};
+
+bool isDiscButton(ButtonId id) { return id < kButtonMain; }
+
+bool overlaps(const Rect16& a, const Rect16& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+std::string rectWords(const Rect16& r)
+{
+    return "columns " + std::to_string(r.left) + " to " + std::to_string(r.right) + ", rows " +
+           std::to_string(r.top) + " to " + std::to_string(r.bottom);
+}
+
+std::string pageWords(int page) { return "page " + std::to_string(page); }
+
+std::string buttonWords(ButtonId id)
+{
+    if (id == kButtonMain) {
+        return "M";
+    }
+    if (id == kButtonNext) {
+        return "N";
+    }
+    if (id == kButtonPrev) {
+        return "P";
+    }
+    return "button " + buttonName(id);
+}
+
+void add(Problems& problems, Severity severity, std::string text)
+{
+    problems.push_back(Problem{severity, std::move(text)});
+}
+
+// Moves odd top rows up and even bottom rows down by one, so that a highlight covers whole
+// pairs of interlaced lines, wherever that stays inside the frame and overlaps no other
+// button. What cannot be widened is a warning.
+void widenToEvenRows(DiscPage& page, Problems& problems)
+{
+    for (std::size_t i = 0; i < page.buttons.size(); ++i) {
+        DiscButton& button = page.buttons[i];
+        const auto fits = [&](const Rect16& candidate) {
+            if (candidate.top < 0 || candidate.bottom > kFrameHeight - 1) {
+                return false;
+            }
+            for (std::size_t j = 0; j < page.buttons.size(); ++j) {
+                if (j != i && overlaps(candidate, page.buttons[j].rect)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (button.rect.top % 2 != 0) {
+            Rect16 candidate = button.rect;
+            --candidate.top;
+            if (fits(candidate)) {
+                button.rect = candidate;
+                button.widenedTop = true;
+            }
+        }
+        if (button.rect.bottom % 2 == 0) {
+            Rect16 candidate = button.rect;
+            ++candidate.bottom;
+            if (fits(candidate)) {
+                button.rect = candidate;
+                button.widenedBottom = true;
+            }
+        }
+        std::string rows;
+        if (button.rect.top % 2 != 0) {
+            rows = "its top row " + std::to_string(button.rect.top) + " is odd";
+        }
+        if (button.rect.bottom % 2 == 0) {
+            rows += (rows.empty() ? "its bottom row " : " and its bottom row ") +
+                    std::to_string(button.rect.bottom) + " is even";
+        }
+        if (!rows.empty()) {
+            add(problems, Severity::Warning,
+                pageWords(page.number) + ": " + buttonWords(button.id) + "'s highlight: " + rows +
+                    ", and one more row would overlap another button or leave the frame; on "
+                    "interlaced television sets the highlight's edge flickers there");
+        }
+    }
+}
+
+}  // namespace
+
+bool hasSeverity(const Problems& problems, Severity severity)
+{
+    return std::any_of(problems.begin(), problems.end(),
+                       [severity](const Problem& p) { return p.severity == severity; });
+}
+
+std::string buttonName(ButtonId id)
+{
+    if (id == kButtonNext) {
+        return "n";
+    }
+    if (id == kButtonPrev) {
+        return "p";
+    }
+    if (id == kButtonMain) {
+        return "m";
+    }
+    return std::to_string(int(id) + 1);
+}
+
+int DiscPage::buttonNumber(ButtonId id) const
+{
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].id == id) {
+            return int(i) + 1;
+        }
+    }
+    return 0;
+}
+
+int DiscPlan::titleOf(int page, ButtonId id) const
+{
+    for (const DiscTitle& title : titles) {
+        if (title.page == page && title.button == id) {
+            return title.number;
+        }
+    }
+    return 0;
+}
+
+DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
+{
+    DiscPlan plan;
+    const int pageCount = int(pages.size());
+    if (pageCount > kMaxPages) {
+        add(problems, Severity::Usage,
+            std::to_string(pageCount) + " pages are too many: a disc holds at most " +
+                std::to_string(kMaxPages) + " menu pages");
+        return plan;
+    }
+    bool hasNextOrPrevious = false;
+
+    for (int index = 0; index < pageCount; ++index) {
+        const MenuDesign& design = pages[std::size_t(index)];
+        DiscPage page;
+        page.number = index + 1;
+        const std::string where = pageWords(page.number);
+
+        for (ButtonId id = 0; id < kButtonMain; ++id) {
+            const Rect16& r = design.buttonRegions.rects[id];
+            if (!(r.left < r.right && r.top < r.bottom)) {
+                continue;
+            }
+            DiscButton button;
+            button.id = id;
+            button.name = buttonName(id);
+            button.rect = r;
+            page.buttons.push_back(button);
+        }
+        if (page.buttons.empty()) {
+            add(problems, Severity::Refused,
+                where + " has no button: a menu page needs at least one numbered button, N or "
+                        "P (M is not a DVD button)");
+        }
+
+        bool placed = true;
+        for (const DiscButton& button : page.buttons) {
+            const Rect16& r = button.rect;
+            if (r.left < 0 || r.top < 0 || r.right > kFrameWidth - 1 || r.bottom > kFrameHeight - 1) {
+                add(problems, Severity::Refused,
+                    where + ": " + buttonWords(button.id) + "'s highlight (" + rectWords(r) +
+                        ") reaches outside the 720 x 480 frame");
+                placed = false;
+            }
+        }
+        for (std::size_t i = 0; i < page.buttons.size(); ++i) {
+            for (std::size_t j = i + 1; j < page.buttons.size(); ++j) {
+                if (overlaps(page.buttons[i].rect, page.buttons[j].rect)) {
+                    add(problems, Severity::Refused,
+                        where + ": the highlights of " + buttonWords(page.buttons[i].id) + " (" +
+                            rectWords(page.buttons[i].rect) + ") and " +
+                            buttonWords(page.buttons[j].id) + " (" +
+                            rectWords(page.buttons[j].rect) +
+                            ") overlap; a player cannot tell them apart");
+                    placed = false;
+                }
+            }
+        }
+        for (int state = 0; state < 3; ++state) {
+            for (int slot = 0; slot < 4; ++slot) {
+                const int contrast = design.stateContrast[state][slot];
+                if (contrast > 15) {
+                    add(problems, Severity::Refused,
+                        where + ": the " + kStateWords[state] + " contrast of slot " +
+                            std::to_string(slot) + " is " + std::to_string(contrast) +
+                            "; a contrast is 0 to 15 (set it in the settings dialog or in "
+                            "GP1.txt)");
+                }
+            }
+        }
+        if (placed) {
+            widenToEvenRows(page, problems);
+        }
+
+        for (DiscButton& button : page.buttons) {
+            const NavLinks& nav = design.navLinks[button.id];
+            const ButtonId targets[4] = {nav.up, nav.down, nav.left, nav.right};
+            for (int d = 0; d < 4; ++d) {
+                const ButtonId target = targets[d];
+                if (isDiscButton(target) && page.buttonNumber(target) != 0) {
+                    button.links[std::size_t(d)] = buttonName(target);
+                    continue;
+                }
+                button.links[std::size_t(d)] = button.name;
+                const std::string why =
+                    target == kButtonMain ? "M, which is not a DVD button"
+                    : target < kButtonMain ? buttonWords(target) + ", which the page does not have"
+                                           : "no button";
+                add(problems, Severity::Warning,
+                    where + ": " + buttonWords(button.id) + "'s link " + kDirectionWords[d] +
+                        " leads to " + why + "; it stays on " + buttonWords(button.id));
+            }
+            const ButtonId action = design.autoAction[button.id];
+            button.autoAction = action != kNoButton;
+            if (button.autoAction && action != button.id) {
+                add(problems, Severity::Warning,
+                    where + ": " + buttonWords(button.id) + "'s automatic action names " +
+                        buttonWords(action) + "; on a disc a button can only act itself, so " +
+                        buttonWords(button.id) + " acts when it is highlighted");
+            }
+        }
+        plan.pages.push_back(std::move(page));
+    }
+
+    // Titles, then commands: every numbered button plays its own title.
+    for (DiscPage& page : plan.pages) {
+        for (DiscButton& button : page.buttons) {
+            if (button.id < kButtonNext) {
+                const int number = int(plan.titles.size()) + 1;
+                plan.titles.push_back(DiscTitle{number, page.number, button.id});
+                button.title = number;
+            }
+        }
+    }
+    if (int(plan.titles.size()) > kMaxTitles) {
+        add(problems, Severity::Refused,
+            "the pages have " + std::to_string(plan.titles.size()) +
+                " numbered buttons; a disc holds at most " + std::to_string(kMaxTitles) +
+                " titles");
+    }
+
+    for (DiscPage& page : plan.pages) {
+        const int p = page.number;
+        for (std::size_t i = 0; i < page.buttons.size(); ++i) {
+            DiscButton& button = page.buttons[i];
+            if (button.title != 0) {
+                button.command = std::string(kPageRegister) + " = " + std::to_string(p) + "; " +
+                                 kButtonRegister + " = " + std::to_string(1024 * int(i + 1)) +
+                                 "; jump title " + std::to_string(button.title) + ";";
+                continue;
+            }
+            hasNextOrPrevious = true;
+            const int target = button.id == kButtonNext ? p % pageCount + 1
+                                                        : (p + pageCount - 2) % pageCount + 1;
+            button.targetPage = target;
+            // The first button of the page is highlighted on arrival.
+            button.command = std::string(kPageRegister) + " = " + std::to_string(target) + "; " +
+                             kButtonRegister + " = 1024; jump menu " + std::to_string(target) + ";";
+        }
+        std::string pre;
+        if (p == 1) {
+            // Page 1 is the titleset's root menu, where titles return to: it passes control on
+            // to the page the title was started from.
+            for (int other = 2; other <= pageCount; ++other) {
+                pre += "if (" + std::string(kPageRegister) + " eq " + std::to_string(other) +
+                       ") jump menu " + std::to_string(other) + "; ";
+            }
+        }
+        pre += std::string("button = ") + kButtonRegister + ";";
+        page.pre = pre;
+    }
+    if (pageCount == 1 && hasNextOrPrevious) {
+        add(problems, Severity::Warning,
+            "the disc has one page: N and P lead back to it, with its first button highlighted");
+    }
+    return plan;
+}
+
+}  // namespace kestrel::dvd

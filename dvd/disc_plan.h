@@ -1,0 +1,90 @@
+#pragma once
+// The disc as a player navigates it: for every page the DVD buttons in their order, with the
+// rectangles the disc stores, the links, the automatic actions and the commands, and the
+// titles that the numbered buttons play. Pure computation over the pages' MenuDesigns; every
+// problem found is returned with its severity, before anything is written or run.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "analysis/menu_design.h"
+
+namespace kestrel::dvd {
+
+inline constexpr int kFrameWidth = 720;
+inline constexpr int kFrameHeight = 480;
+// A titleset holds at most 99 menus and 99 titles.
+inline constexpr int kMaxPages = 99;
+inline constexpr int kMaxTitles = 99;
+
+enum class Severity {
+    Warning,   // the disc is made; the user should know
+    Refused,   // an input cannot make a disc (exit status 2)
+    Usage,     // the command line names something that is not there (exit status 64)
+};
+
+struct Problem {
+    Severity severity = Severity::Warning;
+    std::string text;   // for the user, without the program's name
+};
+using Problems = std::vector<Problem>;
+
+bool hasSeverity(const Problems& problems, Severity severity);
+
+// Directions in the order of spumux's and the record's words.
+enum Direction { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
+
+struct DiscButton {
+    ButtonId id = kNoButton;          // the design's button
+    std::string name;                 // its text name: "1" .. "34", "n", "p"
+    Rect16 rect;                      // on the disc: columns left .. right and rows top .. bottom, inclusive
+    bool widenedTop = false;          // the top row moved up by one to an even row
+    bool widenedBottom = false;       // the bottom row moved down by one to an odd row
+    std::array<std::string, 4> links; // button names by Direction
+    bool autoAction = false;          // activated as soon as it is highlighted
+    int title = 0;                    // the title a numbered button plays (1-based); 0 for N and P
+    int targetPage = 0;               // the page N and P go to; 0 for numbered buttons
+    std::string command;              // what activating it does, in dvdauthor's language
+};
+
+struct DiscPage {
+    int number = 0;                   // 1-based
+    std::vector<DiscButton> buttons;  // DVD button 1, 2, ...: ascending ids, numbered first, then N, P
+    std::string pre;                  // commands run on entering the page
+
+    // The DVD button number (1-based) of a design button; 0 when it is not on this page.
+    int buttonNumber(ButtonId id) const;
+};
+
+struct DiscTitle {
+    int number = 0;   // 1-based, in page order and, within a page, in button order
+    int page = 0;
+    ButtonId button = kNoButton;
+};
+
+struct DiscPlan {
+    std::vector<DiscPage> pages;
+    std::vector<DiscTitle> titles;
+
+    // The title of a page's button; 0 when it has none.
+    int titleOf(int page, ButtonId id) const;
+};
+
+// The plan of the disc made of `pages` (the first is page 1). Problems go to `problems`: a
+// page without a button, a rectangle outside the frame, overlapping highlights or a contrast
+// above 15 refuse the page; links to buttons that are not DVD buttons (absent, or M) point
+// back at the button itself, N and P on a one-page disc lead back to the same page, and rows
+// that cannot be made even are warnings.
+DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems);
+
+// "1" .. "34", "n", "p", "m" (M has no text name of its own in the menu description; here it
+// is only used in messages).
+std::string buttonName(ButtonId id);
+
+// The register that holds the page and the one that holds the highlighted button (times
+// 1024) between pages and titles; dvdauthor keeps g15 for its own button dispatch.
+inline constexpr const char* kPageRegister = "g0";
+inline constexpr const char* kButtonRegister = "g1";
+
+}  // namespace kestrel::dvd

@@ -1,0 +1,100 @@
+#include "dvd/dvd_request.h"
+
+#include <QList>
+#include <QString>
+
+#include "generate/menu_description_reader.h"
+
+namespace kestrel::dvd {
+
+namespace {
+
+// PAGE:KEY=REST. False when the value lacks the ':' or the '=' or the page is no number.
+bool splitOption(const std::string& value, int& page, std::string& key, std::string& rest,
+                 std::string& error, const char* form)
+{
+    const std::size_t colon = value.find(':');
+    const std::size_t equals = value.find('=');
+    if (colon == std::string::npos || equals == std::string::npos || equals < colon) {
+        error = "'" + value + "' is not of the form " + form;
+        return false;
+    }
+    const std::string pageText = value.substr(0, colon);
+    page = 0;
+    for (const char c : pageText) {
+        if (c < '0' || c > '9' || page > 9999) {
+            page = 0;
+            break;
+        }
+        page = page * 10 + (c - '0');
+    }
+    if (pageText.empty() || page < 1) {
+        error = "'" + pageText + "' in '" + value + "' is not a page number (1, 2, ...)";
+        return false;
+    }
+    key = value.substr(colon + 1, equals - colon - 1);
+    rest = value.substr(equals + 1);
+    return true;
+}
+
+}  // namespace
+
+bool parseTitleOption(const std::string& value, TitleRequest& out, std::string& error)
+{
+    std::string key;
+    std::string file;
+    TitleRequest request;
+    if (!splitOption(value, request.page, key, file, error, "PAGE:BUTTON=FILE")) {
+        return false;
+    }
+    request.button = buttonIdOfTextName(key);
+    if (request.button == kNoButton || request.button >= kButtonNext) {
+        error = "'" + key + "' in '" + value + "' is not a numbered button (1 to 34): only they play titles";
+        return false;
+    }
+    if (file.empty()) {
+        error = "'" + value + "' names no file after the '='";
+        return false;
+    }
+    request.file = file;
+    request.option = value;
+    out = request;
+    return true;
+}
+
+bool parseTextOption(const std::string& value, TextRequest& out, std::string& error)
+{
+    std::string key;
+    std::string text;
+    TextRequest request;
+    if (!splitOption(value, request.page, key, text, error, "PAGE:KEY=TEXT")) {
+        return false;
+    }
+    request.key = key == "main" ? kButtonMain : buttonIdOfTextName(key);
+    if (request.key == kNoButton || (key != "main" && request.key == kButtonMain)) {
+        error = "'" + key + "' in '" + value + "' is not a text area: use main, a numbered button, n or p";
+        return false;
+    }
+    const QString unicode = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    std::string latin1;
+    for (const uint c : unicode.toUcs4()) {
+        if (c > 0xFF || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            error = "the text in '" + value + "' holds '" +
+                    QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1).toStdString() +
+                    "', which Kestrel's text drawing cannot draw (it draws the printable Latin-1 characters)";
+            return false;
+        }
+        latin1 += char(static_cast<unsigned char>(c));
+    }
+    if (latin1.size() > 255) {
+        error = "the text in '" + value.substr(0, 40) + "...' is " + std::to_string(latin1.size()) +
+                " characters long; at most 255 can be drawn";
+        return false;
+    }
+    request.text = latin1;
+    request.option = value;
+    out = request;
+    return true;
+}
+
+}  // namespace kestrel::dvd

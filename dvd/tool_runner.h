@@ -1,0 +1,59 @@
+#pragma once
+// The external tools that turn the kit into a disc: each call is a program found on PATH with
+// an argument list, run without a shell in the kit folder, its messages kept in a log file.
+// The same calls make the kit's build script.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestrel::dvd {
+
+struct ToolCall {
+    std::string tool;                     // "ffmpeg", "spumux", "dvdauthor", "genisoimage"
+    std::vector<std::string> arguments;
+    std::string input;                    // standard input from this file (kit-relative); "" none
+    std::string output;                   // standard output to this file (kit-relative); "" the log
+    std::string log;                      // standard error (and output) to this file, kit-relative
+    bool ntsc = false;                    // VIDEO_FORMAT=NTSC in the environment
+    std::string requiredLogText;          // the log must hold this when the tool reports success
+    std::string what;                     // "encode the menu of page 1"
+    std::string advice;                   // what the user can do when it fails
+};
+
+// A line of the build script that is not a tool call (moving files, making folders).
+struct ScriptLine {
+    ToolCall call;          // used when `shell` is empty
+    std::string shell;      // a ready shell line
+    std::string comment;    // printed above it; "" none
+};
+
+// The Debian package that provides a tool.
+std::string packageOfTool(const std::string& tool);
+
+// The tool's full path on PATH; "" when it is not there.
+std::string findTool(const std::string& tool);
+
+// The last `count` non-blank lines of a log, each indented by four spaces.
+std::string lastLines(const std::filesystem::path& log, int count = 8);
+
+class ToolRunner {
+public:
+    explicit ToolRunner(std::filesystem::path kitFolder);
+
+    // Runs the call and waits for it. False, with `failure` holding what went wrong, the
+    // tool's last lines and the advice, when the tool could not start, crashed, exited with a
+    // status other than 0, or did not write `requiredLogText`.
+    bool run(const ToolCall& call, std::string& failure) const;
+
+private:
+    std::filesystem::path kit_;
+};
+
+// A POSIX shell word for `text`: as it is when that is safe, in single quotes otherwise.
+std::string shellQuote(const std::string& text);
+
+// The build script: runs every line from the kit folder, stopping at the first failure.
+std::string buildScript(const std::vector<ScriptLine>& lines);
+
+}  // namespace kestrel::dvd

@@ -1,0 +1,86 @@
+#pragma once
+// What a player finds on a disc: every menu page (a menu program chain with video) with its
+// buttons as the navigation packets store them and the colours a viewer sees, read through
+// the program chain's colour table; and a player that follows key presses with libdvdnav.
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kestrel::dvdcheck {
+
+// One visible colour: red, green, blue (from the colour table's Y Cr Cb), a contrast 1 .. 15
+// and how many pixels show it.
+struct Shade {
+    std::array<int, 3> rgb{};
+    int contrast = 0;
+    long pixels = 0;
+};
+
+enum State { kNormal = 0, kSelect = 1, kActive = 2 };
+
+struct Button {
+    int number = 0;                        // 1-based
+    int left = 0, top = 0, right = 0, bottom = 0;   // inclusive
+    int up = 0, down = 0, leftLink = 0, rightLink = 0;
+    bool autoAction = false;
+    int colorSet = 0;                      // 1 .. 3
+    std::array<std::vector<Shade>, 3> shades;   // inside the rectangle, by State
+};
+
+struct Page {
+    int number = 0;           // 1-based, in disc order: the manager's menus, then titleset 1's, ...
+    int titleset = 0;         // 0: the video manager
+    int menu = 0;             // the program chain's number in its menu table
+    std::string entry;        // "root", "title", ... or ""
+    std::vector<Button> buttons;
+    std::vector<Shade> normal;            // the whole subpicture in the Normal state
+    std::string problem;                  // why the buttons or the subpicture could not be read
+};
+
+struct Disc {
+    std::string path;
+    int titles = 0;
+    std::vector<Page> pages;
+};
+
+// Reads the menus of the disc at `path` (a folder holding VIDEO_TS, VIDEO_TS itself, or an
+// image). False, with `error`, when it cannot be opened as a DVD.
+bool readDisc(const std::string& path, Disc& disc, std::string& error);
+
+// The colour table's Y Cr Cb (0x00YYCrCb) as red, green, blue.
+std::array<int, 3> rgbOfYCrCb(unsigned entry);
+
+// Where the player is after a step.
+struct PlayerState {
+    bool stopped = false;
+    int page = 0;                 // the disc's page number; 0 when not at a menu
+    int button = 0;               // the highlighted button
+    std::vector<int> titles;      // titles played during the step, in order
+};
+
+// Follows key presses like a player: starts at the first play, and after each key plays on
+// until a menu waits for the viewer (titles play to their end) or the disc stops.
+class Player {
+public:
+    explicit Player(const Disc& disc);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    bool open(const std::string& path, std::string& error);
+    // Plays from the first play. False, with `error`, when no menu is reached.
+    bool start(PlayerState& state, std::string& error);
+    // "up", "down", "left", "right", "activate", or "select N".
+    bool press(const std::string& key, PlayerState& state, std::string& error);
+
+private:
+    bool runUntilMenu(PlayerState& state, std::string& error);
+    int pageOf(int titleset, int menu) const;
+
+    const Disc& disc_;
+    void* nav_ = nullptr;   // dvdnav_t
+    int titleset_ = 0;
+};
+
+}  // namespace kestrel::dvdcheck

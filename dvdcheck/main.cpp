@@ -1,0 +1,271 @@
+// kestrel-dvdcheck: shows what a DVD player finds on a disc and follows key presses.
+//
+//   kestrel-dvdcheck DISC [--json] [--play STEPS]...
+//
+// DISC is a folder holding VIDEO_TS, VIDEO_TS itself, or an ISO image. Every menu page is
+// listed with its buttons (rectangles, links, automatic actions) and the colours a viewer
+// sees in the Normal, Select and Active states, read through the colour table. Each --play
+// starts at the first play and runs its steps, separated by ';': up, down, left, right,
+// activate, select N, and the checks expect page P, expect button B, expect title T (played
+// by the step before), expect no title. Exit status: 0 all well, 1 a check failed or the
+// disc cannot be played, 2 the disc cannot be read, 64 usage error.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <string>
+
+#include "dvdcheck/disc.h"
+
+namespace {
+
+using namespace kestrel::dvdcheck;
+
+void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+const char* const kStateNames[] = {"normal", "select", "active"};
+
+std::string shadesText(const std::vector<Shade>& shades)
+{
+    if (shades.empty()) {
+        return "nothing visible";
+    }
+    std::string out;
+    for (const Shade& s : shades) {
+        out += (out.empty() ? "" : ", ") + std::to_string(s.rgb[0]) + " " + std::to_string(s.rgb[1]) +
+               " " + std::to_string(s.rgb[2]) + " /" + std::to_string(s.contrast);
+    }
+    return out;
+}
+
+QJsonArray shadesJson(const std::vector<Shade>& shades)
+{
+    QJsonArray out;
+    for (const Shade& s : shades) {
+        out.append(QJsonObject{{QStringLiteral("rgb"), QJsonArray{s.rgb[0], s.rgb[1], s.rgb[2]}},
+                               {QStringLiteral("contrast"), s.contrast},
+                               {QStringLiteral("pixels"), double(s.pixels)}});
+    }
+    return out;
+}
+
+std::string pageText(const Page& page)
+{
+    std::string out = "page " + std::to_string(page.number) + " (" +
+                      (page.titleset == 0 ? std::string("video manager") : "titleset " + std::to_string(page.titleset)) +
+                      ", menu " + std::to_string(page.menu) + (page.entry.empty() ? "" : ", " + page.entry) +
+                      "): " + std::to_string(page.buttons.size()) + " buttons\n";
+    if (!page.problem.empty()) {
+        out += "  problem: " + page.problem + "\n";
+    }
+    out += "  subpicture: " + shadesText(page.normal) + "\n";
+    for (const Button& b : page.buttons) {
+        out += "  button " + std::to_string(b.number) + ": x " + std::to_string(b.left) + "-" +
+               std::to_string(b.right) + ", y " + std::to_string(b.top) + "-" + std::to_string(b.bottom) +
+               "; up " + std::to_string(b.up) + ", down " + std::to_string(b.down) + ", left " +
+               std::to_string(b.leftLink) + ", right " + std::to_string(b.rightLink) +
+               (b.autoAction ? "; acts when highlighted" : "") + "\n";
+        for (int state = 0; state < 3; ++state) {
+            out += std::string("    ") + kStateNames[state] + ": " + shadesText(b.shades[std::size_t(state)]) + "\n";
+        }
+    }
+    return out;
+}
+
+QJsonObject pageJson(const Page& page)
+{
+    QJsonArray buttons;
+    for (const Button& b : page.buttons) {
+        QJsonObject button{{QStringLiteral("number"), b.number},
+                           {QStringLiteral("left"), b.left},
+                           {QStringLiteral("top"), b.top},
+                           {QStringLiteral("right"), b.right},
+                           {QStringLiteral("bottom"), b.bottom},
+                           {QStringLiteral("up"), b.up},
+                           {QStringLiteral("down"), b.down},
+                           {QStringLiteral("leftLink"), b.leftLink},
+                           {QStringLiteral("rightLink"), b.rightLink},
+                           {QStringLiteral("autoAction"), b.autoAction},
+                           {QStringLiteral("colorSet"), b.colorSet}};
+        for (int state = 0; state < 3; ++state) {
+            button.insert(QString::fromLatin1(kStateNames[state]), shadesJson(b.shades[std::size_t(state)]));
+        }
+        buttons.append(button);
+    }
+    return QJsonObject{{QStringLiteral("number"), page.number},
+                       {QStringLiteral("titleset"), page.titleset},
+                       {QStringLiteral("menu"), page.menu},
+                       {QStringLiteral("entry"), QString::fromStdString(page.entry)},
+                       {QStringLiteral("problem"), QString::fromStdString(page.problem)},
+                       {QStringLiteral("subpicture"), shadesJson(page.normal)},
+                       {QStringLiteral("buttons"), buttons}};
+}
+
+std::string stateText(const PlayerState& s)
+{
+    std::string out;
+    for (const int title : s.titles) {
+        out += "played title " + std::to_string(title) + "; ";
+    }
+    if (s.stopped) {
+        return out + "stopped";
+    }
+    return out + "page " + std::to_string(s.page) + ", button " + std::to_string(s.button);
+}
+
+QJsonObject stateJson(const PlayerState& s)
+{
+    QJsonArray titles;
+    for (const int t : s.titles) {
+        titles.append(t);
+    }
+    return QJsonObject{{QStringLiteral("stopped"), s.stopped},
+                       {QStringLiteral("page"), s.page},
+                       {QStringLiteral("button"), s.button},
+                       {QStringLiteral("titles"), titles}};
+}
+
+// Runs one --play value. False when a check failed or the player could not go on.
+bool play(const Disc& disc, const QString& steps, bool json, QJsonArray& out)
+{
+    QJsonArray log;
+    bool ok = true;
+    const auto record = [&](const QString& step, const std::string& result, bool good,
+                            const PlayerState* reached = nullptr) {
+        if (!json) {
+            print("  " + step.toStdString() + ": " + result + "\n");
+        }
+        QJsonObject entry{{QStringLiteral("step"), step},
+                          {QStringLiteral("result"), QString::fromStdString(result)},
+                          {QStringLiteral("ok"), good}};
+        if (reached != nullptr) {
+            entry.insert(QStringLiteral("state"), stateJson(*reached));
+        }
+        log.append(entry);
+        ok = ok && good;
+    };
+    if (!json) {
+        print("play: " + steps.toStdString() + "\n");
+    }
+    Player player(disc);
+    std::string error;
+    PlayerState state;
+    if (!player.open(disc.path, error) || !player.start(state, error)) {
+        record(QStringLiteral("start"), error, false);
+        out.append(QJsonObject{{QStringLiteral("play"), steps}, {QStringLiteral("steps"), log}});
+        return false;
+    }
+    record(QStringLiteral("start"), stateText(state), true, &state);
+    for (QString step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        step = step.simplified();
+        if (step.isEmpty()) {
+            continue;
+        }
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("expect")) {
+            const QString what = words.value(1);
+            const int value = words.value(2).toInt();
+            bool good = false;
+            std::string found;
+            if (what == QLatin1String("page")) {
+                good = !state.stopped && state.page == value;
+                found = "page " + std::to_string(state.page);
+            } else if (what == QLatin1String("button")) {
+                good = !state.stopped && state.button == value;
+                found = "button " + std::to_string(state.button);
+            } else if (what == QLatin1String("title")) {
+                good = state.titles.size() == 1 && state.titles.front() == value;
+                found = state.titles.empty() ? std::string("no title played") : stateText(state);
+            } else if (what == QLatin1String("no") && words.value(2) == QLatin1String("title")) {
+                good = state.titles.empty();
+                found = stateText(state);
+            } else {
+                record(step, "unknown check", false);
+                continue;
+            }
+            record(step, good ? std::string("ok") : "FAILED, found " + found, good);
+            continue;
+        }
+        if (!player.press(step.toStdString(), state, error)) {
+            record(step, error, false);
+            break;
+        }
+        record(step, stateText(state), true, &state);
+    }
+    out.append(QJsonObject{{QStringLiteral("play"), steps}, {QStringLiteral("steps"), log}, {QStringLiteral("ok"), ok}});
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestrel-dvdcheck"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows what a DVD player finds on DISC (a folder holding VIDEO_TS, VIDEO_TS itself, or an\n"
+        "ISO image): every menu page with its buttons, links, automatic actions and the colours\n"
+        "seen in the Normal, Select and Active states. Each --play starts at the first play and\n"
+        "runs its steps, separated by ';': up, down, left, right, activate, select N, and the\n"
+        "checks expect page P, expect button B, expect title T, expect no title.\n"
+        "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("DISC"), QStringLiteral("the disc to check"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
+    const QCommandLineOption plays(QStringLiteral("play"), QStringLiteral("Key presses and checks."),
+                                   QStringLiteral("STEPS"));
+    parser.addOption(json);
+    parser.addOption(plays);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "kestrel-dvdcheck: %s\n", qPrintable(parser.errorText()));
+        return 64;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(parser.helpText().toStdString());
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "kestrel-dvdcheck: give one disc\nTry 'kestrel-dvdcheck --help'.\n");
+        return 64;
+    }
+    const std::string path = parser.positionalArguments().first().toStdString();
+    Disc disc;
+    std::string error;
+    if (!readDisc(path, disc, error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return 2;
+    }
+    const bool asJson = parser.isSet(json);
+    if (!asJson) {
+        print(path + ": " + std::to_string(disc.pages.size()) + " menu pages, " + std::to_string(disc.titles) +
+              " titles\n");
+        for (const Page& page : disc.pages) {
+            print(pageText(page));
+        }
+    }
+    bool ok = true;
+    QJsonArray runs;
+    for (const QString& steps : parser.values(plays)) {
+        ok = play(disc, steps, asJson, runs) && ok;
+    }
+    if (asJson) {
+        QJsonArray pages;
+        for (const Page& page : disc.pages) {
+            pages.append(pageJson(page));
+        }
+        const QJsonObject report{{QStringLiteral("disc"), QString::fromStdString(path)},
+                                 {QStringLiteral("titles"), disc.titles},
+                                 {QStringLiteral("pages"), pages},
+                                 {QStringLiteral("plays"), runs},
+                                 {QStringLiteral("ok"), ok}};
+        print(QJsonDocument(report).toJson(QJsonDocument::Indented).toStdString());
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dvd/disc_plan.h"
+
+namespace kestrel::dvd {
+namespace {
+
+// Inclusive rectangle from left, top, right, bottom, as the key-colour scan stores it.
+Rect16 area(int left, int top, int right, int bottom)
+{
+    return Rect16{std::int16_t(top), std::int16_t(left), std::int16_t(bottom), std::int16_t(right)};
+}
+
+// A page with no buttons; links and automatic actions as analysis leaves them.
+MenuDesign emptyPage()
+{
+    MenuDesign d;
+    d.buttonRegions.rects.fill(Rect16{-1, -1, -1, -1});
+    d.thumbnailRegions.rects.fill(Rect16{-1, -1, -1, -1});
+    d.actionRegions.rects.fill(Rect16{-1, -1, -1, -1});
+    d.autoAction.fill(kNoButton);
+    d.autoAction[kButtonNext] = kButtonNext;
+    d.autoAction[kButtonPrev] = kButtonPrev;
+    d.stateContrast = {{{0, 15, 15, 15}, {0, 8, 8, 8}, {0, 8, 8, 8}}};
+    return d;
+}
+
+// Buttons 1 and 2 in a column, P and N below, M on top: the default chain.
+MenuDesign chainPage()
+{
+    MenuDesign d = emptyPage();
+    d.buttonRegions.rects[0] = area(60, 120, 299, 163);
+    d.buttonRegions.rects[1] = area(60, 196, 299, 239);
+    d.buttonRegions.rects[kButtonPrev] = area(40, 420, 149, 459);
+    d.buttonRegions.rects[kButtonNext] = area(570, 420, 679, 459);
+    d.buttonRegions.rects[kButtonMain] = area(250, 20, 469, 69);
+    d.navLinks[0] = NavLinks{kButtonPrev, kButtonPrev, 1, 1};
+    d.navLinks[1] = NavLinks{0, 0, kButtonNext, kButtonNext};
+    d.navLinks[kButtonNext] = NavLinks{1, 1, kButtonNext, kButtonNext};
+    d.navLinks[kButtonPrev] = NavLinks{kButtonPrev, kButtonPrev, 0, 0};
+    d.navLinks[kButtonMain] = NavLinks{kButtonMain, kButtonMain, kButtonMain, kButtonMain};
+    return d;
+}
+
+std::vector<std::string> texts(const Problems& problems, Severity severity)
+{
+    std::vector<std::string> out;
+    for (const Problem& p : problems) {
+        if (p.severity == severity) {
+            out.push_back(p.text);
+        }
+    }
+    return out;
+}
+
+TEST(DiscPlan, ButtonsLinksTitlesAndCommandsOverThreePages)
+{
+    Problems problems;
+    const DiscPlan plan = planDisc({chainPage(), chainPage(), chainPage()}, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front().text;
+    ASSERT_EQ(plan.pages.size(), 3u);
+
+    const DiscPage& first = plan.pages[0];
+    ASSERT_EQ(first.buttons.size(), 4u);   // M is not a DVD button
+    const char* names[] = {"1", "2", "n", "p"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(first.buttons[i].name, names[i]);
+    }
+    // Inclusive rectangles, kept as the design says.
+    EXPECT_EQ(first.buttons[0].rect, area(60, 120, 299, 163));
+    EXPECT_EQ(first.buttons[0].links, (std::array<std::string, 4>{"p", "2", "p", "2"}));
+    EXPECT_EQ(first.buttons[2].links, (std::array<std::string, 4>{"2", "n", "2", "n"}));
+    EXPECT_FALSE(first.buttons[0].autoAction);
+    EXPECT_TRUE(first.buttons[2].autoAction);
+    EXPECT_TRUE(first.buttons[3].autoAction);
+
+    // Titles in page order; each numbered button keeps its page and itself for the return.
+    ASSERT_EQ(plan.titles.size(), 6u);
+    EXPECT_EQ(plan.titleOf(2, 1), 4);
+    EXPECT_EQ(plan.pages[1].buttons[1].command, "g0 = 2; g1 = 2048; jump title 4;");
+    // N and P wrap around, arriving with the first button highlighted.
+    EXPECT_EQ(plan.pages[2].buttons[2].command, "g0 = 1; g1 = 1024; jump menu 1;");
+    EXPECT_EQ(plan.pages[0].buttons[3].command, "g0 = 3; g1 = 1024; jump menu 3;");
+    EXPECT_EQ(plan.pages[0].buttons[3].targetPage, 3);
+    // Page 1 is where titles return: it passes on to the page in g0.
+    EXPECT_EQ(plan.pages[0].pre, "if (g0 eq 2) jump menu 2; if (g0 eq 3) jump menu 3; button = g1;");
+    EXPECT_EQ(plan.pages[2].pre, "button = g1;");
+}
+
+TEST(DiscPlan, RefusedPages)
+{
+    struct Case {
+        const char* what;
+        void (*change)(MenuDesign&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"only M", [](MenuDesign& d) {
+             d = emptyPage();
+             d.buttonRegions.rects[kButtonMain] = area(10, 10, 100, 50);
+         }, "page 1 has no button"},
+        {"outside the frame", [](MenuDesign& d) { d.buttonRegions.rects[1] = area(600, 196, 720, 239); },
+         "page 1: button 2's highlight (columns 600 to 720, rows 196 to 239) reaches outside the 720 x 480 frame"},
+        {"overlap by one row", [](MenuDesign& d) { d.buttonRegions.rects[1] = area(60, 163, 299, 239); },
+         "page 1: the highlights of button 1 (columns 60 to 299, rows 120 to 163) and button 2 "
+         "(columns 60 to 299, rows 163 to 239) overlap"},
+        {"contrast 16", [](MenuDesign& d) { d.stateContrast[1][2] = 16; },
+         "page 1: the Select contrast of slot 2 is 16; a contrast is 0 to 15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuDesign page = chainPage();
+        c.change(page);
+        Problems problems;
+        planDisc({page, chainPage()}, problems);
+        const std::vector<std::string> refused = texts(problems, Severity::Refused);
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].rfind(c.message, 0), 0u) << refused[0];
+    }
+
+    Problems problems;
+    planDisc(std::vector<MenuDesign>(100, chainPage()), problems);
+    EXPECT_TRUE(hasSeverity(problems, Severity::Usage));
+}
+
+TEST(DiscPlan, LinksThatLeaveTheDiscStayOnTheButton)
+{
+    MenuDesign page = chainPage();
+    page.navLinks[0].down = kButtonMain;   // M is not a DVD button
+    page.navLinks[1].right = 5;            // button 6 is absent
+    page.autoAction[1] = 0;                // an automatic action naming another button
+    Problems problems;
+    const DiscPlan plan = planDisc({page}, problems);
+    EXPECT_EQ(plan.pages[0].buttons[0].links[kDown], "1");
+    EXPECT_EQ(plan.pages[0].buttons[1].links[kRight], "2");
+    EXPECT_TRUE(plan.pages[0].buttons[1].autoAction);
+    const std::vector<std::string> warnings = texts(problems, Severity::Warning);
+    ASSERT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(warnings[0], "page 1: button 1's link down leads to M, which is not a DVD button; it stays on button 1");
+    EXPECT_EQ(warnings[1], "page 1: button 2's link right leads to button 6, which the page does not have; it stays on button 2");
+    EXPECT_NE(warnings[2].find("automatic action names button 1"), std::string::npos);
+    // One page: N and P come back to it.
+    EXPECT_EQ(warnings[3], "the disc has one page: N and P lead back to it, with its first button highlighted");
+    EXPECT_EQ(plan.pages[0].buttons[2].command, "g0 = 1; g1 = 1024; jump menu 1;");
+}
+
+TEST(DiscPlan, HighlightsWidenToWholeLinePairsWhereTheyCan)
+{
+    struct Case {
+        const char* what;
+        Rect16 button;      // button 1
+        Rect16 neighbour;   // button 2
+        Rect16 expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"even top, odd bottom: as it is", area(10, 100, 50, 141), area(10, 300, 50, 341), area(10, 100, 50, 141), false},
+        {"odd top moves up", area(10, 101, 50, 141), area(10, 300, 50, 341), area(10, 100, 50, 141), false},
+        {"even bottom moves down", area(10, 100, 50, 140), area(10, 300, 50, 341), area(10, 100, 50, 141), false},
+        {"both", area(10, 101, 50, 140), area(10, 300, 50, 341), area(10, 100, 50, 141), false},
+        {"neighbour just below", area(10, 100, 50, 140), area(10, 141, 50, 181), area(10, 100, 50, 140), true},
+        {"neighbour just above", area(10, 101, 50, 141), area(10, 60, 50, 100), area(10, 101, 50, 141), true},
+        {"top of the frame", area(10, 0, 50, 41), area(10, 300, 50, 341), area(10, 0, 50, 41), false},
+        {"bottom of the frame", area(10, 440, 50, 478), area(10, 300, 50, 341), area(10, 440, 50, 479), false},
+        {"beside, not above", area(10, 101, 50, 141), area(60, 60, 100, 100), area(10, 100, 50, 141), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuDesign page = emptyPage();
+        page.buttonRegions.rects[0] = c.button;
+        page.buttonRegions.rects[1] = c.neighbour;
+        page.navLinks[0] = NavLinks{0, 0, 1, 1};
+        page.navLinks[1] = NavLinks{0, 0, 1, 1};
+        Problems problems;
+        const DiscPlan plan = planDisc({page}, problems);
+        EXPECT_EQ(plan.pages[0].buttons[0].rect, c.expected);
+        const std::vector<std::string> warnings = texts(problems, Severity::Warning);
+        EXPECT_EQ(!warnings.empty(), c.warned);
+        if (c.warned) {
+            EXPECT_NE(warnings[0].find("flickers"), std::string::npos) << warnings[0];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrel::dvd

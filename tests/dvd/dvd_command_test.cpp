@@ -1,0 +1,510 @@
+// kestrel dvd through the real program and the real tools, and the discs it makes through
+// kestrel-dvdcheck (libdvdread and libdvdnav): what a player finds and where key presses lead.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generate/menu_description_reader.h"
+#include "tests/support/menu_fixture.h"
+
+namespace kestrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MenuFixture;
+using testing::menuFixture;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program of the build (or any program with `program` absolute) without a shell.
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& path = QString(),
+               int timeoutMs = 300000)
+{
+    const QString binary = program.startsWith(QLatin1Char('/'))
+                               ? program
+                               : qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/") + program;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!path.isNull()) {
+        env.insert(QStringLiteral("PATH"), path);
+    }
+    process.setProcessEnvironment(env);
+    process.start(binary, arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << binary.toStdString() << " did not finish: " << process.errorString().toStdString();
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput()).toStdString();
+    run.err = QString::fromUtf8(process.readAllStandardError()).toStdString();
+    return run;
+}
+
+ProgramRun kestrel(const QStringList& arguments, const QString& path = QString())
+{
+    return runProgram(QStringLiteral("kestrel"), arguments, path);
+}
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string text(in ? std::size_t(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(text.data(), std::streamsize(text.size()));
+    return text;
+}
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+class DvdCommand : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+    QString design(const MenuFixture& fixture, const std::string& name = "menu.psd") const
+    {
+        testing::writeMenuFixture(fixture, path(name));
+        return q(path(name));
+    }
+
+    QTemporaryDir dir_;
+};
+
+// --- refusals before anything is written ----------------------------------------------------
+
+TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)
+{
+    const QString menu = design(menuFixture());
+    const QString out = q(path("out"));
+    const QString ph = QStringLiteral("--placeholder-titles");
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("dvd")}, "missing arguments"},
+        {{QStringLiteral("dvd"), menu}, "missing arguments"},
+        {{QStringLiteral("dvd"), menu, out, QStringLiteral("--title"), QStringLiteral("movie.mpg")},
+         "--title: 'movie.mpg' is not of the form PAGE:BUTTON=FILE"},
+        {{QStringLiteral("dvd"), menu, menu, out, ph, QStringLiteral("--title=3:1=a.mpg")},
+         "--title 3:1=a.mpg: there are 2 pages"},
+        {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--title=1:5=a.mpg")},
+         "--title 1:5=a.mpg: page 1 has no button 5"},
+        {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--text=1:2=Hello")},
+         "--text 1:2=Hello: page 1 has no text area for button 2"},
+        {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--text=1:main=\u2192")},
+         "which Kestrel's text drawing cannot draw"},
+        {{QStringLiteral("dvd"), menu, out}, "page 1 button 1 has no title: give --title 1:1=FILE, or --placeholder-titles"},
+        {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--iso"), q(path("no/such/folder/disc.iso"))},
+         "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const ProgramRun run = kestrel(c.arguments);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(path("out")));
+    }
+}
+
+TEST_F(DvdCommand, RefusedInputsSayWhyAndWriteNothing)
+{
+    const QString out = q(path("out"));
+    MenuFixture overlapping = menuFixture();
+    overlapping.buttonAreas = testing::keyColorLayer(
+        "Button areas", {{0, 150, 80, 191, 301}, {1, 170, 250, 291, 401}, {kButtonNext, 420, 600, 461, 701}});
+    MenuFixture onlyMain = menuFixture();
+    onlyMain.buttonAreas = testing::keyColorLayer("Button areas", {{kButtonMain, 40, 200, 91, 521}});
+    const QString small = design(menuFixture(640, 480), "small.psd");
+
+    fs::create_directories(path("no-description"));
+    fs::create_directories(path("edited"));
+    std::ofstream(path("edited/GP1.txt")) << "bkbmp DSC_BG.bmp\nspbmp DSC_SP.bmp\nfontsize big\n";
+    std::ofstream(path("notes.txt")) << "not a video";
+    // A hand edit that makes a thumbnail far larger than the frame.
+    ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), design(menuFixture()), q(path("huge"))}).status, 0);
+    std::string huge = readText(path("huge/GP1.txt"));
+    const std::string thumbnail = "thumbnail 2 340 460 230 310 btn2thumMASK.bmp";
+    ASSERT_NE(huge.find(thumbnail), std::string::npos) << huge;
+    huge.replace(huge.find(thumbnail), thumbnail.size(), "thumbnail 2 0 3000 0 2000 btn2thumMASK.bmp");
+    std::ofstream(path("huge/GP1.txt"), std::ios::binary) << huge;
+
+    struct Case {
+        QStringList arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{q(path("absent.psd"))}, path("absent.psd").string() + ": no such file or folder"},
+        {{small}, small.toStdString() + ": the picture is 640 × 480 pixels"},
+        {{q(path("no-description"))}, "the folder has no GP1.txt"},
+        {{q(path("edited"))}, path("edited/GP1.txt").string() + ": line 3: 'big' is not a whole number (a text size)"},
+        {{design(overlapping, "overlap.psd")}, "page 1: the highlights of button 1 (columns 80 to 300, rows 150 to 190) and "
+                                               "button 2 (columns 250 to 400, rows 170 to 290) overlap"},
+        {{design(onlyMain, "main.psd")}, "page 1 has no button"},
+        {{q(path("huge"))}, path("huge").string() + "/btn2thumMASK.bmp: GP1.txt's rectangle makes it 3000 x 2000 pixels"},
+        {{design(menuFixture()), QStringLiteral("--title=1:1=") + q(path("absent.mpg"))}, "--title 1:1=" + path("absent.mpg").string() + ": no such file"},
+        {{design(menuFixture()), QStringLiteral("--title=1:1=") + q(path("notes.txt"))}, "ffprobe cannot read it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QStringList arguments = {QStringLiteral("dvd")};
+        arguments << c.arguments.first() << out << QStringLiteral("--placeholder-titles") << c.arguments.mid(1);
+        const ProgramRun run = kestrel(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(path("out")));
+    }
+}
+
+TEST_F(DvdCommand, MissingToolsExit69WithTheirPackagesAndTheKitNeedsNone)
+{
+    fs::create_directories(path("empty-path"));
+    const QString emptyPath = q(path("empty-path"));
+    const QString menu = design(menuFixture());
+    const QString out = q(path("out"));
+
+    const ProgramRun missing = kestrel({QStringLiteral("dvd"), menu, out, QStringLiteral("--placeholder-titles"),
+                                 QStringLiteral("--iso"), q(path("disc.iso"))},
+                                emptyPath);
+    EXPECT_EQ(missing.status, 69);
+    for (const char* line : {"ffmpeg is not installed; it comes with the Debian package ffmpeg",
+                             "spumux is not installed; it comes with the Debian package dvdauthor",
+                             "genisoimage is not installed; it comes with the Debian package genisoimage",
+                             "install it with: apt-get install dvdauthor ffmpeg genisoimage"}) {
+        EXPECT_NE(missing.err.find(line), std::string::npos) << missing.err;
+    }
+    EXPECT_FALSE(fs::exists(path("out")));
+
+    // The kit is Kestrel's own work: no tool runs.
+    const ProgramRun kit = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), menu, out,
+                             QStringLiteral("--placeholder-titles"), QStringLiteral("--quiet")},
+                            emptyPath);
+    EXPECT_EQ(kit.status, 0) << kit.err;
+    EXPECT_TRUE(kit.out.empty());
+    // The fixture's highlights end on even rows: each is widened by one row, and one page
+    // means N leads back to it.
+    EXPECT_NE(kit.err.find("warning: the disc has one page: N and P lead back to it"), std::string::npos) << kit.err;
+    for (const char* name : {"kit/page1-menu.png", "kit/page1-normal.png", "kit/page1-select.png", "kit/page1-active.png",
+                             "kit/page1-spumux.xml", "kit/dvdauthor.xml", "kit/build.sh", "kit/placeholder-p1-b1.png",
+                             "screens/page1-normal.png", "screens/page1-select.png", "screens/page1-active.png",
+                             "page1/GP1.txt", "page1/GroupList.txt", "page1/DSC_SP.bmp", "page1/btn2thumMASK.bmp"}) {
+        EXPECT_TRUE(fs::exists(path("out") / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(path("out/VIDEO_TS")));
+    const std::string spumux = readText(path("out/kit/page1-spumux.xml"));
+    EXPECT_NE(spumux.find("<button name=\"1\" x0=\"80\" y0=\"150\" x1=\"300\" y1=\"191\""), std::string::npos) << spumux;
+    EXPECT_NE(spumux.find("<action name=\"n\""), std::string::npos) << spumux;
+    EXPECT_EQ(spumux.find("name=\"37\""), std::string::npos);
+}
+
+TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
+{
+    const QString menu = design(menuFixture());
+    ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), menu, q(path("assets"))}).status, 0);
+    // As if the dialog had changed slot 1's Select colour and contrast.
+    std::string text = readText(path("assets/GP1.txt"));
+    const std::string from = "selectcolor 1 0 0 0 8\n";
+    ASSERT_NE(text.find(from), std::string::npos) << text;
+    text.replace(text.find(from), from.size(), "selectcolor 1 10 20 30 5\n");
+    std::ofstream(path("assets/GP1.txt"), std::ios::binary) << text;
+
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), q(path("assets")), q(path("out")),
+                             QStringLiteral("--placeholder-titles")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
+    const QImage select(q(path("out/kit/page1-select.png")));
+    ASSERT_FALSE(select.isNull());
+    // The fixture's subpicture: slot 1 (black) inside button 1.
+    EXPECT_EQ(select.pixel(100, 160), qRgba(10, 20, 30, 5 * 17));
+
+    // A folder page where another page's assets would go is refused before it is overwritten.
+    const ProgramRun clash = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), menu, q(path("out/page1")),
+                                      q(path("out")), QStringLiteral("--placeholder-titles")});
+    EXPECT_EQ(clash.status, 64);
+    EXPECT_NE(clash.err.find("page 1's assets are written into this folder"), std::string::npos) << clash.err;
+    EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
+}
+
+// --- discs through the real tools --------------------------------------------------------------
+
+// The example's pages as a player finds them, against the menu descriptions they came from.
+void expectPagesAsDesigned(const QJsonArray& pages, const fs::path& out, int pageCount)
+{
+    ASSERT_EQ(pages.size(), pageCount);
+    for (int p = 0; p < pageCount; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const fs::path folder = out / ("page" + std::to_string(p + 1));
+        MenuDesign design;
+        MenuDescriptionError error;
+        ASSERT_TRUE(readMenuDescriptionFile(folder / "GP1.txt", design, &error)) << error.text();
+        const QImage sub(q(folder / "DSC_SP.bmp"));
+        ASSERT_FALSE(sub.isNull());
+        const QJsonObject page = pages[p].toObject();
+        EXPECT_EQ(page.value(QStringLiteral("problem")).toString(), QString());
+        EXPECT_EQ(page.value(QStringLiteral("titleset")).toInt(), 1);
+        EXPECT_EQ(page.value(QStringLiteral("menu")).toInt(), p + 1);
+
+        std::vector<ButtonId> ids;
+        for (ButtonId id = 0; id < kButtonMain; ++id) {
+            const Rect16& r = design.buttonRegions.rects[id];
+            if (r.left < r.right && r.top < r.bottom) {
+                ids.push_back(id);
+            }
+        }
+        const auto number = [&ids](ButtonId id) {
+            return int(std::find(ids.begin(), ids.end(), id) - ids.begin()) + 1;
+        };
+        const QJsonArray buttons = page.value(QStringLiteral("buttons")).toArray();
+        ASSERT_EQ(buttons.size(), qsizetype(ids.size()));
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const ButtonId id = ids[i];
+            SCOPED_TRACE("button id " + std::to_string(id));
+            const QJsonObject b = buttons[qsizetype(i)].toObject();
+            const Rect16& r = design.buttonRegions.rects[id];
+            // The design's inclusive rectangle, kept on the disc.
+            EXPECT_EQ(b.value(QStringLiteral("left")).toInt(), r.left);
+            EXPECT_EQ(b.value(QStringLiteral("right")).toInt(), r.right);
+            EXPECT_EQ(b.value(QStringLiteral("top")).toInt(), r.top);
+            EXPECT_EQ(b.value(QStringLiteral("bottom")).toInt(), r.bottom);
+            const NavLinks& nav = design.navLinks[id];
+            EXPECT_EQ(b.value(QStringLiteral("up")).toInt(), number(nav.up));
+            EXPECT_EQ(b.value(QStringLiteral("down")).toInt(), number(nav.down));
+            EXPECT_EQ(b.value(QStringLiteral("leftLink")).toInt(), number(nav.left));
+            EXPECT_EQ(b.value(QStringLiteral("rightLink")).toInt(), number(nav.right));
+            EXPECT_EQ(b.value(QStringLiteral("autoAction")).toBool(), id == kButtonNext || id == kButtonPrev);
+
+            // The slots drawn inside the highlight, by their exact original colours.
+            std::set<int> present;
+            for (int y = r.top; y <= r.bottom; ++y) {
+                for (int x = r.left; x <= r.right; ++x) {
+                    const RgbTriple c = rgbTriple(sub.pixel(x, y) & 0xFFFFFF);
+                    for (int s = 0; s < 4; ++s) {
+                        if (design.stateColors[0][std::size_t(s)] == c) {
+                            present.insert(s);
+                            break;
+                        }
+                    }
+                }
+            }
+            const char* states[] = {"normal", "select", "active"};
+            for (int state = 0; state < 3; ++state) {
+                SCOPED_TRACE(states[state]);
+                std::vector<std::pair<RgbTriple, int>> expected;
+                for (const int s : present) {
+                    const int contrast = design.stateContrast[std::size_t(state)][std::size_t(s)];
+                    if (contrast > 0) {
+                        expected.emplace_back(design.stateColors[std::size_t(state + 1)][std::size_t(s)], contrast);
+                    }
+                }
+                const QJsonArray shades = b.value(QString::fromLatin1(states[state])).toArray();
+                EXPECT_EQ(shades.size(), qsizetype(expected.size()));
+                for (const auto& [color, contrast] : expected) {
+                    const bool found = std::any_of(shades.begin(), shades.end(), [&](const QJsonValue& v) {
+                        const QJsonObject shade = v.toObject();
+                        const QJsonArray rgb = shade.value(QStringLiteral("rgb")).toArray();
+                        // Through the colour table's Y Cr Cb: a few steps of rounding.
+                        return shade.value(QStringLiteral("contrast")).toInt() == contrast &&
+                               std::abs(rgb[0].toInt() - color.red) <= 3 && std::abs(rgb[1].toInt() - color.green) <= 3 &&
+                               std::abs(rgb[2].toInt() - color.blue) <= 3;
+                    });
+                    EXPECT_TRUE(found) << int(color.red) << " " << int(color.green) << " " << int(color.blue) << " /"
+                                       << contrast << " in " << QJsonDocument(shades).toJson(QJsonDocument::Compact).toStdString();
+                }
+            }
+        }
+    }
+}
+
+void expectPlaysPass(const QJsonObject& report)
+{
+    for (const QJsonValue& play : report.value(QStringLiteral("plays")).toArray()) {
+        for (const QJsonValue& step : play.toObject().value(QStringLiteral("steps")).toArray()) {
+            const QJsonObject s = step.toObject();
+            EXPECT_TRUE(s.value(QStringLiteral("ok")).toBool())
+                << s.value(QStringLiteral("step")).toString().toStdString() << ": "
+                << s.value(QStringLiteral("result")).toString().toStdString();
+        }
+    }
+}
+
+QJsonObject check(const fs::path& disc, const QStringList& plays, int expectedStatus = 0)
+{
+    QStringList arguments = {q(disc), QStringLiteral("--json")};
+    for (const QString& play : plays) {
+        arguments << QStringLiteral("--play") << play;
+    }
+    const ProgramRun run = runProgram(QStringLiteral("kestrel-dvdcheck"), arguments);
+    EXPECT_EQ(run.status, expectedStatus) << run.err << run.out;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    return doc.object();
+}
+
+TEST_F(DvdCommand, TheExampleOnTwoPagesPlaysAsDesigned)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const QString example = q(fs::path(source) / "examples/sample-menu.psd");
+    const fs::path out = path("disc out");
+    const fs::path iso = path("it's a disc.iso");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), example, example, q(out), QStringLiteral("--placeholder-titles"),
+                             QStringLiteral("--iso"), q(iso)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("VIDEO_TS: the disc, 2 pages and 8 titles"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(out / "VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
+    EXPECT_TRUE(fs::is_regular_file(iso));
+    EXPECT_FALSE(fs::exists(fs::path(iso.string() + ".partial")));
+
+    const QString walk = QStringLiteral(
+        "expect page 1; expect button 1; down; expect button 2; activate; expect title 2; expect page 1; "
+        "expect button 2; down; down; expect page 1; expect button 4; down; expect page 2; expect button 1; "
+        "select 3; activate; expect title 7; expect page 2; expect button 3; up; up; up; expect page 1; "
+        "expect button 1; up; expect page 2; expect button 1; right; expect button 2; right; right; right; "
+        "expect page 1; expect button 1");
+    const QJsonObject report = check(out, {walk});
+    EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 8);
+    expectPagesAsDesigned(report.value(QStringLiteral("pages")).toArray(), out, 2);
+    expectPlaysPass(report);
+
+    // The image holds the same disc.
+    const QJsonObject fromImage = check(iso, {QStringLiteral("select 2; activate; expect title 2; expect button 2")});
+    EXPECT_EQ(fromImage.value(QStringLiteral("pages")).toArray().size(), 2);
+    expectPlaysPass(fromImage);
+
+    // A second run replaces the disc of the first.
+    const ProgramRun again = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), example, q(out), QStringLiteral("--placeholder-titles")});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(check(out, {}).value(QStringLiteral("pages")).toArray().size(), 1);
+}
+
+TEST_F(DvdCommand, UserTitlesWithAwkwardNamesAndTheNormalStateBakedIn)
+{
+    // Two small videos made by ffmpeg: one already DVD video, one that needs converting, with
+    // a name that starts with '-' and holds quotes, spaces and a colon.
+    const fs::path ready = path("ready title.mpg");
+    const fs::path awkward = path("-it's a \"film\": 1.mp4");
+    const ProgramRun makeReady = runProgram(QStringLiteral("/usr/bin/ffmpeg"),
+                                     {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("testsrc=size=720x480:rate=30000/1001:duration=1"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("anullsrc=channel_layout=stereo:sample_rate=48000"),
+                                      QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-target"),
+                                      QStringLiteral("ntsc-dvd"), QStringLiteral("-aspect"), QStringLiteral("4:3"), q(ready)});
+    ASSERT_EQ(makeReady.status, 0) << makeReady.err;
+    const ProgramRun makeWide = runProgram(QStringLiteral("/usr/bin/ffmpeg"),
+                                    {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("color=c=0x20C040:size=320x180:rate=25:duration=1"),
+                                     QStringLiteral("file:") + q(awkward)});
+    ASSERT_EQ(makeWide.status, 0) << makeWide.err;
+
+    // A chart that shows slot 1 (the fixture's black) in the Normal state too.
+    MenuFixture charted = menuFixture();
+    testing::ChartValues chart;
+    const std::array<RgbTriple, 4> census = {RgbTriple{255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {255, 255, 255}};
+    chart.colors = {census, census, {RgbTriple{255, 255, 255}, {0, 0, 0}, {255, 255, 0}, {255, 255, 255}}, census};
+    chart.contrast = {{{0, 15, 0, 0}, {0, 8, 8, 8}, {0, 15, 15, 15}}};
+    charted.colorChart = testing::colorChartLayer(chart);
+
+    const fs::path out = path("out");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), design(charted), q(out), QStringLiteral("--bake-normal"),
+                             QStringLiteral("--title=1:1=") + q(ready), QStringLiteral("--title=1:2=") + q(awkward),
+                             QStringLiteral("--text=1:main=Kestrel \u00b7 test disc")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(out / "kit/title-p1-b1.mpg"));
+    EXPECT_NE(run.out.find("converting title 2 (page 1, button 2) from " + awkward.string()), std::string::npos) << run.out;
+    // The thumbnail of button 2 shows a frame of its converted title: green, letterboxed.
+    const QImage frame(q(out / "kit/page1-menu.png"));
+    ASSERT_FALSE(frame.isNull());
+    const QRgb thumbnail = frame.pixel(400, 270);
+    EXPECT_GT(qGreen(thumbnail), 150);
+    EXPECT_LT(qRed(thumbnail), 80);
+    // The Normal state is in the video: the black of slot 1 at full contrast.
+    EXPECT_EQ(frame.pixel(100, 160), qRgb(0, 0, 0));
+
+    const QJsonObject report = check(out, {QStringLiteral("expect button 1; activate; expect title 1; "
+                                                          "expect button 1; down; activate; expect title 2; expect button 2")});
+    expectPlaysPass(report);
+    const QJsonObject page = report.value(QStringLiteral("pages")).toArray().first().toObject();
+    // With the Normal state in the video, the subpicture shows nothing until a button is highlighted.
+    EXPECT_TRUE(page.value(QStringLiteral("subpicture")).toArray().isEmpty());
+    const QJsonObject first = page.value(QStringLiteral("buttons")).toArray().first().toObject();
+    EXPECT_TRUE(first.value(QStringLiteral("normal")).toArray().isEmpty());
+    EXPECT_FALSE(first.value(QStringLiteral("select")).toArray().isEmpty());
+    // The fixture's highlights end on even rows; the disc has them one row longer.
+    EXPECT_EQ(first.value(QStringLiteral("bottom")).toInt(), 191);
+}
+
+TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
+{
+    const fs::path out = path("kit out");
+    const ProgramRun kit = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), QStringLiteral("--quiet"),
+                             design(menuFixture()), q(out), QStringLiteral("--placeholder-titles")});
+    ASSERT_EQ(kit.status, 0) << kit.err;
+    const ProgramRun build = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit/build.sh")});
+    ASSERT_EQ(build.status, 0) << build.err;
+    const QJsonObject report = check(out, {QStringLiteral("select 2; activate; expect title 2; expect button 2; "
+                                                          "select 3; activate; expect page 1; expect button 1")});
+    expectPlaysPass(report);
+    EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
+}
+
+TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
+{
+    const fs::path out = path("out");
+    const QString menu = design(menuFixture());
+    ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), QStringLiteral("--placeholder-titles")}).status, 0);
+    ASSERT_TRUE(fs::exists(out / "VIDEO_TS/VIDEO_TS.IFO"));
+
+    // The real tools, but a spumux that skips the subpicture and still reports success.
+    const fs::path bin = path("bin");
+    fs::create_directories(bin);
+    for (const char* tool : {"ffmpeg", "ffprobe", "dvdauthor"}) {
+        fs::create_symlink(fs::path("/usr/bin") / tool, bin / tool);
+    }
+    {
+        std::ofstream fake(bin / "spumux");
+        fake << "#!/bin/sh\ncat > /dev/null\necho 'INFO: 0 subtitles added, 1 subtitles skipped, stream: 32' >&2\nexit 0\n";
+    }
+    fs::permissions(bin / "spumux", fs::perms::owner_all);
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), menu, q(out), QStringLiteral("--placeholder-titles")}, q(bin));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("adding the subpicture and buttons of page 1: spumux reported success but did not write "
+                           "\"INFO: 1 subtitles added\""),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("    INFO: 0 subtitles added, 1 subtitles skipped, stream: 32"), std::string::npos) << run.err;
+    // The disc of the first run is gone, and nothing half-built took its place.
+    EXPECT_FALSE(fs::exists(out / "VIDEO_TS"));
+    EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
+    EXPECT_TRUE(fs::exists(out / "kit/build.sh"));
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "dvd/title_media.h"
+
+namespace kestrel::dvd {
+namespace {
+
+const char* const kDvdVideo =
+    R"("codec_name": "mpeg2video", "width": 720, "height": 480, "r_frame_rate": "30000/1001", "display_aspect_ratio": "4:3")";
+const char* const kAc3 = R"({"codec_type": "audio", "codec_name": "ac3", "sample_rate": "48000"},)";
+const char* const kNavigation = R"({"codec_type": "data", "codec_name": "dvd_nav_packet"},)";
+
+// ffprobe's report of what ffmpeg's NTSC DVD target writes, with one part replaced.
+std::string report(const std::string& video = kDvdVideo, const std::string& audio = kAc3,
+                   const std::string& nav = kNavigation, const std::string& format = "mpeg")
+{
+    return R"({"streams": [)" + nav + audio + R"({"codec_type": "video", )" + video +
+           R"(}], "format": {"format_name": ")" + format + R"(", "duration": "12.500000"}})";
+}
+
+TEST(MediaFacts, DvdReadyOnlyWhenEveryPartFits)
+{
+    const MediaFacts ready = readMediaFacts(report());
+    EXPECT_TRUE(ready.readable);
+    EXPECT_TRUE(ready.dvdReady) << ready.notReadyBecause;
+    EXPECT_TRUE(ready.hasAudio);
+    EXPECT_DOUBLE_EQ(ready.duration, 12.5);
+
+    const struct {
+        std::string json;
+        const char* because;
+    } cases[] = {
+        {report(R"("codec_name": "h264", "width": 1920, "height": 1080, "r_frame_rate": "25/1", "display_aspect_ratio": "16:9")"),
+         "its video is h264, not MPEG-2"},
+        {report(R"("codec_name": "mpeg2video", "width": 720, "height": 576, "r_frame_rate": "25/1", "display_aspect_ratio": "4:3")"),
+         "its picture is 720 x 576, not 720 x 480"},
+        {report(R"("codec_name": "mpeg2video", "width": 720, "height": 480, "r_frame_rate": "30000/1001", "display_aspect_ratio": "16:9")"),
+         "it is shown at 16:9, not 4:3"},
+        {report(R"("codec_name": "mpeg2video", "width": 720, "height": 480, "r_frame_rate": "24000/1001", "display_aspect_ratio": "4:3")"),
+         "its frame rate is 24000/1001, not NTSC's 30000/1001"},
+        {report(kDvdVideo, kAc3, kNavigation, "matroska,webm"), "it is not an MPEG program stream"},
+        {report(kDvdVideo,
+                R"({"codec_type": "audio", "codec_name": "aac", "sample_rate": "44100"},)"),
+         "its audio is aac, not AC-3 or MPEG audio"},
+        {report(kDvdVideo,
+                R"({"codec_type": "audio", "codec_name": "ac3", "sample_rate": "48000"},{"codec_type": "audio", "codec_name": "mp2", "sample_rate": "48000"},)"),
+         "it has 2 audio streams"},
+        {report(kDvdVideo, ""),
+         "it has 0 audio streams"},
+        {report(kDvdVideo, kAc3, ""),
+         "it has no DVD navigation packets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.because);
+        const MediaFacts facts = readMediaFacts(c.json);
+        EXPECT_TRUE(facts.readable);
+        EXPECT_FALSE(facts.dvdReady);
+        EXPECT_EQ(facts.notReadyBecause, c.because);
+    }
+    EXPECT_FALSE(readMediaFacts(report(kDvdVideo, "")).hasAudio);
+    EXPECT_FALSE(readMediaFacts("not json").readable);
+}
+
+TEST(MediaFacts, UserFilesReachFfmpegAsFileUrlsOfAbsolutePaths)
+{
+    const ToolCall convert = convertTitleCall("/home/u/-my film: part 1.mp4", false, "title-p1-b1.mpg", "../logs/t.log");
+    const auto& a = convert.arguments;
+    const auto input = std::find(a.begin(), a.end(), "-i");
+    ASSERT_NE(input, a.end());
+    EXPECT_EQ(*(input + 1), "file:/home/u/-my film: part 1.mp4");
+    // No audio in the file: silence, cut to the video's length.
+    EXPECT_NE(std::find(a.begin(), a.end(), "anullsrc=channel_layout=stereo:sample_rate=48000"), a.end());
+    EXPECT_NE(std::find(a.begin(), a.end(), "-shortest"), a.end());
+    EXPECT_EQ(a.back(), "title-p1-b1.mpg");
+    EXPECT_NE(std::find(a.begin(), a.end(), "ntsc-dvd"), a.end());
+}
+
+}  // namespace
+}  // namespace kestrel::dvd

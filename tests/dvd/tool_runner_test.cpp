@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dvd/tool_runner.h"
+
+namespace kestrel::dvd {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string text(in ? std::size_t(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(text.data(), std::streamsize(text.size()));
+    return text;
+}
+
+class Tools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        kit_ = fs::path(dir_.path().toStdString()) / "kit";
+        fs::create_directories(kit_);
+        fs::create_directories(kit_.parent_path() / "logs");
+    }
+    ToolCall call(const char* tool, std::vector<std::string> arguments)
+    {
+        ToolCall c;
+        c.tool = tool;
+        c.arguments = std::move(arguments);
+        c.log = std::string("../logs/") + tool + ".log";
+        c.what = std::string("running ") + tool;
+        return c;
+    }
+    fs::path log(const char* tool) const { return kit_.parent_path() / "logs" / (std::string(tool) + ".log"); }
+
+    QTemporaryDir dir_;
+    fs::path kit_;
+};
+
+TEST_F(Tools, ArgumentsReachTheToolAsTheyAreWithoutAShell)
+{
+    ToolCall c = call("printf", {"%s|", "two words", "it's", "-dash", "$HOME", "a;b", "*"});
+    std::string failure;
+    ASSERT_TRUE(ToolRunner(kit_).run(c, failure)) << failure;
+    EXPECT_EQ(readText(log("printf")), "two words|it's|-dash|$HOME|a;b|*|");
+}
+
+TEST_F(Tools, InputOutputLogAndVideoFormat)
+{
+    std::ofstream(kit_ / "in.txt") << "menu\n";
+    ToolCall copy = call("cat", {});
+    copy.input = "in.txt";
+    copy.output = "out.txt";
+    std::string failure;
+    ASSERT_TRUE(ToolRunner(kit_).run(copy, failure)) << failure;
+    EXPECT_EQ(readText(kit_ / "out.txt"), "menu\n");
+
+    ToolCall environment = call("env", {});
+    environment.ntsc = true;
+    ASSERT_TRUE(ToolRunner(kit_).run(environment, failure)) << failure;
+    EXPECT_NE(readText(log("env")).find("VIDEO_FORMAT=NTSC\n"), std::string::npos);
+}
+
+TEST_F(Tools, FailuresSayWhatWentWrongWithTheToolsLastLines)
+{
+    ToolCall listing = call("ls", {"no-such-file"});
+    listing.advice = "Look at the kit.";
+    std::string failure;
+    EXPECT_FALSE(ToolRunner(kit_).run(listing, failure));
+    EXPECT_EQ(failure.rfind("running ls: ls failed with exit status 2\n  the last lines of ", 0), 0u) << failure;
+    EXPECT_NE(failure.find("ls: cannot access 'no-such-file'"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("\n  Look at the kit.\n"), std::string::npos) << failure;
+
+    // A tool that reports success without doing its work.
+    ToolCall quiet = call("true", {});
+    quiet.requiredLogText = "INFO: 1 subtitles added";
+    EXPECT_FALSE(ToolRunner(kit_).run(quiet, failure));
+    EXPECT_NE(failure.find("true reported success but did not write \"INFO: 1 subtitles added\""), std::string::npos)
+        << failure;
+    EXPECT_NE(failure.find("(true wrote nothing to "), std::string::npos) << failure;
+
+    ToolCall missing = call("kestrel-no-such-tool", {});
+    EXPECT_FALSE(ToolRunner(kit_).run(missing, failure));
+    EXPECT_EQ(failure, "running kestrel-no-such-tool: kestrel-no-such-tool is not installed (Debian package "
+                       "kestrel-no-such-tool)\n");
+}
+
+TEST(ToolPackages, EachToolNamesItsDebianPackage)
+{
+    EXPECT_EQ(packageOfTool("ffmpeg"), "ffmpeg");
+    EXPECT_EQ(packageOfTool("ffprobe"), "ffmpeg");
+    EXPECT_EQ(packageOfTool("spumux"), "dvdauthor");
+    EXPECT_EQ(packageOfTool("dvdauthor"), "dvdauthor");
+    EXPECT_EQ(packageOfTool("genisoimage"), "genisoimage");
+}
+
+TEST(BuildScript, QuotesAndRedirections)
+{
+    const struct {
+        const char* text;
+        const char* quoted;
+    } cases[] = {
+        {"page1-menu.mpg", "page1-menu.mpg"}, {"-dash", "-dash"},   {"two words", "'two words'"},
+        {"it's", "'it'\\''s'"},                {"", "''"},           {"$HOME", "'$HOME'"},
+        {"a;b", "'a;b'"},                      {"file:/x/y", "file:/x/y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shellQuote(c.text), c.quoted) << c.text;
+    }
+
+    ScriptLine spumux;
+    spumux.call.tool = "spumux";
+    spumux.call.arguments = {"-m", "dvd", "page 1.xml"};
+    spumux.call.input = "page1-menu.mpg";
+    spumux.call.output = "page1-menu-sp.mpg";
+    spumux.call.log = "../logs/page1-spumux.log";
+    spumux.call.ntsc = true;
+    spumux.call.requiredLogText = "INFO: 1 subtitles added";
+    spumux.comment = "adding the buttons";
+    ScriptLine move;
+    move.shell = "mv a b";
+    const std::string script = buildScript({spumux, move});
+    EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
+    EXPECT_NE(script.find("set -e\ncd \"$(dirname \"$0\")\"\n"), std::string::npos);
+    EXPECT_NE(script.find("\n# adding the buttons\nVIDEO_FORMAT=NTSC spumux -m dvd 'page 1.xml' < page1-menu.mpg "
+                          "> page1-menu-sp.mpg 2> ../logs/page1-spumux.log\ngrep -q 'INFO: 1 subtitles added' "
+                          "../logs/page1-spumux.log || "),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("\nmv a b\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrel::dvd
