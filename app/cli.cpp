@@ -1,12 +1,15 @@
 #include "app/cli.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "app/commands.h"
@@ -15,23 +18,6 @@
 namespace kestrel {
 
 namespace {
-
-const char* const kSummary =
-    "Turns a layered 720 x 480 menu design into DVD still-menu assets.\n"
-    "\n"
-    "Commands (no window needed):\n"
-    "  generate DESIGN OUTDIR   analyse DESIGN with the default settings and write GroupList.txt,\n"
-    "                           GP1.txt and the BMP files into OUTDIR (made when missing)\n"
-    "  inspect DESIGN           show the canvas, every image with its role, and what analysis\n"
-    "                           finds, or why the design is refused\n"
-    "  dvd PAGE... OUTDIR       author a DVD-Video disc whose menu pages are the given designs\n"
-    "                           or asset folders (kestrel dvd --help for its options)\n"
-    "\n"
-    "With no command, or with a design file (and an output folder), Kestrel starts the\n"
-    "interactive run with the settings dialog.\n"
-    "\n"
-    "Exit status: 0 done, 1 some output not written (or a tool failed), 2 design refused or\n"
-    "unreadable, 64 usage error, 69 an external tool is not installed.";
 
 void printOut(const QString& text)
 {
@@ -45,18 +31,6 @@ int usageError(const QString& message)
         (QStringLiteral("kestrel: ") + message + QStringLiteral("\nTry 'kestrel --help'.\n")).toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     return kExitUsage;
-}
-
-bool isHeadless(const char* first)
-{
-    static const char* const kHeadless[] = {"generate", "inspect", "dvd", "-h",   "--help",
-                                            "-?",       "--help-all", "-v", "--version"};
-    for (const char* word : kHeadless) {
-        if (std::strcmp(first, word) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string utf8(const QString& s)
@@ -199,6 +173,166 @@ int runDvd(const QStringList& arguments)
     return runDvdCommand(options);
 }
 
+// A command of the command line: `kestrel NAME ARGUMENTS...`. The runner gets the words after
+// the name, led by "kestrel NAME" for its help text.
+struct Command {
+    const char* name;
+    const char* synopsis;   // its arguments, as --help shows them
+    const char* summary;    // what it does, for --help
+    int (*run)(const QStringList& arguments);
+};
+
+// Every command. --help, the choice between a command and the interactive run, and the
+// suggestion for a mistyped name all come from here: a new command is one more line.
+const Command kCommands[] = {
+    {"generate", "DESIGN OUTDIR",
+     "analyse DESIGN with the default settings and write GroupList.txt, GP1.txt and the BMP "
+     "files into OUTDIR (made when missing)",
+     runGenerate},
+    {"inspect", "DESIGN",
+     "show the canvas, every image with its role, and what analysis finds, or why the design "
+     "is refused",
+     runInspect},
+    {"dvd", "PAGE... OUTDIR",
+     "author a DVD-Video disc whose menu pages are the given designs or asset folders "
+     "(kestrel dvd --help for its options)",
+     runDvd},
+};
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& command : kCommands) {
+        if (name == QLatin1String(command.name)) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+bool isHelpOrVersion(const QString& word)
+{
+    static const char* const kOptions[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+    for (const char* option : kOptions) {
+        if (word == QLatin1String(option)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString commandNames()
+{
+    QStringList names;
+    for (const Command& command : kCommands) {
+        names << QString::fromLatin1(command.name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// `text` broken into lines of at most `width` characters, every line after the first indented
+// by `indent` spaces.
+QString wrapped(const QString& text, int indent, int width)
+{
+    QString result;
+    int column = indent;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (column > indent && column + 1 + word.size() > width) {
+            result += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            column = indent;
+        } else if (column > indent) {
+            result += QLatin1Char(' ');
+            ++column;
+        }
+        result += word;
+        column += static_cast<int>(word.size());
+    }
+    return result;
+}
+
+QString summaryText()
+{
+    QString text = QStringLiteral(
+        "Turns a layered 720 x 480 menu design into DVD still-menu assets.\n\n"
+        "Commands (no window needed):\n");
+    int column = 0;
+    for (const Command& command : kCommands) {
+        column = std::max(column, static_cast<int>(std::strlen(command.name) +
+                                                   std::strlen(command.synopsis) + 1));
+    }
+    column += 5;
+    for (const Command& command : kCommands) {
+        const QString head = QStringLiteral("  %1 %2").arg(QLatin1String(command.name),
+                                                         QLatin1String(command.synopsis));
+        text += head.leftJustified(column) + wrapped(QString::fromLatin1(command.summary), column, 96) +
+                QLatin1Char('\n');
+    }
+    text += QStringLiteral(
+        "\n"
+        "With no command, or with a design file (and an output folder), Kestrel starts the\n"
+        "interactive run with the settings dialog.\n"
+        "\n"
+        "Exit status: 0 done, 1 some output not written (or a tool failed), 2 design refused or\n"
+        "unreadable, 64 usage error, 69 something the run needs is not available (a display\n"
+        "for the interactive run, an external tool for dvd).");
+    return text;
+}
+
+// Levenshtein distance: the fewest single-character insertions, deletions and replacements
+// that turn a into b.
+int editDistance(const QString& a, const QString& b)
+{
+    std::vector<int> row(static_cast<std::size_t>(b.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j) {
+        row[j] = static_cast<int>(j);
+    }
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[static_cast<std::size_t>(j)];
+            const int replace = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[static_cast<std::size_t>(j)] =
+                std::min({above + 1, row[static_cast<std::size_t>(j - 1)] + 1, replace});
+            diagonal = above;
+        }
+    }
+    return row[static_cast<std::size_t>(b.size())];
+}
+
+// The command that `word` most likely was meant to be: the nearest by edit distance when it is
+// at most 2 away, or one that starts with it; null when none is close.
+const Command* nearestCommand(const QString& word)
+{
+    const QString typed = word.toLower();
+    const Command* nearest = nullptr;
+    int best = 3;
+    for (const Command& command : kCommands) {
+        const QString name = QString::fromLatin1(command.name);
+        const int distance = typed.size() >= 2 && name.startsWith(typed) ? 0 : editDistance(typed, name);
+        if (distance < best) {
+            best = distance;
+            nearest = &command;
+        }
+    }
+    return nearest;
+}
+
+// The first word is no command, and no file to open in the interactive run either.
+int unknownCommand(const QString& word)
+{
+    const bool looksLikeAFile = word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('.'));
+    QString message = looksLikeAFile
+                          ? QStringLiteral("'%1': no such file, and no command of that name").arg(word)
+                          : QStringLiteral("unknown command '%1'").arg(word);
+    if (const Command* nearest = nearestCommand(word)) {
+        message += QStringLiteral("; did you mean '%1'?").arg(QLatin1String(nearest->name));
+    }
+    message += QStringLiteral("\nThe commands are %1; without one, Kestrel opens an existing design "
+                              "file in the settings dialog.")
+                   .arg(commandNames());
+    return usageError(message);
+}
+
 int runHeadless(int argc, char** argv)
 {
     QStringList arguments;
@@ -210,11 +344,11 @@ int runHeadless(int argc, char** argv)
     }
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kSummary));
+    parser.setApplicationDescription(summaryText());
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("generate or inspect"),
+    parser.addPositionalArgument(QStringLiteral("command"), commandNames(),
                                  QStringLiteral("[command [arguments]]"));
     if (!parser.parse(arguments)) {
         return usageError(parser.errorText());
@@ -231,26 +365,31 @@ int runHeadless(int argc, char** argv)
     if (rest.isEmpty()) {
         return usageError(QStringLiteral("no command"));
     }
-    const QString command = rest.takeFirst();
-    rest.prepend(arguments.first() + QLatin1Char(' ') + command);
-    if (command == QLatin1String("generate")) {
-        return runGenerate(rest);
+    const QString name = rest.takeFirst();
+    const Command* command = findCommand(name);
+    if (command == nullptr) {
+        return unknownCommand(name);
     }
-    if (command == QLatin1String("inspect")) {
-        return runInspect(rest);
-    }
-    if (command == QLatin1String("dvd")) {
-        return runDvd(rest);
-    }
-    return usageError(QStringLiteral("unknown command '%1'").arg(command));
+    rest.prepend(arguments.first() + QLatin1Char(' ') + name);
+    return command->run(rest);
 }
 
 }  // namespace
 
 int runKestrel(int argc, char** argv)
 {
-    if (argc < 2 || argv[1] == nullptr || !isHeadless(argv[1])) {
+    if (argc < 2 || argv[1] == nullptr) {
         return runInteractive(argc, argv);
+    }
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    if (findCommand(first) == nullptr && !isHelpOrVersion(first)) {
+        // Not a command: the interactive run takes a design file that exists, or options of
+        // the window system. Anything else is a mistyped command, told before any window
+        // system is needed.
+        if (first.startsWith(QLatin1Char('-')) || QFileInfo::exists(first)) {
+            return runInteractive(argc, argv);
+        }
+        return unknownCommand(first);
     }
     // The headless commands need no display: a core application is enough. When the caller
     // already has an application object (tests), it is used as it is.

@@ -9,7 +9,8 @@ enum ExitStatus : int {
     kExitOutputFailed = 1,     // some output could not be written
     kExitDesignRefused = 2,    // the design is refused or unreadable
     kExitUsage = 64,           // the command line is wrong
-    kExitToolMissing = 69,     // an external tool the command needs is not installed
+    kExitUnavailable = 69,     // something the run needs is not available: a display for the
+                               // interactive run, an external tool for dvd
 };
 
 // Runs the program for argv and returns its exit status.

@@ -1,18 +1,25 @@
 #include "app/interactive.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <QApplication>
+#include <QColor>
+#include <QColorDialog>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTextStream>
+#include <QPoint>
+#include <QSettings>
+#include <QStringList>
 
 #include "analysis/analyze.h"
 #include "app/cli.h"
@@ -27,9 +34,61 @@ namespace kestrel {
 
 namespace {
 
-QString chooseDesignFileWithDialog()
+// --- what the next run starts from -------------------------------------------------------------
+
+const QString kDesignFolderKey = QStringLiteral("designFolder");
+const QString kOutputFolderKey = QStringLiteral("outputFolder");
+const QString kCustomColorsKey = QStringLiteral("customColors");
+const QString kDialogPositionKey = QStringLiteral("dialogPosition");
+
+// A remembered folder that still exists; empty otherwise.
+QString rememberedFolder(const QSettings& settings, const QString& key)
 {
-    QFileDialog dialog(nullptr, QStringLiteral("Open a menu design"));
+    const QString folder = settings.value(key).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void rememberFolder(QSettings& settings, const QString& key, const QString& folder)
+{
+    settings.setValue(key, QFileInfo(folder).absoluteFilePath());
+}
+
+// The colour picker's custom colours are the process's: they are put back before the dialog
+// runs and kept after it.
+void restoreCustomColors(const QSettings& settings)
+{
+    const QStringList names = settings.value(kCustomColorsKey).toStringList();
+    for (int i = 0; i < QColorDialog::customCount() && i < names.size(); ++i) {
+        const QColor color(names.at(i));
+        if (color.isValid()) {
+            QColorDialog::setCustomColor(i, color);
+        }
+    }
+}
+
+void keepCustomColors(QSettings& settings)
+{
+    QStringList names;
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        names << QColorDialog::customColor(i).name();
+    }
+    settings.setValue(kCustomColorsKey, names);
+}
+
+std::optional<QPoint> rememberedPosition(const QSettings& settings)
+{
+    const QVariant value = settings.value(kDialogPositionKey);
+    if (!value.canConvert<QPoint>()) {
+        return std::nullopt;
+    }
+    return value.toPoint();
+}
+
+// --- telling the user --------------------------------------------------------------------------
+
+QString chooseDesignFileWithDialog(const QString& startFolder)
+{
+    QFileDialog dialog(nullptr, QStringLiteral("Open a menu design"), startFolder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("psd"));
@@ -57,6 +116,23 @@ void showProblemBox(const QString& text)
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+void printError(const QString& lines)
+{
+    const QByteArray bytes = (lines + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// A problem that ends the run or spoils its outputs: on stderr, for a user who started the run
+// from a terminal or a script, and in the message the user sees. `details` are the lines for
+// stderr, the same as the command line prints; the message leads them with `heading`.
+void reportProblem(const InteractivePrompts& prompts, const QString& details,
+                   const QString& heading = {})
+{
+    printError(details);
+    prompts.showProblem(heading.isEmpty() ? details : heading + QStringLiteral("\n\n") + details);
+}
+
 FileSpec fileSpecOf(const QString& path)
 {
     FileSpec spec;
@@ -71,15 +147,15 @@ QString refusalMessage(const QString& designPath, const std::string& reason)
 }
 
 // One line per output, as the command line prints them: "PATH: not written: reason".
-QString failureMessage(const FileSpec& folder, const std::vector<OutputFailure>& failures)
+QString failureLines(const FileSpec& folder, const std::vector<OutputFailure>& failures)
 {
-    QString text = QStringLiteral("Some outputs could not be written:\n");
+    QStringList lines;
     for (const OutputFailure& failure : failures) {
         const FileSpec output = outputFileSpec(folder, failure.fileName.c_str());
-        text += QStringLiteral("\n") + fromUtf8(pathToUtf8(output.path)) +
-                QStringLiteral(": not written: ") + fromUtf8(failure.reason);
+        lines << fromUtf8(pathToUtf8(output.path)) + QStringLiteral(": not written: ") +
+                     fromUtf8(failure.reason);
     }
-    return text;
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Makes the output folder when it is missing; false with the reason when that fails.
@@ -97,6 +173,71 @@ bool prepareFolder(const QString& folder, QString& problem)
     return true;
 }
 
+// --- starting the window system ---------------------------------------------------------------
+
+// The one line a run ends with when the window system cannot be started.
+QString noDisplayMessage()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString why;
+    if (!platform.isEmpty()) {
+        why = QStringLiteral("the window system '%1' (QT_QPA_PLATFORM) cannot be started").arg(platform);
+    } else if (display.isEmpty() && wayland.isEmpty()) {
+        why = QStringLiteral("there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    } else {
+        why = QStringLiteral("the display '%1' cannot be opened")
+                  .arg(display.isEmpty() ? wayland : display);
+    }
+    return QStringLiteral("kestrel: the settings dialog cannot be shown: ") + why +
+           QStringLiteral("; 'kestrel generate DESIGN OUTDIR' writes the menu assets without a window");
+}
+
+// Qt's messages while the application object starts are held back. When Qt cannot start a
+// window system it ends the process with a fatal message (and a signal); this handler ends it
+// first, with one line and the exit status of something unavailable.
+struct HeldMessage {
+    QtMsgType type;
+    QString text;
+};
+
+std::vector<HeldMessage>& heldMessages()
+{
+    static std::vector<HeldMessage> held;
+    return held;
+}
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        std::fflush(stdout);
+        printError(noDisplayMessage());
+        std::_Exit(kExitUnavailable);
+    }
+    heldMessages().push_back({type, text});
+}
+
+// Words that can only be [DESIGN [OUTDIR]]: without options of the window system (some of
+// which take a value), more than two is a usage error before any window system is needed.
+bool tooManyWords(int argc, char** argv)
+{
+    int words = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr || argv[i][0] == '-') {
+            return false;
+        }
+        ++words;
+    }
+    return words > 2;
+}
+
+int usageError(const QString& why)
+{
+    printError(QStringLiteral("kestrel: ") + why + QStringLiteral("\nTry 'kestrel --help'."));
+    return kExitUsage;
+}
+
 }  // namespace
 
 InteractivePrompts systemPrompts()
@@ -110,22 +251,28 @@ InteractivePrompts systemPrompts()
 }
 
 int runInteractiveSession(const QString& designPath, const QString& outputFolder,
-                          const InteractivePrompts& prompts)
+                          const InteractivePrompts& prompts, QSettings& settings)
 {
     QString design = designPath;
     QString folder = outputFolder;
     if (design.isEmpty()) {
-        design = prompts.chooseDesignFile();
+        design = prompts.chooseDesignFile(rememberedFolder(settings, kDesignFolderKey));
         if (design.isEmpty()) {
             return kExitOk;   // the user changed their mind: nothing to do
         }
     }
     const QString designFolder = QFileInfo(design).absolutePath();
+    rememberFolder(settings, kDesignFolderKey, designFolder);
     if (folder.isEmpty()) {
-        folder = prompts.chooseOutputFolder(designFolder);
+        const QString lastOutput = rememberedFolder(settings, kOutputFolderKey);
+        folder = prompts.chooseOutputFolder(lastOutput.isEmpty() ? designFolder : lastOutput);
         if (folder.isEmpty()) {
             folder = designFolder;   // no folder chosen: the outputs go beside the design
+        } else {
+            rememberFolder(settings, kOutputFolderKey, folder);
         }
+    } else {
+        rememberFolder(settings, kOutputFolderKey, folder);
     }
 
     const FileSpec designSpec = fileSpecOf(design);
@@ -133,26 +280,33 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
     MenuDesign menu;
     std::string reason;
     if (!analyzeDesign(designSpec, menu, &reason)) {
-        prompts.showProblem(refusalMessage(design, reason));
+        reportProblem(prompts, refusalMessage(design, reason));
         return kExitDesignRefused;
     }
 
     int result = QDialog::Rejected;
+    restoreCustomColors(settings);
     {
         CKestrelDlg dialog(designSpec, &menu);
+        dialog.placeOnScreen(rememberedPosition(settings));
         result = prompts.runSettings(dialog);
+        if (dialog.hasBeenShown()) {
+            settings.setValue(kDialogPositionKey, dialog.pos());   // only where it was shown
+        }
     }
+    keepCustomColors(settings);
     if (result != QDialog::Accepted) {
         return kExitOk;   // Cancel writes nothing
     }
     QString problem;
     if (!prepareFolder(folder, problem)) {
-        prompts.showProblem(problem);
+        reportProblem(prompts, problem);
         return kExitOutputFailed;
     }
     const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, menu);
     if (!failures.empty()) {
-        prompts.showProblem(failureMessage(folderSpec, failures));
+        reportProblem(prompts, failureLines(folderSpec, failures),
+                      QStringLiteral("Some outputs could not be written:"));
         return kExitOutputFailed;
     }
     return kExitOk;
@@ -160,7 +314,18 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
 
 int runInteractive(int argc, char** argv)
 {
+    if (tooManyWords(argc, argv)) {
+        return usageError(QStringLiteral("too many arguments"));
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(holdStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage& message : heldMessages()) {
+        previous(message.type, QMessageLogContext(), message.text);
+    }
+    heldMessages().clear();
+
+    QApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QApplication::setApplicationName(QStringLiteral("Kestrel"));
     QApplication::setDesktopFileName(QStringLiteral("kestrel"));
     QApplication::setWindowIcon(applicationIcon());
@@ -170,17 +335,16 @@ int runInteractive(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("the menu design (.psd)"));
     parser.addPositionalArgument(QStringLiteral("OUTDIR"), QStringLiteral("the output folder"));
     if (!parser.parse(QApplication::arguments()) || parser.positionalArguments().size() > 2) {
-        const QString why = parser.errorText().isEmpty() ? QStringLiteral("too many arguments")
-                                                         : parser.errorText();
-        QTextStream(stderr) << "kestrel: " << why << "\nTry 'kestrel --help'.\n";
-        return kExitUsage;
+        return usageError(parser.errorText().isEmpty() ? QStringLiteral("too many arguments")
+                                                       : parser.errorText());
     }
     const QString design = parser.positionalArguments().value(0);
     const QString folder = parser.positionalArguments().value(1);
 
+    QSettings settings;
     initPlatform(0);
     enterImaging();
-    const int status = runInteractiveSession(design, folder, systemPrompts());
+    const int status = runInteractiveSession(design, folder, systemPrompts(), settings);
     exitImaging();
     terminatePlatform();
     return status;

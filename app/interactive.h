@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QSettings;
+
 namespace kestrel {
 
 class CKestrelDlg;
@@ -13,8 +15,8 @@ class CKestrelDlg;
 // The user's side of an interactive run. The defaults show the system's dialogs; tests
 // answer them themselves.
 struct InteractivePrompts {
-    // The design file; empty when the user cancels.
-    std::function<QString()> chooseDesignFile;
+    // The design file, starting in `startFolder` (empty: anywhere); empty when the user cancels.
+    std::function<QString(const QString& startFolder)> chooseDesignFile;
     // The output folder, starting in `startFolder`; empty when the user cancels.
     std::function<QString(const QString& startFolder)> chooseOutputFolder;
     // Runs the settings dialog modally; returns QDialog::Accepted or QDialog::Rejected.
@@ -26,12 +28,17 @@ struct InteractivePrompts {
 InteractivePrompts systemPrompts();
 
 // One interactive run under the running QApplication. A design path or output folder given
-// here is not asked for. Returns the exit status (cli.h).
+// here is not asked for. `settings` keeps what the next run starts from: the folder of the last
+// design and the last output folder (where the choices open), the colour picker's custom colours
+// and the dialog's position; nothing of the design itself. A refused design and outputs that
+// could not be written are told on stderr as well as through `prompts`. Returns the exit status
+// (cli.h).
 int runInteractiveSession(const QString& designPath, const QString& outputFolder,
-                          const InteractivePrompts& prompts);
+                          const InteractivePrompts& prompts, QSettings& settings);
 
 // `kestrel [DESIGN [OUTDIR]]` (the whole argv): starts the application object and runs one
-// interactive session.
+// interactive session with the settings stored under the application's name. Where no window
+// system can be started it says so in one line on stderr and returns kExitUnavailable.
 int runInteractive(int argc, char** argv);
 
 }  // namespace kestrel

@@ -3,16 +3,22 @@
 # a virtual X server. Installs what it needs when missing (as root), builds kestrel, starts
 # the dialog, saves the window's picture and closes the program again.
 #
-#     bash scripts/screenshot.sh [LAYER_ITEM] [OUTPUT.png] [DESIGN.psd]
+#     bash scripts/screenshot.sh [LAYER_ITEM] [OUTPUT.png] [DESIGN.psd] [SCREEN]
 #
 # LAYER_ITEM is the layer list's item to show (0 Background .. 8 Text; default 7, the button
-# navigation); each item after the first is chosen with the Down key.
+# navigation); each item after the first is chosen with the Down key. SCREEN is the virtual
+# screen's size in device pixels (default 1280x800). Qt's scaling variables pass through, e.g.
+#
+#     QT_FONT_DPI=144 bash scripts/screenshot.sh 7 dialog-150.png examples/sample-menu.psd 1920x1080
+#     QT_SCALE_FACTOR=2 bash scripts/screenshot.sh 7 dialog-x2.png examples/sample-menu.psd 2560x1440
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 item=${1:-7}
 output=${2:-docs/dialog.png}
 design=${3:-examples/sample-menu.psd}
+screen=${4:-1280x800}
+[[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "SCREEN must be WIDTHxHEIGHT, not $screen" >&2; exit 64; }
 
 packages=(xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic fonts-dejavu-core)
 source scripts/ensure-packages.sh
@@ -37,7 +43,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display"
 for _ in $(seq 50); do
@@ -45,8 +51,9 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-# The outputs would go to a scratch folder; the dialog is closed without OK anyway.
-QT_QPA_PLATFORM=xcb ./build/bin/kestrel "$design" "$workdir" &
+# The outputs would go to a scratch folder; the dialog is closed without OK anyway. The run's
+# remembered settings go to the scratch folder too, so the dialog is placed as on a first run.
+XDG_CONFIG_HOME="$workdir/config" QT_QPA_PLATFORM=xcb ./build/bin/kestrel "$design" "$workdir" &
 kestrel_pid=$!
 
 window=

@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-ipafont-gothic
   valgrind clang libclang-rt-14-dev
+  xvfb xauth x11-utils xdotool imagemagick
   dvdauthor ffmpeg genisoimage libdvdnav-dev
 )
 

@@ -101,7 +101,7 @@ void BM_Present(benchmark::State& state)
         benchmark::DoNotOptimize(screen.pixelMap()->baseAddr);
     }
 }
-BENCHMARK(BM_Present)->Args({720, 480})->Args({360, 240})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)->Args({720, 480})->Args({1440, 960})->Args({360, 240})->Args({506, 337})->Unit(benchmark::kMicrosecond);
 
 // The widget's whole paint: present, conversion and drawing, through QWidget::grab.
 void BM_ViewPaint(benchmark::State& state)

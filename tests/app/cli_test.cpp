@@ -26,13 +26,17 @@ struct ProcessResult {
     QString err;
 };
 
-ProcessResult runKestrelBinary(const QStringList& arguments)
+// Runs the program without a display (the commands need none); `extra` adds variables.
+ProcessResult runKestrelBinary(const QStringList& arguments,
+                               const QProcessEnvironment& extra = QProcessEnvironment())
 {
     const QString binary = qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel");
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));   // the commands need no display
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    env.insert(extra);
     process.setProcessEnvironment(env);
     process.start(binary, arguments);
     ProcessResult run;
@@ -70,6 +74,8 @@ TEST_F(CommandLine, HelpVersionAndUsageErrors)
     ProcessResult help = runKestrelBinary({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("generate DESIGN OUTDIR")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("inspect DESIGN")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("69 something the run needs is not available")));
     EXPECT_EQ(runKestrelBinary({QStringLiteral("generate"), QStringLiteral("--help")}).status, 0);
 
     ProcessResult version = runKestrelBinary({QStringLiteral("--version")});
@@ -92,6 +98,73 @@ TEST_F(CommandLine, HelpVersionAndUsageErrors)
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_FALSE(run.err.isEmpty());
     }
+}
+
+// A first word that is no command and no existing file is a mistyped command: a usage error
+// that names the commands and the likely one, never an interactive run of a design "genrate".
+TEST_F(CommandLine, MistypedCommandsAreUsageErrors)
+{
+    const QString menu = design(menuFixture());
+    struct Case {
+        QStringList arguments;
+        QString firstLine;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("genrate"), menu, path("out")},
+         QStringLiteral("kestrel: unknown command 'genrate'; did you mean 'generate'?")},
+        {{QStringLiteral("Inpsect"), menu}, QStringLiteral("kestrel: unknown command 'Inpsect'; did you mean 'inspect'?")},
+        {{QStringLiteral("gen"), menu, path("out")}, QStringLiteral("kestrel: unknown command 'gen'; did you mean 'generate'?")},
+        {{QStringLiteral("frobnicate")}, QStringLiteral("kestrel: unknown command 'frobnicate'")},
+        {{path("no-such-menu.psd"), path("out")},
+         QStringLiteral("kestrel: '%1': no such file, and no command of that name").arg(path("no-such-menu.psd"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const ProcessResult run = runKestrelBinary(c.arguments);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_TRUE(run.out.isEmpty());
+        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
+        EXPECT_EQ(lines[0], c.firstLine);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("The commands are generate, inspect"))) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], QStringLiteral("Try 'kestrel --help'."));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out").toStdString()));
+}
+
+// The interactive run without any display: one line that says so and names the command that
+// needs none, exit status 69, and no signal.
+TEST_F(CommandLine, InteractiveRunWithoutADisplaySaysSo)
+{
+    const QString menu = design(menuFixture());
+    const QString expected = QStringLiteral(
+        "kestrel: the settings dialog cannot be shown: there is no display (neither DISPLAY nor "
+        "WAYLAND_DISPLAY is set); 'kestrel generate DESIGN OUTDIR' writes the menu assets without a window\n");
+    for (const QStringList& arguments : {QStringList{menu, path("out")}, QStringList{menu}, QStringList{}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const ProcessResult run = runKestrelBinary(arguments);
+        EXPECT_EQ(run.status, 69);
+        EXPECT_EQ(run.err, expected);
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out").toStdString()));
+
+    // A display that cannot be opened, and a window system that cannot be started.
+    QProcessEnvironment unreachable;
+    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9357"));
+    const ProcessResult noServer = runKestrelBinary({menu, path("out")}, unreachable);
+    EXPECT_EQ(noServer.status, 69);
+    EXPECT_EQ(noServer.err.count(QLatin1Char('\n')), 1) << noServer.err.toStdString();
+    EXPECT_TRUE(noServer.err.contains(QStringLiteral("the display ':9357' cannot be opened")));
+    QProcessEnvironment platform;
+    platform.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const ProcessResult noPlatform = runKestrelBinary({menu}, platform);
+    EXPECT_EQ(noPlatform.status, 69);
+    EXPECT_TRUE(noPlatform.err.contains(QStringLiteral("the window system 'xcb' (QT_QPA_PLATFORM) cannot be started")));
+
+    // Too many words is still a usage error, told before any window system is needed.
+    const ProcessResult tooMany = runKestrelBinary({menu, path("out"), path("more")});
+    EXPECT_EQ(tooMany.status, 64);
 }
 
 TEST_F(CommandLine, GenerateWritesEveryFileAndNamesIt)

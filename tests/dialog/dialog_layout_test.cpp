@@ -1,11 +1,21 @@
 // Where the settings dialog puts its controls, its swatches and its preview.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,14 +66,24 @@ protected:
     QRect controlRect(int id) { return units.toPixels(layout.control(id)->rect); }
 };
 
-TEST_F(DialogLayoutTest, EveryControlSitsAtItsTemplatePlace)
+TEST_F(DialogLayoutTest, ControlsKeepTheirTemplateSizesAndTheirDistanceToThePreview)
 {
-    EXPECT_EQ(dialog.size(), units.toPixels(layout.rect).size());
+    ASSERT_NE(dialog.view(), nullptr);
+    const QSize preview = dialog.view()->size();
+    const QSize placeholder = controlRect(1003).size();
+    // Beside the preview as beside the placeholder; the push buttons follow its bottom edge.
+    const int shiftX = preview.width() - placeholder.width();
+    const int buttonShiftY = std::max(0, preview.height() - placeholder.height());
+    EXPECT_EQ(dialog.size(), units.toPixels(layout.rect).size() + QSize(shiftX, buttonShiftY));
     for (const ControlTemplate& c : layout.controls) {
+        if (c.id == 1003) {
+            continue;   // never shown: the preview takes its part
+        }
         SCOPED_TRACE(nameOf(c).toStdString());
         auto* w = child<QWidget>(&dialog, nameOf(c));
         ASSERT_NE(w, nullptr);
-        const QRect expected = units.toPixels(c.rect);
+        const bool pushButton = c.kind == ControlKind::DefaultButton || c.kind == ControlKind::Button;
+        const QRect expected = units.toPixels(c.rect).translated(shiftX, pushButton ? buttonShiftY : 0);
         EXPECT_EQ(w->pos(), expected.topLeft());
         EXPECT_EQ(w->width(), expected.width());
         if (c.kind == ControlKind::ComboBox) {
@@ -73,6 +93,175 @@ TEST_F(DialogLayoutTest, EveryControlSitsAtItsTemplatePlace)
             EXPECT_EQ(w->height(), expected.height());
         }
     }
+    // The gap between the preview and the layer list is the template's.
+    EXPECT_EQ(child<QWidget>(&dialog, "layerSelector")->x() - preview.width(),
+              controlRect(1006).x() - placeholder.width());
+}
+
+// The preview shows the design at one design pixel per logical pixel whatever the dialog
+// font's base units, and a frame on the design's last row is shown: with base units 8 x 15 the
+// placeholder is 720 x 450 pixels, too short for the picture.
+class PreviewAtOneToOne : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(PreviewAtOneToOne, ShowsTheLastRowOfTheDesign)
+{
+    MenuDesign design = testing::designWithButtons({0, 2});
+    design.buttonRegions.rects[0] = {440, 40, 480, 120};   // its frame's last row is row 479
+    CKestrelDlg dialog(FileSpec{"absent-design.psd"}, &design,
+                       DialogUnits(GetParam().width(), GetParam().height()));
+    dialog.show();
+    testing::choose(child<QComboBox>(&dialog, "layerSelector"), "Button Acttion");
+    ASSERT_EQ(dialog.view()->renderer().navSelection(), 0);
+
+    ASSERT_EQ(dialog.view()->geometry(), QRect(0, 0, 720, 480));
+    const QImage picture = dialog.view()->grab().toImage();
+    ASSERT_EQ(picture.size(), QSize(720, 480));
+    int red = 0;
+    for (int x = 40; x < 120; ++x) {
+        red += picture.pixel(x, 479) == qRgb(255, 0, 0) ? 1 : 0;
+    }
+    EXPECT_EQ(red, 80) << "the selected button's frame along row 479";
+}
+
+INSTANTIATE_TEST_SUITE_P(BaseUnits, PreviewAtOneToOne,
+                         ::testing::Values(QSize(8, 15), QSize(8, 16), QSize(6, 13), QSize(12, 22)));
+
+struct LayoutCase {
+    const char* what;
+    QSize baseUnits;
+    double ratio;
+    QSize room;
+    QSize preview;
+    QSize content;
+    bool scrolls;
+    int scrollBar = 0;
+};
+
+class SettingsLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SettingsLayoutTest, PreviewAndContentFitTheRoom)
+{
+    const LayoutCase& c = GetParam();
+    const DialogUnits units(c.baseUnits.width(), c.baseUnits.height());
+    const DialogTemplate& t = *findDialogTemplate(kSettingsDialogTemplate);
+    const SettingsLayout layout = layoutSettingsDialog(t, units, 1003, c.ratio, c.room, c.scrollBar);
+    EXPECT_EQ(layout.preview, c.preview);
+    EXPECT_EQ(layout.content, c.content);
+    EXPECT_EQ(layout.scrolls, c.scrolls);
+    const QSize placeholder = units.toPixels(t.control(1003)->rect).size();
+    EXPECT_EQ(layout.controlShiftX, layout.preview.width() - placeholder.width());
+    EXPECT_EQ(layout.buttonShiftY, std::max(0, layout.preview.height() - placeholder.height()));
+    if (!c.scrolls) {
+        EXPECT_TRUE(layout.content.width() <= c.room.width() && layout.content.height() <= c.room.height());
+    }
+}
+
+constexpr QSize kPlenty(4000, 3000);
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SettingsLayoutTest,
+    ::testing::Values(
+        // 1:1; the dialog grows by the 30 rows the placeholder lacks
+        LayoutCase{"base 8 x 15", {8, 15}, 1.0, kPlenty, {720, 480}, {1004, 527}, false},
+        LayoutCase{"base 8 x 16", {8, 16}, 1.0, kPlenty, {720, 480}, {1004, 530}, false},
+        LayoutCase{"small font", {6, 13}, 1.0, kPlenty, {720, 480}, {933, 521}, false},
+        // two device pixels per design pixel, the same logical size
+        LayoutCase{"double density", {8, 15}, 2.0, kPlenty, {720, 480}, {1004, 527}, false},
+        // 150 %: 1.5 device pixels per design pixel would not be exact; two are
+        LayoutCase{"150 %", {8, 15}, 1.5, kPlenty, {960, 640}, {1244, 687}, false},
+        // 150 % on 1920 x 1080: the bottom margin shrinks to the top margin
+        LayoutCase{"150 % on 1920 x 1080", {8, 15}, 1.5, QSize(1280, 720) - CKestrelDlg::frameAllowance(),
+                   {960, 640}, {1244, 660}, false},
+        // 150 % on 1366 x 768: one device pixel per design pixel, and the shorter margin
+        LayoutCase{"150 % on 1366 x 768", {8, 15}, 1.5, QSize(911, 512) - CKestrelDlg::frameAllowance(),
+                   {480, 320}, {764, 470}, false},
+        // 800 x 600: the preview shrinks until the controls fit beside it
+        LayoutCase{"800 x 600", {8, 15}, 1.0, QSize(800, 600) - CKestrelDlg::frameAllowance(),
+                   {506, 337}, {790, 497}, false},
+        // double density on 1366 x 768: one device pixel per design pixel, the rest scrolls
+        LayoutCase{"double density laptop", {8, 15}, 2.0, QSize(683, 384) - CKestrelDlg::frameAllowance(),
+                   {360, 240}, {644, 470}, true},
+        // the same with a narrower room: the vertical scroll bar leaves no room for half size
+        LayoutCase{"double density with a scroll bar", {8, 15}, 2.0, {660, 344}, {356, 237}, {640, 470},
+                   true, 20},
+        LayoutCase{"far too small", {8, 15}, 1.0, QSize(400, 300) - CKestrelDlg::frameAllowance(),
+                   {360, 240}, {644, 470}, true}),
+    [](const ::testing::TestParamInfo<LayoutCase>& param) {
+        std::string name = param.param.what;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });
+
+TEST_F(DialogLayoutTest, SmallScreenShrinksThePreviewAndKeepsEveryControlReachable)
+{
+    struct Screen {
+        QRect available;
+        qreal ratio;
+    };
+    for (const Screen screen : {Screen{QRect(0, 0, 800, 600), 1.0}, Screen{QRect(0, 0, 683, 384), 2.0},
+                                Screen{QRect(0, 0, 400, 300), 1.0}}) {
+        SCOPED_TRACE(std::to_string(screen.available.width()) + " x " +
+                     std::to_string(screen.available.height()));
+        dialog.fitTo(screen.available, screen.ratio);
+        dialog.show();
+        QApplication::processEvents();   // the scroll area settles its bars
+        const QSize room = screen.available.size() - CKestrelDlg::frameAllowance();
+        EXPECT_LE(dialog.width(), room.width());
+        EXPECT_LE(dialog.height(), room.height());
+        const QSize preview = dialog.view()->size();
+        EXPECT_LE(preview.width(), 720);
+        EXPECT_NEAR(preview.width() * 2.0 / 3.0, preview.height(), 1.0) << "the frame's shape";
+
+        // Every control can be scrolled into the window, and a scroll bar one way does not
+        // make the content scroll the other way too.
+        auto* scroll = child<QScrollArea>(&dialog, "settingsScroll");
+        ASSERT_NE(scroll, nullptr);
+        const QSize content = scroll->widget()->size();
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), content.height() > room.height());
+        if (content.width() + scroll->verticalScrollBar()->width() <= room.width()) {
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        }
+        for (const ControlTemplate& c : layout.controls) {
+            QWidget* w = child<QWidget>(&dialog, nameOf(c));
+            if (c.id == 1003 || !w->isVisible()) {
+                continue;
+            }
+            scroll->ensureWidgetVisible(w, 0, 0);
+            const QRect shown(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << nameOf(c).toStdString();
+        }
+    }
+}
+
+TEST_F(DialogLayoutTest, RememberedPositionIsKeptOnTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    const QSize allowance = CKestrelDlg::frameAllowance();
+
+    // The test screen is only as wide as the fitted dialog and its frame: x stays at the edge.
+    dialog.placeOnScreen(available.topLeft() + QPoint(0, 30));
+    EXPECT_EQ(dialog.pos(), available.topLeft() + QPoint(0, 30));
+
+    // Near the far corner: moved back so that the window and its frame stay on the screen.
+    dialog.placeOnScreen(available.bottomRight() - QPoint(5, 5));
+    EXPECT_EQ(dialog.pos(), QPoint(available.right() + 1 - dialog.width() - allowance.width(),
+                                   available.bottom() + 1 - dialog.height() - allowance.height()));
+    EXPECT_LE(dialog.width() + allowance.width(), available.width());
+    EXPECT_LE(dialog.height() + allowance.height(), available.height());
+}
+
+TEST(DialogPlacement, PositionOnNoScreenIsLeftToTheWindowSystem)
+{
+    MenuDesign design = testing::designWithButtons({0});
+    CKestrelDlg dialog(FileSpec{"absent-design.psd"}, &design);
+    dialog.placeOnScreen(QPoint(-30000, -30000));
+    EXPECT_FALSE(dialog.testAttribute(Qt::WA_Moved));
+    dialog.show();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(dialog.geometry()));
 }
 
 TEST_F(DialogLayoutTest, TextsAndItemsAreTheTemplates)
@@ -100,12 +289,6 @@ TEST_F(DialogLayoutTest, TextsAndItemsAreTheTemplates)
         EXPECT_EQ(testing::itemsOf(child<QComboBox>(&dialog, QStringLiteral("contrast_%1").arg(i))),
                   contrasts);
     }
-}
-
-TEST_F(DialogLayoutTest, PreviewSitsAtTheClientOriginWithThePlaceholdersSize)
-{
-    ASSERT_NE(dialog.view(), nullptr);
-    EXPECT_EQ(dialog.view()->geometry(), QRect(QPoint(0, 0), controlRect(1003).size()));
 }
 
 TEST_F(DialogLayoutTest, StateSwatchesLineUpWithTheLabelsAndTheContrastColumns)
@@ -137,14 +320,18 @@ TEST_F(DialogLayoutTest, StateSwatchesLineUpWithTheLabelsAndTheContrastColumns)
 TEST_F(DialogLayoutTest, TextSwatchesSitBesideTheirLabels)
 {
     EXPECT_EQ(child<CColorControl>(&dialog, "mainColorSwatch")->geometry(),
-              controlRect(1020).translated(90, 0));
+              child<QLabel>(&dialog, "mainColorLabel")->geometry().translated(90, 0));
     EXPECT_EQ(child<CColorControl>(&dialog, "buttonColorSwatch")->geometry(),
-              controlRect(1021).translated(90, 0));
+              child<QLabel>(&dialog, "buttonColorLabel")->geometry().translated(90, 0));
 }
 
 TEST_F(DialogLayoutTest, TabOrderFollowsTheTemplate)
 {
     auto* ok = child<QWidget>(&dialog, "okButton");
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), ok) << "the first control has the focus";
     EXPECT_EQ(ok->nextInFocusChain(), child<QWidget>(&dialog, "cancelButton"));
     EXPECT_EQ(child<QWidget>(&dialog, "cancelButton")->nextInFocusChain(),
               child<QWidget>(&dialog, "layerSelector"));

@@ -2,13 +2,20 @@
 // by the test.
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,7 +56,11 @@ public:
     QString outputFolder;                // empty: cancels the folder choice
     const char* settingsButton = "okButton";
 
+    // Runs in the settings dialog before the button is pressed.
+    std::function<void(CKestrelDlg&)> inSettings;
+
     int fileChoices = 0;
+    QString fileStart;
     int folderChoices = 0;
     QString folderStart;
     int settingsRuns = 0;
@@ -58,8 +69,9 @@ public:
     InteractivePrompts prompts()
     {
         InteractivePrompts p;
-        p.chooseDesignFile = [this] {
+        p.chooseDesignFile = [this](const QString& start) {
             ++fileChoices;
+            fileStart = start;
             return designFile;
         };
         p.chooseOutputFolder = [this](const QString& start) {
@@ -70,7 +82,10 @@ public:
         p.runSettings = [this](CKestrelDlg& dialog) {
             ++settingsRuns;
             // Pressed once the dialog's modal loop runs.
-            QTimer::singleShot(0, &dialog, [&dialog, button = settingsButton] {
+            QTimer::singleShot(0, &dialog, [this, &dialog, button = settingsButton] {
+                if (inSettings) {
+                    inSettings(dialog);
+                }
                 dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
             });
             return dialog.exec();
@@ -92,39 +107,61 @@ protected:
         testing::writeMenuFixture(testing::menuFixture(), design);
     }
 
+    int run(const QString& designPath, const QString& folder)
+    {
+        return runInteractiveSession(designPath, folder, user.prompts(), settings);
+    }
+
     QTemporaryDir temp;
     fs::path root;
     fs::path design;
     ScriptedUser user;
+    // What the runs remember, in the test's own folder.
+    QSettings settings{temp.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
 };
+
+// `kestrel generate` run as a program of its own, without a display: its bitmaps must not
+// depend on the screen any more than the interactive run's.
+void generateWithTheProgram(const fs::path& design, const fs::path& folder)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel"),
+                  {QStringLiteral("generate"), QStringLiteral("--quiet"), qpath(design), qpath(folder)});
+    ASSERT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(process.exitCode(), kExitOk) << process.readAllStandardError().toStdString();
+}
 
 TEST_F(InteractiveRunTest, OkWritesTheSameFilesAsTheGenerateCommand)
 {
     user.designFile = qpath(design);
     user.outputFolder = qpath(root / "out");
-    EXPECT_EQ(runInteractiveSession({}, {}, user.prompts()), kExitOk);
+    EXPECT_EQ(run({}, {}), kExitOk);
     EXPECT_EQ(user.fileChoices, 1);
     EXPECT_EQ(user.folderChoices, 1);
     EXPECT_EQ(user.folderStart, qpath(root / "designs"));
     EXPECT_EQ(user.settingsRuns, 1);
     EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join('\n').toStdString();
 
-    GenerateOptions generate;
-    generate.designPath = design.string();
-    generate.folderPath = (root / "by-command").string();
-    generate.quiet = true;
-    ASSERT_EQ(runGenerateCommand(generate), kExitOk);
-
+    generateWithTheProgram(design, root / "by-command");
     const auto interactive = folderContents(root / "out");
     const auto command = folderContents(root / "by-command");
     EXPECT_TRUE(interactive.count("GP1.txt") && interactive.count("GroupList.txt"));
     EXPECT_TRUE(interactive.count("DSC_BG.bmp") && interactive.count("DSC_SP.bmp"));
-    EXPECT_EQ(interactive, command);
+    ASSERT_EQ(interactive.size(), command.size());
+    for (const auto& [name, bytes] : command) {
+        EXPECT_TRUE(interactive.count(name) && interactive.at(name) == bytes) << name << " differs";
+    }
 }
 
 TEST_F(InteractiveRunTest, CancelledFileChoiceEndsQuietly)
 {
-    EXPECT_EQ(runInteractiveSession({}, {}, user.prompts()), kExitOk);
+    EXPECT_EQ(run({}, {}), kExitOk);
     EXPECT_EQ(user.fileChoices, 1);
     EXPECT_EQ(user.folderChoices, 0);
     EXPECT_EQ(user.settingsRuns, 0);
@@ -134,7 +171,7 @@ TEST_F(InteractiveRunTest, CancelledFileChoiceEndsQuietly)
 TEST_F(InteractiveRunTest, CancelledFolderChoiceWritesBesideTheDesign)
 {
     user.designFile = qpath(design);
-    EXPECT_EQ(runInteractiveSession({}, {}, user.prompts()), kExitOk);
+    EXPECT_EQ(run({}, {}), kExitOk);
     EXPECT_EQ(user.folderChoices, 1);
     EXPECT_EQ(user.settingsRuns, 1);
     EXPECT_TRUE(fs::exists(root / "designs" / "GP1.txt"));
@@ -145,7 +182,7 @@ TEST_F(InteractiveRunTest, CancelledFolderChoiceWritesBesideTheDesign)
 TEST_F(InteractiveRunTest, CancelInTheSettingsDialogWritesNothing)
 {
     user.settingsButton = "cancelButton";
-    EXPECT_EQ(runInteractiveSession(qpath(design), qpath(root / "out"), user.prompts()), kExitOk);
+    EXPECT_EQ(run(qpath(design), qpath(root / "out")), kExitOk);
     EXPECT_EQ(user.settingsRuns, 1);
     EXPECT_TRUE(fs::is_empty(root / "out"));
     EXPECT_TRUE(user.problems.isEmpty());
@@ -153,14 +190,14 @@ TEST_F(InteractiveRunTest, CancelInTheSettingsDialogWritesNothing)
 
 TEST_F(InteractiveRunTest, ChoicesOnTheCommandLineAreNotAskedAgain)
 {
-    EXPECT_EQ(runInteractiveSession(qpath(design), qpath(root / "new" / "folder"), user.prompts()),
+    EXPECT_EQ(run(qpath(design), qpath(root / "new" / "folder")),
               kExitOk);
     EXPECT_EQ(user.fileChoices, 0);
     EXPECT_EQ(user.folderChoices, 0);
     EXPECT_TRUE(fs::exists(root / "new" / "folder" / "GP1.txt")) << "a missing folder is made";
 
     user.outputFolder = qpath(root / "out");
-    EXPECT_EQ(runInteractiveSession(qpath(design), {}, user.prompts()), kExitOk);
+    EXPECT_EQ(run(qpath(design), {}), kExitOk);
     EXPECT_EQ(user.fileChoices, 0);
     EXPECT_EQ(user.folderChoices, 1);
     EXPECT_TRUE(fs::exists(root / "out" / "GP1.txt"));
@@ -177,7 +214,7 @@ TEST_F(InteractiveRunTest, RefusedDesignShowsTheReasonAndNeverOpensTheDialog)
     ASSERT_FALSE(analyzeDesign(spec, unused, &reason));
 
     user.outputFolder = qpath(root / "out");
-    EXPECT_EQ(runInteractiveSession(qpath(small), {}, user.prompts()), kExitDesignRefused);
+    EXPECT_EQ(run(qpath(small), {}), kExitDesignRefused);
     EXPECT_EQ(user.settingsRuns, 0);
     ASSERT_EQ(user.problems.size(), 1);
     // The same words as the command line: "DESIGN: reason".
@@ -189,7 +226,7 @@ TEST_F(InteractiveRunTest, OutputsThatCannotBeWrittenAreListed)
 {
     // A folder where GP1.txt should go: that one output cannot be written.
     fs::create_directories(root / "out" / "GP1.txt");
-    EXPECT_EQ(runInteractiveSession(qpath(design), qpath(root / "out"), user.prompts()),
+    EXPECT_EQ(run(qpath(design), qpath(root / "out")),
               kExitOutputFailed);
     ASSERT_EQ(user.problems.size(), 1);
     EXPECT_TRUE(user.problems[0].contains("GP1.txt: not written: ")) << user.problems[0].toStdString();
@@ -198,10 +235,107 @@ TEST_F(InteractiveRunTest, OutputsThatCannotBeWrittenAreListed)
     // An output folder that cannot be made.
     user.problems.clear();
     std::ofstream(root / "plain-file") << "x";
-    EXPECT_EQ(runInteractiveSession(qpath(design), qpath(root / "plain-file"), user.prompts()),
+    EXPECT_EQ(run(qpath(design), qpath(root / "plain-file")),
               kExitOutputFailed);
     ASSERT_EQ(user.problems.size(), 1);
     EXPECT_TRUE(user.problems[0].contains("the output folder cannot be made"));
+}
+
+TEST_F(InteractiveRunTest, TheChoicesOpenWhereTheLastRunLeftThem)
+{
+    // A fresh start: the file choice opens anywhere, the folder choice beside the design.
+    fs::create_directories(root / "elsewhere");
+    user.designFile = qpath(design);
+    user.outputFolder = qpath(root / "elsewhere");
+    user.settingsButton = "cancelButton";
+    EXPECT_EQ(run({}, {}), kExitOk);
+    EXPECT_EQ(user.fileStart, QString());
+    EXPECT_EQ(user.folderStart, qpath(root / "designs"));
+
+    // The next run, as a new program: both open where the last choices were.
+    ScriptedUser next;
+    next.designFile = qpath(design);
+    next.outputFolder = qpath(root / "out");
+    next.settingsButton = "cancelButton";
+    user = next;
+    QSettings reread(settings.fileName(), QSettings::IniFormat);
+    settings.sync();
+    EXPECT_EQ(runInteractiveSession({}, {}, user.prompts(), reread), kExitOk);
+    EXPECT_EQ(user.fileStart, qpath(root / "designs"));
+    EXPECT_EQ(user.folderStart, qpath(root / "elsewhere"));
+    reread.sync();
+
+    // A design given on the command line counts too; a remembered folder that is gone is not
+    // offered again.
+    fs::create_directories(root / "more");
+    const fs::path other = root / "more" / "other.psd";
+    testing::writeMenuFixture(testing::menuFixture(), other);
+    fs::remove_all(root / "out");
+    QSettings third(settings.fileName(), QSettings::IniFormat);
+    EXPECT_EQ(runInteractiveSession(qpath(other), {}, user.prompts(), third), kExitOk);
+    EXPECT_EQ(user.folderStart, qpath(root / "more"));
+    EXPECT_EQ(runInteractiveSession({}, {}, user.prompts(), third), kExitOk);
+    EXPECT_EQ(user.fileStart, qpath(root / "more"));
+}
+
+TEST_F(InteractiveRunTest, CustomColoursAndTheDialogPositionAreKept)
+{
+    const QColor kept(0x12, 0x34, 0x56);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint place = available.topLeft() + QPoint(0, 25);
+    user.settingsButton = "cancelButton";
+    user.inSettings = [&](CKestrelDlg& dialog) {
+        QColorDialog::setCustomColor(5, kept);   // as the colour picker does
+        dialog.move(place);
+    };
+    EXPECT_EQ(run(qpath(design), qpath(root / "out")), kExitOk);
+
+    // A new program starts with its own custom colours and places the dialog itself.
+    QColorDialog::setCustomColor(5, Qt::white);
+    QColor offered;
+    QPoint shownAt;
+    user.inSettings = [&](CKestrelDlg& dialog) {
+        offered = QColorDialog::customColor(5);
+        shownAt = dialog.pos();
+    };
+    QSettings reread(settings.fileName(), QSettings::IniFormat);
+    settings.sync();
+    EXPECT_EQ(runInteractiveSession(qpath(design), qpath(root / "out"), user.prompts(), reread), kExitOk);
+    EXPECT_EQ(offered, kept);
+    EXPECT_EQ(shownAt, place);
+    QColorDialog::setCustomColor(5, Qt::white);
+}
+
+TEST_F(InteractiveRunTest, NothingOfTheDesignIsRemembered)
+{
+    // The first run changes a contrast and a text size and writes its files.
+    user.inSettings = [](CKestrelDlg& dialog) {
+        auto* contrast = dialog.findChild<QComboBox*>(QStringLiteral("contrast_0"));
+        contrast->setCurrentIndex(contrast->count() - 1);
+        auto* size = dialog.findChild<QComboBox*>(QStringLiteral("mainSizeCombo"));
+        size->setCurrentIndex(size->count() - 1);
+        emit size->activated(size->count() - 1);
+    };
+    EXPECT_EQ(run(qpath(design), qpath(root / "out")), kExitOk);
+
+    // The next run on the same design shows the design's own analysis again.
+    MenuDesign analysed;
+    ASSERT_TRUE(analyzeDesign(FileSpec{design.string()}, analysed, nullptr));
+    QString contrastShown;
+    QString sizeShown;
+    user.inSettings = [&](CKestrelDlg& dialog) {
+        contrastShown = dialog.findChild<QComboBox*>(QStringLiteral("contrast_0"))->currentText();
+        sizeShown = dialog.findChild<QComboBox*>(QStringLiteral("mainSizeCombo"))->currentText();
+    };
+    user.settingsButton = "cancelButton";
+    settings.sync();
+    QSettings reread(settings.fileName(), QSettings::IniFormat);
+    EXPECT_EQ(runInteractiveSession(qpath(design), qpath(root / "out"), user.prompts(), reread), kExitOk);
+    EXPECT_EQ(contrastShown, QStringLiteral("%1").arg(analysed.stateContrast[0][0], 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(sizeShown, QString::number(analysed.mainFontSize));
+    QStringList keys = reread.allKeys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"customColors", "designFolder", "dialogPosition", "outputFolder"}));
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ TEST_F(SettingsDialogTest, AClickOnNextInTheTextPreviewEditsNextOnly)
     // N's text area is the third one: rows 350 .. 379, columns 280 .. 359 of the design.
     CKestrelView* view = dialog->view();
     const QPoint inside(320 * view->width() / 720, 365 * view->height() / 480);
-    const Point16 point = view->designPointAt(inside.x(), inside.y());
+    const Point16 point = view->designPointAt(inside);
     ASSERT_TRUE(point.h >= 280 && point.h < 360 && point.v >= 350 && point.v < 380);
     QTest::mouseClick(view, Qt::LeftButton, {}, inside);
     ASSERT_EQ(renderer().textSelection(), kButtonNext);

@@ -51,7 +51,7 @@ protected:
         EXPECT_EQ(std::uint8_t(bytes[28]) | std::uint8_t(bytes[29]) << 8, 24);   // biBitCount
         EXPECT_EQ(le32(bytes, 30), 0u);                                           // BI_RGB
         // Pixels right after the 40-byte info header; rows padded to four bytes with zeros;
-        // 72 pixels per inch across and down.
+        // 72 pixels per inch across and down, not the screen's resolution.
         const PixelMap& map = *o.pixelMap();
         const int rowSize = (map.width() * 3 + 3) / 4 * 4;
         EXPECT_EQ(le32(bytes, 10), 54u);

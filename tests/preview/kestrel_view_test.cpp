@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include <QColor>
 #include <QEvent>
 #include <QImage>
 #include <QPixmap>
@@ -51,7 +52,7 @@ TEST_F(ViewTest, ClickOnAHalfSizeViewSelectsTheButtonAtTheDesignPoint)
 {
     showView();
     view.renderer().setMode(kModeNavigation);
-    EXPECT_EQ(view.designPointAt(100, 50), (Point16{100, 200}));
+    EXPECT_EQ(view.designPointAt(QPointF(100, 50)), (Point16{100, 200}));
 
     click(100, 50);   // design point h 200, v 100: the top-left pixel of button 1
     EXPECT_EQ(view.renderer().navSelection(), 0);
@@ -118,54 +119,123 @@ TEST_F(ViewTest, SelectOperationsRefreshTheControlsOnlyOnAChange)
 struct DesignPointCase {
     int width;
     int height;
-    int x;
-    int y;
+    QPointF at;
     Point16 expected;   // v, h
 };
 
 class DesignPointTest : public ::testing::TestWithParam<DesignPointCase> {};
 
-TEST_P(DesignPointTest, WidgetPointScalesToTheFrameTruncated)
+TEST_P(DesignPointTest, WidgetPointFallsOnTheDesignPixelItShows)
 {
     const DesignPointCase& c = GetParam();
     CKestrelView view;
     view.resize(c.width, c.height);
-    EXPECT_EQ(view.designPointAt(c.x, c.y), c.expected);
+    EXPECT_EQ(view.designPointAt(c.at), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, DesignPointTest,
-                         ::testing::Values(DesignPointCase{360, 240, 100, 50, {100, 200}},
-                                           DesignPointCase{360, 240, 0, 0, {0, 0}},
-                                           DesignPointCase{360, 240, 359, 239, {478, 718}},
-                                           DesignPointCase{720, 480, 719, 479, {479, 719}},
-                                           DesignPointCase{500, 333, 499, 332, {478, 718}},
-                                           DesignPointCase{1000, 700, 1, 1, {0, 0}},
-                                           DesignPointCase{1000, 700, 2, 2, {1, 1}}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DesignPointTest,
+    ::testing::Values(DesignPointCase{720, 480, {0, 0}, {0, 0}},
+                      DesignPointCase{720, 480, {719.9, 479.9}, {479, 719}},
+                      DesignPointCase{720, 480, {100.5, 50.99}, {50, 100}},
+                      DesignPointCase{360, 240, {100, 50}, {100, 200}},
+                      DesignPointCase{360, 240, {359, 239}, {478, 718}},
+                      // 720 x 450: widget row 449 shows design rows 478.9 to 479.9
+                      DesignPointCase{720, 450, {0, 449}, {478, 0}},
+                      DesignPointCase{720, 450, {0, 449.5}, {479, 0}},
+                      DesignPointCase{500, 333, {499, 332}, {478, 718}},
+                      DesignPointCase{1000, 700, {1, 1}, {0, 0}},
+                      DesignPointCase{1000, 700, {2, 2}, {1, 1}},
+                      // outside the widget (a press dragged out): the nearest edge pixel
+                      DesignPointCase{720, 480, {-3, 900}, {479, 0}}));
 
-// The grabbed widget against the composed picture sampled by nearest neighbour.
-int pixelsUnlikeTheScaledPicture(const QImage& image, const Offscreen& composed)
+// Device pixels that are not whole logical pixels: every device pixel of the picture, reached
+// through the logical position the window system reports for it, falls on the design pixel it
+// shows.
+TEST(DesignPointAtARatio, EveryDevicePixelFallsOnItsDesignPixel)
 {
-    int wrong = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const std::uint32_t shown = image.pixel(x, y) & 0xFFFFFFu;
-            wrong += shown != pixelAt(composed, x * 720 / image.width(), y * 480 / image.height()) ? 1 : 0;
+    struct Case {
+        qreal ratio;
+        QSize picture;
+    };
+    for (const Case c : {Case{1.5, {720, 480}}, Case{1.5, {1440, 960}}, Case{1.25, {720, 480}},
+                         Case{1.75, {1440, 960}}, Case{2.0, {1440, 960}}}) {
+        int wrong = 0;
+        for (int device = 0; device < c.picture.width(); ++device) {
+            const QPointF logical(device / c.ratio, device / c.ratio * 2 / 3);
+            const Point16 p = CKestrelView::designPointAt(logical, c.ratio, c.picture);
+            wrong += p.h != device * 720 / c.picture.width() ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << "ratio " << c.ratio << ", " << c.picture.width() << " pixels";
+    }
+}
+
+// The picture present() makes for a destination of the widget's size.
+QImage presented(PreviewRenderer& renderer, QSize size)
+{
+    const Rect16 r{0, 0, static_cast<std::int16_t>(size.height()), static_cast<std::int16_t>(size.width())};
+    Offscreen screen(r, 32);
+    renderer.present(screen.port(), r);
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixel(x, y, 0xFF000000u | pixelAt(screen, x, y));
         }
     }
-    return wrong;
+    return image;
 }
 
-TEST_F(ViewTest, PaintsTheComposedPictureScaledWithoutSmoothing)
+TEST_F(ViewTest, PaintsThePresentedPicturePixelForPixel)
 {
     showView();
     view.renderer().setMode(kModeNavigation);
     view.renderer().selectNavButton(kAllButtons);
-    for (const QSize size : {QSize(360, 240), QSize(500, 333), QSize(720, 480), QSize(900, 500)}) {
+    for (const QSize size : {QSize(720, 480), QSize(360, 240), QSize(720, 450), QSize(500, 333),
+                             QSize(1440, 960)}) {
         view.resize(size);
-        const QImage image = view.grab().toImage();
+        const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(image.size(), size);
-        EXPECT_EQ(pixelsUnlikeTheScaledPicture(image, *view.renderer().composed()), 0)
-            << size.width() << " x " << size.height();
+        EXPECT_EQ(image, presented(view.renderer(), size)) << size.width() << " x " << size.height();
+    }
+    view.resize(720, 480);
+    const QImage oneToOne = view.grab().toImage();
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            wrong += (oneToOne.pixel(x, y) & 0xFFFFFFu) != pixelAt(*view.renderer().composed(), x, y);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "at 720 x 480 the widget shows the composed picture itself";
+}
+
+TEST_F(ViewTest, AFrameOnTheLastRowStaysVisibleWhenTheViewIsShorter)
+{
+    // Button 8's frame, moved to the bottom edge: its last row is design row 479, and the row
+    // above it shows the button's artwork.
+    MenuDesign design = sampleDesign();
+    design.buttonRegions.rects[7] = Rect16{440, 400, 480, 480};
+    view.renderer().setDesign(design);
+    view.renderer().setMode(kModeNavigation);
+    view.renderer().selectNavButton(7);
+    ASSERT_EQ(pixelAt(*view.renderer().composed(), 420, 479), kRed);
+    ASSERT_EQ(pixelAt(*view.renderer().composed(), 420, 478), kArtColor);
+
+    struct Case {
+        QSize size;
+        double frameShare;   // of design row 479 in the view's last row
+    };
+    for (const Case c : {Case{QSize(720, 450), 15.0 / 16}, Case{QSize(480, 320), 2.0 / 3}}) {
+        view.resize(c.size);
+        const QImage image = view.grab().toImage();
+        const QColor shown(image.pixel(420 * c.size.width() / 720, c.size.height() - 1));
+        const QColor art(kArtColor);
+        const auto blend = [&c](int frame, int below) {
+            return frame * c.frameShare + below * (1 - c.frameShare);
+        };
+        SCOPED_TRACE(std::to_string(c.size.width()) + " x " + std::to_string(c.size.height()));
+        EXPECT_NEAR(shown.red(), blend(255, art.red()), 1.0);
+        EXPECT_NEAR(shown.green(), blend(0, art.green()), 1.0);
+        EXPECT_NEAR(shown.blue(), blend(0, art.blue()), 1.0);
     }
 }
 
@@ -175,7 +245,8 @@ TEST_F(ViewTest, WidgetBeyondPixelMapCoordinatesPaintsNothing)
     const QImage image = view.grab().toImage();   // must not read outside any buffer
     EXPECT_EQ(image.width(), 40000);
     view.resize(360, 240);
-    EXPECT_EQ(pixelsUnlikeTheScaledPicture(view.grab().toImage(), *view.renderer().composed()), 0);
+    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              presented(view.renderer(), QSize(360, 240)));
 }
 
 TEST_F(ViewTest, PaintsWithoutErasingFirst)

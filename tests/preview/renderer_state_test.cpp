@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+
 #include <vector>
 
 #include "imaging/port.h"
@@ -299,29 +301,47 @@ TEST_F(RendererStateTest, ClicksInOtherModesChangeNothing)
 
 // --- present --------------------------------------------------------------------------------------
 
-TEST_F(RendererStateTest, PresentScalesByNearestNeighbourToTheDestination)
+TEST_F(RendererStateTest, PresentRepeatsPixelsAtWholeMultiplesAndAveragesWhenSmaller)
 {
     renderer.setMode(kModeNavigation);
     renderer.selectNavButton(0);
     const Offscreen& composed = *renderer.composed();
-
-    struct Size {
-        int w;
-        int h;
+    const auto screenOf = [](int w, int h) {
+        return Rect16{0, 0, static_cast<std::int16_t>(h), static_cast<std::int16_t>(w)};
     };
-    for (const Size s : {Size{720, 480}, Size{360, 240}, Size{500, 333}, Size{1000, 700}}) {
-        Offscreen screen(Rect16{0, 0, static_cast<std::int16_t>(s.h), static_cast<std::int16_t>(s.w)}, 32);
+
+    for (const int k : {1, 2, 3}) {
+        Offscreen screen(screenOf(720 * k, 480 * k), 32);
         screen.fill(0xFF000000u);
-        renderer.present(screen.port(), Rect16{0, 0, static_cast<std::int16_t>(s.h), static_cast<std::int16_t>(s.w)});
+        renderer.present(screen.port(), screenOf(720 * k, 480 * k));
         int wrong = 0;
-        for (int y = 0; y < s.h; ++y) {
-            for (int x = 0; x < s.w; ++x) {
-                wrong += pixelAt(screen, x, y) != pixelAt(composed, x * 720 / s.w, y * 480 / s.h) ? 1 : 0;
+        for (int y = 0; y < 480 * k; ++y) {
+            for (int x = 0; x < 720 * k; ++x) {
+                wrong += pixelAt(screen, x, y) != pixelAt(composed, x / k, y / k) ? 1 : 0;
             }
         }
-        EXPECT_EQ(wrong, 0) << s.w << " x " << s.h;
+        EXPECT_EQ(wrong, 0) << "scale " << k;
     }
-    renderer.present(nullptr, Rect16{0, 0, 480, 720});   // no port: nothing happens
+
+    // Half size: every pixel is the mean of its 2 x 2 block, channel by channel, rounded.
+    Offscreen half(screenOf(360, 240), 32);
+    renderer.present(half.port(), screenOf(360, 240));
+    int wrong = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 360; ++x) {
+            std::uint32_t expected = 0;
+            for (const int shift : {16, 8, 0}) {
+                int sum = 0;
+                for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                    sum += (pixelAt(composed, 2 * x + p.x(), 2 * y + p.y()) >> shift) & 0xFF;
+                }
+                expected |= std::uint32_t((sum + 2) / 4) << shift;
+            }
+            wrong += pixelAt(half, x, y) != expected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    renderer.present(nullptr, screenOf(720, 480));   // no port: nothing happens
 }
 
 }  // namespace

@@ -48,10 +48,11 @@ void CColorControl::setColorChooser(ColorChooser chooser)
 
 void CColorControl::paintEvent(QPaintEvent*)
 {
+    // Filled rectangles on whole logical pixels: the outline stays one logical pixel wide and
+    // sharp at any device pixel ratio (a pen's line would be one device pixel and shifted).
     QPainter painter(this);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(QColor(color_.red, color_.green, color_.blue));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), QColor(color_.red, color_.green, color_.blue));
 }
 
 void CColorControl::mousePressEvent(QMouseEvent* event)

@@ -1,9 +1,17 @@
 #include "ui/dialog/kestrel_dlg.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 #include "ui/dialog/about_dialog.h"
 #include "ui/dialog/app_icon.h"
@@ -64,12 +72,19 @@ void selectItem(QComboBox* combo, int item)
 }  // namespace
 
 CKestrelDlg::CKestrelDlg(const FileSpec& designFile, MenuDesign* design, QWidget* parent)
+    : CKestrelDlg(designFile, design,
+                  DialogUnits(templateFont(*findDialogTemplate(kSettingsDialogTemplate))), parent)
+{
+}
+
+CKestrelDlg::CKestrelDlg(const FileSpec& designFile, MenuDesign* design, const DialogUnits& units,
+                         QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       icon_(applicationIcon()),
       designFile_(designFile),
       design_(design),
-      units_(templateFont(*findDialogTemplate(kSettingsDialogTemplate)))
+      units_(units)
 {
     OnInitDialog();
 }
@@ -82,8 +97,15 @@ void CKestrelDlg::OnInitDialog()
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(fromUtf8(t.caption));
     setFont(templateFont(t));
-    controls_.build(this, t, units_, icon_);
-    setFixedSize(units_.toPixels(t.rect).size());
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("settingsScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->setFocusPolicy(Qt::NoFocus);   // the first control takes the focus, as in the template
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("settingsContent"));
+    controls_.build(content_, t, units_, icon_);
+    scroll_->setWidget(content_);
     for (int i = 0; i < 12; ++i) {
         contrastCombos_[static_cast<std::size_t>(i)] = controls_.combo(kContrastIds[static_cast<std::size_t>(i)]);
     }
@@ -110,6 +132,76 @@ void CKestrelDlg::OnInitDialog()
     controls_.widget(kIdPreviewNote)->show();
 
     connectHandlers();
+
+    for (const auto& [control, widget] : controls_.all()) {
+        const bool pushButton =
+            control->kind == ControlKind::DefaultButton || control->kind == ControlKind::Button;
+        placed_.push_back({widget, widget->pos(), pushButton});
+    }
+    for (CColorControl* swatch : stateSwatches_) {
+        placed_.push_back({swatch, swatch->pos(), false});
+    }
+    for (CColorControl* swatch : {mainColorSwatch_, buttonColorSwatch_}) {
+        placed_.push_back({swatch, swatch->pos(), false});
+    }
+    const QSize unlimited(INT_MAX / 4, INT_MAX / 4);
+    applyLayout(layoutSettingsDialog(t, units_, kIdPlaceholder, devicePixelRatioF(), unlimited),
+                unlimited);
+}
+
+void CKestrelDlg::applyLayout(const SettingsLayout& layout, QSize room)
+{
+    layout_ = layout;
+    for (const Placed& p : placed_) {
+        p.widget->move(p.templatePlace +
+                       QPoint(layout.controlShiftX, p.pushButton ? layout.buttonShiftY : 0));
+    }
+    view_->setGeometry(QRect(QPoint(0, 0), layout.preview));
+    content_->setFixedSize(layout.content);
+    // Where the content scrolls one way, its scroll bar takes room the other way.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    const bool scrollsDown = layout.content.height() > room.height();
+    const bool scrollsAcross = layout.content.width() + (scrollsDown ? bar : 0) > room.width();
+    const QSize outer(std::min(layout.content.width() + (scrollsDown ? bar : 0), room.width()),
+                      std::min(layout.content.height() + (scrollsAcross ? bar : 0), room.height()));
+    setFixedSize(outer);
+    scroll_->setGeometry(QRect(QPoint(0, 0), outer));
+}
+
+void CKestrelDlg::fitTo(const QRect& available, qreal ratio)
+{
+    const QSize room = (available.size() - frameAllowance()).expandedTo(QSize(1, 1));
+    applyLayout(layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_,
+                                     kIdPlaceholder, ratio, room,
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_)),
+                room);
+}
+
+void CKestrelDlg::placeOnScreen(std::optional<QPoint> topLeft)
+{
+    QScreen* screen = topLeft ? QGuiApplication::screenAt(*topLeft) : nullptr;
+    const bool remembered = screen != nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    }
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    fitTo(available, screen->devicePixelRatio());
+    if (remembered) {
+        // The whole window, frame included, stays inside the free area; the top-left corner
+        // wins where the window is larger.
+        const QSize outer = size() + frameAllowance();
+        const int x = std::max(available.left(),
+                               std::min(topLeft->x(), available.right() + 1 - outer.width()));
+        const int y = std::max(available.top(),
+                               std::min(topLeft->y(), available.bottom() + 1 - outer.height()));
+        move(x, y);
+    }
 }
 
 void CKestrelDlg::installAboutItem()
@@ -134,13 +226,11 @@ void CKestrelDlg::installAboutItem()
 
 void CKestrelDlg::createPreview()
 {
-    // The preview sits at the client origin with the placeholder's size.
-    const QRect placeholder = controls_.widget(kIdPlaceholder)->geometry();
-    view_ = new CKestrelView(this);
+    // The preview sits at the client origin; its size is the layout's (applyLayout).
+    view_ = new CKestrelView(content_);
     view_->setObjectName(QStringLiteral("preview"));
     view_->attachDesignFile(designFile_);
     view_->setSelectionListener(this);
-    view_->setGeometry(QRect(QPoint(0, 0), placeholder.size()));
     view_->show();
     view_->renderer().setDesign(*design_);
     view_->renderer().setMode(kModeBackground);
@@ -148,7 +238,7 @@ void CKestrelDlg::createPreview()
 
 CColorControl* CKestrelDlg::createSwatch(const QRect& rect, const char* name)
 {
-    auto* swatch = new CColorControl(this);
+    auto* swatch = new CColorControl(content_);
     swatch->setObjectName(QString::fromLatin1(name));
     swatch->setGeometry(rect);
     swatch->hide();
@@ -455,10 +545,11 @@ void CKestrelDlg::showAboutBox()
     about.exec();
 }
 
-#ifdef Q_OS_WIN
 void CKestrelDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    shown_ = true;
+#ifdef Q_OS_WIN
     if (systemMenuReady_) {
         return;
     }
@@ -469,8 +560,10 @@ void CKestrelDlg::showEvent(QShowEvent* event)
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, kAboutCommand, reinterpret_cast<LPCWSTR>(text.utf16()));
     }
+#endif
 }
 
+#ifdef Q_OS_WIN
 bool CKestrelDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     const MSG* msg = static_cast<const MSG*>(message);

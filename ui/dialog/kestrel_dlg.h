@@ -3,29 +3,53 @@
 // groups of controls that edit the menu design in place (colour grid, navigation, text).
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include <QDialog>
 #include <QIcon>
+#include <QPoint>
+#include <QRect>
 
 #include "analysis/menu_design.h"
 #include "analysis/scanners.h"
 #include "imaging/file_spec.h"
 #include "ui/dialog/color_control.h"
 #include "ui/dialog/dialog_units.h"
+#include "ui/dialog/settings_layout.h"
 #include "ui/dialog/template_controls.h"
 #include "ui/preview/kestrel_view.h"
 
 class QAction;
 class QComboBox;
+class QScreen;
+class QScrollArea;
 
 namespace kestrel {
 
 class CKestrelDlg : public QDialog, public SelectionListener, public ColorSwatchOwner {
     Q_OBJECT
 public:
-    // The design is edited in place and must outlive the dialog.
+    // The design is edited in place and must outlive the dialog. The template is converted with
+    // the base units of its font, or with `units` where they are given.
     CKestrelDlg(const FileSpec& designFile, MenuDesign* design, QWidget* parent = nullptr);
+    CKestrelDlg(const FileSpec& designFile, MenuDesign* design, const DialogUnits& units,
+                QWidget* parent = nullptr);
     ~CKestrelDlg() override;
+
+    // Lays the dialog out for a screen's free area (logical pixels) and device pixel ratio.
+    // Until then it has the layout of a screen with room to spare.
+    void fitTo(const QRect& available, qreal ratio);
+    // Fits the dialog to the screen that holds `topLeft` and moves it there, kept inside the
+    // screen's free area; without a position (or on no screen) it fits the screen under the
+    // mouse and leaves the placing to the window system.
+    void placeOnScreen(std::optional<QPoint> topLeft);
+    const SettingsLayout& layout() const { return layout_; }
+    // True once the dialog has been on the screen (its position then means something).
+    bool hasBeenShown() const { return shown_; }
+    // Room for the frame and title bar that the window system adds around the client area;
+    // their real size is known only once the window is shown.
+    static QSize frameAllowance() { return {10, 40}; }
 
     // Brings the navigation or text controls in line with the preview's selection.
     void refreshSelectionControls() override;
@@ -42,13 +66,14 @@ public slots:
     void accept() override;
 
 protected:
-#ifdef Q_OS_WIN
     void showEvent(QShowEvent* event) override;
+#ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
 
 private:
     void OnInitDialog();
+    void applyLayout(const SettingsLayout& layout, QSize room);
     void OnOK();
     void installAboutItem();
     void createPreview();
@@ -78,13 +103,26 @@ private:
     MenuDesign* design_;
     PresentButtonList presentButtons_;
     DialogUnits units_;
+    // Holds every control; scrolled only where the screen is smaller than the dialog.
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
     TemplateControls controls_;
+    // Every control and swatch at its template place, and whether it is a push button (those
+    // move down with the preview's bottom edge).
+    struct Placed {
+        QWidget* widget;
+        QPoint templatePlace;
+        bool pushButton;
+    };
+    std::vector<Placed> placed_;
+    SettingsLayout layout_;
     CKestrelView* view_ = nullptr;
     CColorControl* mainColorSwatch_ = nullptr;
     CColorControl* buttonColorSwatch_ = nullptr;
     std::array<CColorControl*, 16> stateSwatches_{};
     std::array<QComboBox*, 12> contrastCombos_{};
     QAction* aboutAction_ = nullptr;
+    bool shown_ = false;
 #ifdef Q_OS_WIN
     bool systemMenuReady_ = false;
 #endif

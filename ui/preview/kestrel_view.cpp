@@ -1,5 +1,6 @@
 #include "ui/preview/kestrel_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -64,15 +65,30 @@ PreviewRenderer& CKestrelView::renderer()
     return *renderer_;
 }
 
-Point16 CKestrelView::designPointAt(int x, int y) const
+QSize CKestrelView::pictureSize() const
 {
-    const std::int32_t w = width();
-    const std::int32_t h = height();
-    if (w <= 0 || h <= 0) {
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(width() * ratio), qRound(height() * ratio)};
+}
+
+Point16 CKestrelView::designPointAt(QPointF point) const
+{
+    return designPointAt(point, devicePixelRatioF(), pictureSize());
+}
+
+Point16 CKestrelView::designPointAt(QPointF point, qreal ratio, QSize picture)
+{
+    if (picture.isEmpty()) {
         return {};
     }
-    return {static_cast<std::int16_t>(std::int32_t{y} * kFrameHeight / h),
-            static_cast<std::int16_t>(std::int32_t{x} * kFrameWidth / w)};
+    // A device position comes back from logical coordinates with rounding noise (134 device
+    // pixels at a ratio of 1.5 read 133.99999): a millionth of a pixel settles it.
+    const auto designCoordinate = [](qreal device, int extent, int frame) {
+        const qreal at = std::floor(device * frame / extent + 1e-6);
+        return static_cast<std::int16_t>(std::clamp<qreal>(at, 0, frame - 1));
+    };
+    return {designCoordinate(point.y() * ratio, picture.height(), kFrameHeight),
+            designCoordinate(point.x() * ratio, picture.width(), kFrameWidth)};
 }
 
 void CKestrelView::invalidatePreview()
@@ -117,27 +133,25 @@ void CKestrelView::renderToImage(int width, int height)
 
 void CKestrelView::paintEvent(QPaintEvent* /*event*/)
 {
-    const int w = width();
-    const int h = height();
-    if (w <= 0 || h <= 0) {
+    const QSize picture = pictureSize();
+    if (picture.isEmpty()) {
         return;
     }
-    renderToImage(w, h);
+    renderToImage(picture.width(), picture.height());
     if (image_.isNull()) {
         return;
     }
+    // One image pixel to one device pixel: the painter neither scales nor smooths.
+    image_.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
-    // The picture already has the widget's size: no smoothing, no scaling here.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QPoint(0, 0), image_);
+    painter.drawImage(QPointF(0, 0), image_);
 }
 
 void CKestrelView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && width() > 0 && height() > 0) {
-        const QPointF at = event->position();
-        const Point16 p = designPointAt(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
-        renderer_->handleClick(p);
+        renderer_->handleClick(designPointAt(event->position()));
         if (listener_ != nullptr &&
             (renderer_->navSelection() != kNoButton || renderer_->textSelection() != kNoButton)) {
             listener_->refreshSelectionControls();

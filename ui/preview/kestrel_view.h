@@ -1,10 +1,12 @@
 #pragma once
-// The preview widget: owns its importer and renderer, paints the composed picture scaled to
-// its size, and turns clicks into design points.
+// The preview widget: owns its importer and renderer, paints the composed picture at the
+// widget's size in device pixels, and turns clicks into design points.
 
 #include <memory>
 
 #include <QImage>
+#include <QPointF>
+#include <QSize>
 #include <QWidget>
 
 #include "analysis/menu_design.h"
@@ -38,8 +40,14 @@ public:
     bool selectNavButton(ButtonId id);
     bool selectTextButton(ButtonId id);
     PreviewRenderer& renderer();
-    // The design point of a widget point: (x * 720 / W, y * 480 / H), truncated.
-    Point16 designPointAt(int x, int y) const;
+    // The design point under a widget point (logical pixels): the picture fills the widget's
+    // W x H device pixels, so the point at device position (dx, dy) shows design pixel
+    // (dx * 720 / W, dy * 480 / H), rounded down.
+    Point16 designPointAt(QPointF point) const;
+    // The same for a widget of `picture` device pixels at the device pixel ratio `ratio`.
+    static Point16 designPointAt(QPointF point, qreal ratio, QSize picture);
+    // The widget's size in device pixels: the size of the picture it paints.
+    QSize pictureSize() const;
 
     void invalidatePreview() override;
 
@@ -48,7 +56,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // Scales the composed picture to the widget's size into image_.
+    // Scales the composed picture to width x height device pixels into image_.
     void renderToImage(int width, int height);
 
     FileSpec designFile_;
@@ -56,7 +64,7 @@ private:
     // Destroyed in reverse order: the importer goes before the renderer that used it.
     std::unique_ptr<PreviewRenderer> renderer_;
     std::unique_ptr<ImageImporter> importer_;
-    std::unique_ptr<Offscreen> screen_;   // the widget-sized picture that present() fills
+    std::unique_ptr<Offscreen> screen_;   // the device-sized picture that present() fills
     QImage image_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "imaging/copy.h"
 #include "imaging/port.h"
+#include "ui/preview/area_scaling.h"
 
 namespace kestrel {
 
@@ -169,7 +170,17 @@ void PreviewRenderer::present(GraphicsPort* port, const Rect16& destination)
     if (!isValid(composed_) || port == nullptr) {
         return;
     }
-    copyPixels(composed_->pixelMap(), pixelMapOf(port), frameRect_, destination, 0, nullptr);
+    PixelMap* target = pixelMapOf(port);
+    const int w = rectWidth(destination);
+    const int h = rectHeight(destination);
+    // The frame itself, or every pixel repeated a whole number of times: sampling is exact.
+    const bool wholeMultiple =
+        w >= kFrameWidth && h >= kFrameHeight && w % kFrameWidth == 0 && h % kFrameHeight == 0;
+    if (wholeMultiple || target == nullptr || target->pixelSize != 32) {
+        copyPixels(composed_->pixelMap(), target, frameRect_, destination, 0, nullptr);
+    } else {
+        scaleByArea(*composed_->pixelMap(), frameRect_, *target, destination);
+    }
 }
 
 void PreviewRenderer::invalidate()

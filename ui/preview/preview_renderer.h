@@ -69,7 +69,9 @@ public:
     bool selectNavButton(ButtonId id);
     bool selectTextButton(ButtonId id);
     bool handleClick(Point16 designPoint);
-    // Paints the composed picture into `port`'s pixel map, scaled to `destination`.
+    // Paints the composed picture into `port`'s pixel map, scaled to `destination`: a whole
+    // multiple of the frame repeats every pixel, any other size is resampled by area (32-bit
+    // maps), so that no line of the picture is lost.
     void present(GraphicsPort* port, const Rect16& destination);
     void invalidate();
 

@@ -1,0 +1,140 @@
+#include "ui/dialog/settings_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/preview/preview_renderer.h"
+
+namespace kestrel {
+
+namespace {
+
+// The smallest preview, in device pixels per design pixel: below it the dialog scrolls rather
+// than show a picture too small to work with.
+constexpr double kSmallestScale = 0.5;
+
+bool isPushButton(const ControlTemplate& c)
+{
+    return c.kind == ControlKind::DefaultButton || c.kind == ControlKind::Button;
+}
+
+// What the layout needs of the template, in pixels.
+struct TemplateMetrics {
+    QSize dialog;
+    QSize placeholder;
+    int margin = 0;   // the template's top margin: no control starts higher
+    const DialogTemplate* t = nullptr;
+    const DialogUnits* units = nullptr;
+    int placeholderId = kNoControlId;
+};
+
+SettingsLayout layoutWithPreview(const TemplateMetrics& m, QSize preview)
+{
+    SettingsLayout layout;
+    layout.preview = preview;
+    layout.controlShiftX = preview.width() - m.placeholder.width();
+    layout.buttonShiftY = std::max(0, preview.height() - m.placeholder.height());
+    layout.content = {m.dialog.width() + layout.controlShiftX,
+                      m.dialog.height() + layout.buttonShiftY};
+    return layout;
+}
+
+// The height with the bottom margin cut to the top margin. Combo boxes do not count: their
+// template height is the height with the list dropped down.
+int compactHeight(const TemplateMetrics& m, const SettingsLayout& layout)
+{
+    int lowest = layout.preview.height();
+    for (const ControlTemplate& c : m.t->controls) {
+        if (c.id == m.placeholderId || c.kind == ControlKind::ComboBox) {
+            continue;
+        }
+        const QRect r = m.units->toPixels(c.rect);
+        lowest = std::max(lowest, r.y() + r.height() + (isPushButton(c) ? layout.buttonShiftY : 0));
+    }
+    return lowest + m.margin;
+}
+
+// The layout with this preview when it fits the room, with the compact height when only that
+// fits.
+bool fitLayout(const TemplateMetrics& m, QSize preview, QSize room, SettingsLayout& out)
+{
+    SettingsLayout layout = layoutWithPreview(m, preview);
+    if (layout.content.width() > room.width()) {
+        return false;
+    }
+    if (layout.content.height() > room.height()) {
+        const int compact = compactHeight(m, layout);
+        if (compact > room.height()) {
+            return false;
+        }
+        layout.content.setHeight(compact);
+    }
+    out = layout;
+    return true;
+}
+
+}  // namespace
+
+QSize previewSizeAt(double scale, double ratio)
+{
+    const double r = ratio > 0 ? ratio : 1.0;
+    return {static_cast<int>(std::lround(kFrameWidth * scale / r)),
+            static_cast<int>(std::lround(kFrameHeight * scale / r))};
+}
+
+SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
+                                    int placeholderId, double ratio, QSize room, int scrollBarExtent)
+{
+    TemplateMetrics m;
+    m.t = &t;
+    m.units = &units;
+    m.placeholderId = placeholderId;
+    m.dialog = units.toPixels(t.rect).size();
+    if (const ControlTemplate* placeholder = t.control(placeholderId)) {
+        m.placeholder = units.toPixels(placeholder->rect).size();
+    }
+    m.margin = m.dialog.height();
+    for (const ControlTemplate& c : t.controls) {
+        m.margin = std::min(m.margin, units.toPixelsY(c.rect.y));
+    }
+
+    // The candidates, largest first: whole numbers of device pixels per design pixel from the
+    // one nearest to the ratio (halves up: 1.5 gives 2, so that the preview is not shown
+    // smaller than one logical pixel per design pixel where there is room), then fewer device
+    // pixels than design pixels, any size of the frame's shape down to the smallest.
+    std::vector<QSize> previews;
+    const int largest = std::max(1, static_cast<int>(std::floor((ratio > 0 ? ratio : 1.0) + 0.5)));
+    for (int scale = largest; scale >= 1; --scale) {
+        previews.push_back(previewSizeAt(scale, ratio));
+    }
+    const QSize full = previewSizeAt(1, ratio);
+    const QSize smallest = previewSizeAt(kSmallestScale, ratio);
+    for (int w = full.width() - 1; w >= smallest.width(); --w) {
+        previews.emplace_back(w, static_cast<int>(std::lround(double(w) * full.height() / full.width())));
+    }
+
+    SettingsLayout layout;
+    for (const QSize preview : previews) {
+        if (fitLayout(m, preview, room, layout)) {
+            return layout;
+        }
+    }
+    // Nothing fits: the largest preview that leaves the width to the controls and a vertical
+    // scroll bar, and the rest is scrolled.
+    QSize preview = previews.back();
+    for (const QSize candidate : previews) {
+        if (layoutWithPreview(m, candidate).content.width() <= room.width() - scrollBarExtent) {
+            preview = candidate;
+            break;
+        }
+    }
+    layout = layoutWithPreview(m, preview);
+    if (layout.content.height() > room.height()) {
+        layout.content.setHeight(compactHeight(m, layout));
+    }
+    layout.scrolls = true;
+    return layout;
+}
+
+}  // namespace kestrel
