@@ -1,5 +1,8 @@
 #include "analysis/scanners.h"
 
+#include <bit>
+#include <cstring>
+
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -11,10 +14,39 @@ constexpr int kScanWidth = 720;
 constexpr int kScanHeight = 480;
 constexpr int kBytesPerPixel = 4;
 
-// The part of a row after the scanned columns.
-std::int32_t rowRest(const PixelAccess& access)
+// The colour bytes (red, green, blue) of a 32-bit pixel as one word, alpha left out.
+constexpr std::uint32_t kColorBytes = std::endian::native == std::endian::little ? 0xFFFFFF00u : 0x00FFFFFFu;
+
+std::uint32_t colorWord(const std::uint8_t* p)
 {
-    return access.rowBytes() - kScanWidth * kBytesPerPixel;
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word & kColorBytes;
+}
+
+// The end (one past the last column) of the run of pixels of the colour at column x of a row.
+int runEnd(const std::uint8_t* row, int x)
+{
+    constexpr int kBlock = 16;
+    const std::uint32_t color = colorWord(row + kBytesPerPixel * x);
+    int end = x + 1;
+    // Whole blocks of the colour first, compared in one go.
+    while (end + kBlock <= kScanWidth) {
+        std::uint32_t words[kBlock];
+        std::memcpy(words, row + kBytesPerPixel * end, sizeof words);
+        unsigned same = 1;
+        for (int i = 0; i < kBlock; ++i) {
+            same &= (words[i] & kColorBytes) == color;
+        }
+        if (same == 0) {
+            break;
+        }
+        end += kBlock;
+    }
+    while (end < kScanWidth && colorWord(row + kBytesPerPixel * end) == color) {
+        ++end;
+    }
+    return end;
 }
 
 // True when the map can hold the scanned area at 32 bits per pixel.
@@ -48,22 +80,26 @@ void censusSubpictureColors(PixelMapHandle pixelMap, MenuDesign& design)
     if (scannable(pixelMap)) {
         PixelAccess access;
         access.attach(pixelMap);
-        const std::uint8_t* p = access.baseAddress();
-        const std::int32_t rest = rowRest(access);
-        for (int y = 0; y < kScanHeight; ++y) {
-            for (int x = 0; x < kScanWidth; ++x, p += kBytesPerPixel) {
-                if (count < 4) {
-                    const std::uint32_t color = pixelColor(p);
-                    bool known = false;
-                    for (int i = 0; i < count; ++i) {
-                        known = known || found[i] == color;
-                    }
-                    if (!known) {
-                        found[count++] = color;
-                    }
+        const std::uint8_t* const base = access.baseAddress();
+        const std::int32_t rowBytes = access.rowBytes();
+        // The first four colours in reading order; a pixel like the one before it adds nothing.
+        std::uint32_t last = 0;
+        for (int y = 0; y < kScanHeight && count < 4; ++y) {
+            const std::uint8_t* p = base + std::ptrdiff_t(y) * rowBytes;
+            for (int x = 0; x < kScanWidth && count < 4; ++x, p += kBytesPerPixel) {
+                const std::uint32_t color = pixelColor(p);
+                if (count > 0 && color == last) {
+                    continue;
+                }
+                last = color;
+                bool known = false;
+                for (int i = 0; i < count; ++i) {
+                    known = known || found[i] == color;
+                }
+                if (!known) {
+                    found[count++] = color;
                 }
             }
-            p += rest;
         }
     }
     design.subpictureColorCount = std::uint16_t(count);
@@ -112,36 +148,39 @@ void scanKeyColorRegions(PixelMapHandle pixelMap, ButtonRegionMap& regions)
     }
     PixelAccess access;
     access.attach(pixelMap);
-    const std::uint8_t* p = access.baseAddress();
-    const std::int32_t rest = rowRest(access);
-    // Areas are flat: remember the last colour's button so that runs cost one comparison.
+    const std::uint8_t* const base = access.baseAddress();
+    const std::int32_t rowBytes = access.rowBytes();
+    // Areas are flat: each row is taken as runs of one colour, and the last colour's button is
+    // remembered, so that a run costs one lookup at most.
     std::uint32_t lastColor = 0x000000;
     ButtonId lastButton = kNoButton;
     for (int y = 0; y < kScanHeight; ++y) {
-        for (int x = 0; x < kScanWidth; ++x, p += kBytesPerPixel) {
-            const std::uint32_t color = pixelColor(p);
+        const std::uint8_t* const row = base + std::ptrdiff_t(y) * rowBytes;
+        for (int x = 0; x < kScanWidth;) {
+            const int end = runEnd(row, x);
+            const std::uint32_t color = pixelColor(row + kBytesPerPixel * x);
             if (color != lastColor) {
                 lastColor = color;
                 lastButton = buttonOfColor(color);
             }
-            if (lastButton == kNoButton) {
-                continue;
+            if (lastButton != kNoButton) {
+                // The first pixel met gives left and top; the run's last pixel can give right.
+                Rect16& r = regions.rects[lastButton];
+                if (r.left == -1) {
+                    r.left = std::int16_t(x);
+                }
+                if (r.top == -1) {
+                    r.top = std::int16_t(y);
+                }
+                if (r.right < end - 1) {
+                    r.right = std::int16_t(end - 1);
+                }
+                if (r.bottom < y) {
+                    r.bottom = std::int16_t(y);
+                }
             }
-            Rect16& r = regions.rects[lastButton];
-            if (r.left == -1) {
-                r.left = std::int16_t(x);
-            }
-            if (r.top == -1) {
-                r.top = std::int16_t(y);
-            }
-            if (r.right < x) {
-                r.right = std::int16_t(x);
-            }
-            if (r.bottom < y) {
-                r.bottom = std::int16_t(y);
-            }
+            x = end;
         }
-        p += rest;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "generate/image_export.h"
 
+#include <cstddef>
+
 #include "generate/output_naming.h"
 #include "imaging/copy.h"
 #include "imaging/offscreen.h"
@@ -24,6 +26,14 @@ bool finishExport(ImageExporter& exporter, const FileSpec& target, std::string* 
         return false;
     }
     return true;
+}
+
+// True when rect has area and lies wholly inside the 32-bit map.
+bool insideMap(const PixelMap* map, const Rect16& rect)
+{
+    return map != nullptr && map->baseAddr != nullptr && map->pixelSize == 32 && rectHasArea(rect) &&
+           rect.left >= map->bounds.left && rect.top >= map->bounds.top &&
+           rect.right <= map->bounds.right && rect.bottom <= map->bounds.bottom;
 }
 
 void exportNamed(const FileSpec& folder, PixelMapHandle source, const TextBuffer& name,
@@ -54,6 +64,22 @@ bool exportRegion(const FileSpec& target, PixelMapHandle source, const Rect16& r
 {
     Rect16 local = rect;
     moveRect(local, -rect.left, -rect.top);
+    if (insideMap(source, rect)) {
+        // The crop is these rows of the source as they stand: it is written from them, without
+        // a copy.
+        PixelMap view = *source;
+        view.baseAddr = source->baseAddr +
+                        std::ptrdiff_t(rect.top - source->bounds.top) * source->rowBytes +
+                        4 * std::ptrdiff_t(rect.left - source->bounds.left);
+        view.bounds = local;
+        ImageExporter exporter(kBmpSubtype, 0);
+        if (!exporter.isOpen()) {
+            setReason(reason, "no BMP exporter is installed");
+            return false;
+        }
+        exporter.setInputPixelMap(&view);
+        return finishExport(exporter, target, reason);
+    }
     Offscreen crop(local, 32);
     if (!crop.isValid()) {
         setReason(reason, "no memory for a picture of " + std::to_string(rectWidth(local)) + " × " +

@@ -1,17 +1,18 @@
 #include "imaging/bmp_exporter.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <span>
 
-#include <QImage>
-#include <QImageWriter>
-#include <QBuffer>
-#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
 #include "imaging/file_spec.h"
+#include "imaging/psd/grow_buffer.h"
 
 namespace kestrel {
 
@@ -19,34 +20,107 @@ namespace {
 
 constexpr int kExportFailed = 1;
 
-// The pixel map as a 24-bit RGB picture; alpha is dropped.
-QImage toRgbImage(const PixelMap& pm)
+// A 24-bit uncompressed BMP: the 14-byte file header, the 40-byte info header, then the rows
+// from the bottom up, three bytes a pixel (blue, green, red), each row padded with zeros to a
+// multiple of four bytes.
+constexpr std::size_t kHeaderSize = 54;
+// 72 pixels per inch, in pixels per metre, across and down.
+constexpr std::uint32_t kPixelsPerMetre = 2835;
+
+void put16(std::uint8_t* at, std::uint32_t v)
 {
-    QImage image(pm.width(), pm.height(), QImage::Format_RGB888);
-    if (image.isNull())
-        return image;
-    // 72 dpi in both resolution fields, whatever the screen or Qt's default says.
-    image.setDotsPerMeterX(2835);
-    image.setDotsPerMeterY(2835);
-    for (int y = 0; y < pm.height(); ++y) {
-        std::uint8_t* out = image.scanLine(y);
-        if (pm.pixelSize == 32) {
-            const std::uint8_t* in = pm.baseAddr + static_cast<std::ptrdiff_t>(y) * pm.rowBytes;
-            for (int x = 0; x < pm.width(); ++x, in += 4, out += 3) {
-                out[0] = in[1];
-                out[1] = in[2];
-                out[2] = in[3];
-            }
-        } else {
-            for (int x = 0; x < pm.width(); ++x, out += 3) {
-                const std::uint32_t argb = readPixelArgb(pm, x, y);
-                out[0] = static_cast<std::uint8_t>(argb >> 16);
-                out[1] = static_cast<std::uint8_t>(argb >> 8);
-                out[2] = static_cast<std::uint8_t>(argb);
-            }
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(std::uint8_t* at, std::uint32_t v)
+{
+    put16(at, v);
+    put16(at + 2, v >> 16);
+}
+
+void putHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t height, std::uint32_t imageSize)
+{
+    std::memset(h, 0, kHeaderSize);
+    h[0] = 'B';
+    h[1] = 'M';
+    put32(h + 2, static_cast<std::uint32_t>(kHeaderSize) + imageSize);   // file size
+    put32(h + 10, static_cast<std::uint32_t>(kHeaderSize));              // where the pixels start
+    put32(h + 14, 40);                                                   // info header size
+    put32(h + 18, width);
+    put32(h + 22, height);                                               // positive: bottom up
+    put16(h + 26, 1);                                                    // planes
+    put16(h + 28, 24);                                                   // bits per pixel
+    put32(h + 30, 0);                                                    // uncompressed
+    put32(h + 34, imageSize);
+    put32(h + 38, kPixelsPerMetre);
+    put32(h + 42, kPixelsPerMetre);
+    // Colours used and important: 0.
+}
+
+// One row of 32-bit pixels (alpha, red, green, blue) as blue, green, red; alpha is dropped.
+void encodeRow32(const std::uint8_t* in, int width, std::uint8_t* out)
+{
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The pixel as a word A | R << 8 | G << 16 | B << 24, byte-swapped, holds B, G, R in
+        // its first three bytes; its fourth byte is overwritten by the next pixel.
+        for (; x + 1 < width; ++x, in += 4, out += 3) {
+            std::uint32_t v;
+            std::memcpy(&v, in, 4);
+            v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+            std::memcpy(out, &v, 4);
         }
     }
-    return image;
+    for (; x < width; ++x, in += 4, out += 3) {
+        out[0] = in[3];
+        out[1] = in[2];
+        out[2] = in[1];
+    }
+}
+
+// The same for a map of any other depth.
+void encodeRowAny(const PixelMap& pm, int y, std::uint8_t* out)
+{
+    for (int x = 0; x < pm.width(); ++x, out += 3) {
+        const std::uint32_t argb = readPixelArgb(pm, x, y);
+        out[0] = static_cast<std::uint8_t>(argb);
+        out[1] = static_cast<std::uint8_t>(argb >> 8);
+        out[2] = static_cast<std::uint8_t>(argb >> 16);
+    }
+}
+
+// The encoded file, valid until the thread's scratch is next used; empty when there is no
+// memory for it.
+std::span<const std::uint8_t> encodeBmp(const PixelMap& pm)
+{
+    const std::uint64_t width = static_cast<std::uint64_t>(pm.width());
+    const std::uint64_t height = static_cast<std::uint64_t>(pm.height());
+    const std::uint64_t rowSize = (width * 3 + 3) / 4 * 4;
+    const std::uint64_t imageSize = rowSize * height;
+    if (imageSize > 0xFFFFFFFFu - kHeaderSize || kHeaderSize + imageSize > SIZE_MAX)
+        return {};
+    const std::size_t size = static_cast<std::size_t>(kHeaderSize + imageSize);
+    // The thread's scratch, where layers are decoded for drawing: memory that is written
+    // already. Every byte of the file is written below.
+    std::uint8_t* file = nullptr;
+    try {
+        file = psd::threadScratch(psd::Scratch::Pixels).reserve(size);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    putHeader(file, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+              static_cast<std::uint32_t>(imageSize));
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < pm.height(); ++y) {
+        std::uint8_t* out = file + kHeaderSize + static_cast<std::size_t>(pm.height() - 1 - y) * rowSize;
+        if (pm.pixelSize == 32)
+            encodeRow32(pm.baseAddr + static_cast<std::ptrdiff_t>(y) * pm.rowBytes, pm.width(), out);
+        else
+            encodeRowAny(pm, y, out);
+        std::memset(out + pixelBytes, 0, static_cast<std::size_t>(rowSize) - pixelBytes);
+    }
+    return {file, size};
 }
 
 class BmpExporter final : public GraphicsExporterInstance {
@@ -80,32 +154,26 @@ public:
             return fail("no output file was named");
         const QString name = QString::fromStdString(pathToUtf8(output_.path));
 
-        const QImage image = toRgbImage(*input_);
-        if (image.isNull())
+        // Encoded in memory first, so that the file is opened only for one complete write.
+        // A plain truncating write, not a rename of a temporary file: no forced sync per file,
+        // and the name keeps pointing where it pointed (a link stays a link).
+        const std::span<const std::uint8_t> bytes = encodeBmp(*input_);
+        if (bytes.empty())
             return fail("could not make a picture of " + std::to_string(input_->width()) + " x " +
                         std::to_string(input_->height()) + " pixels to write \"" +
                         name.toStdString() + "\"");
 
-        // Encoded in memory first, so that the file is opened only for one complete write.
-        // A plain truncating write, not a rename of a temporary file: no forced sync per file,
-        // and the name keeps pointing where it pointed (a link stays a link).
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "bmp");
-        if (!writer.write(image))
-            return fail("cannot write \"" + name.toStdString() + "\": " +
-                        writer.errorString().toStdString());
-        buffer.close();
-
         QFile file(name);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Unbuffered: the picture goes to the system in one write.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return fail("cannot create \"" + name.toStdString() + "\": " +
                         file.errorString().toStdString());
         // A write cut short by a full disk leaves the file's message at "Unknown error": the
         // system's reason is kept from errno, which the failed write set.
         errno = 0;
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        const qint64 size = static_cast<qint64>(bytes.size());
+        const bool written =
+            file.write(reinterpret_cast<const char*>(bytes.data()), size) == size && file.flush();
         const int code = errno;
         const QString reason = !written && code != 0 ? QString::fromLocal8Bit(std::strerror(code))
                                                      : file.errorString();
@@ -117,7 +185,7 @@ public:
             return fail("cannot write \"" + name.toStdString() + "\": " + reason.toStdString());
         }
         if (bytesWritten)
-            *bytesWritten = static_cast<unsigned long>(bytes.size());
+            *bytesWritten = static_cast<unsigned long>(size);
         return 0;
     }
 

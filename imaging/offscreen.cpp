@@ -1,9 +1,12 @@
 #include "imaging/offscreen.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
-#include "imaging/draw_internal.h"
+#include "imaging/psd/grow_buffer.h"
 
 namespace kestrel {
 
@@ -31,7 +34,90 @@ int createdDepth(int asked)
     }
 }
 
-// The white of a fresh buffer, byte pattern of one pixel.
+// Storage of a buffer at least this large is kept when the buffer goes, for the next buffer
+// of the thread that fits in it: fresh memory costs a page fault per page when it is first
+// written, and the program makes its large buffers one after the other (analysis, then
+// generation, each with one buffer of the design's size).
+constexpr std::size_t kKeptStorageMin = std::size_t{256} << 10;
+
+using Storage = std::unique_ptr<std::uint8_t[], psd::FreeBytes>;
+
+struct KeptStorage {
+    Storage bytes;
+    std::size_t capacity = 0;
+};
+
+KeptStorage& keptStorage()
+{
+    thread_local KeptStorage kept;
+    return kept;
+}
+
+// Storage for `size` bytes: the kept storage when it is large enough, otherwise new (null
+// when there is no memory).
+Storage takeStorage(std::size_t size, std::size_t& capacity)
+{
+    KeptStorage& kept = keptStorage();
+    if (kept.bytes && kept.capacity >= size) {
+        capacity = kept.capacity;
+        kept.capacity = 0;
+        return std::move(kept.bytes);
+    }
+    capacity = size;
+    return psd::allocateBytes(size);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepStorage = false;   // so that a read of a gone buffer's pixels is still caught
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepStorage = false;
+#else
+constexpr bool kKeepStorage = true;
+#endif
+#else
+constexpr bool kKeepStorage = true;
+#endif
+
+void keepStorage(Storage bytes, std::size_t capacity)
+{
+    if (!kKeepStorage || !bytes || capacity < kKeptStorageMin)
+        return;
+    KeptStorage& kept = keptStorage();
+    kept.bytes = std::move(bytes);   // the older one is freed
+    kept.capacity = capacity;
+}
+
+// Writes the `size`-byte pattern `count` times from `out`, doubling what is written already
+// with every copy.
+void repeatPattern(std::uint8_t* out, const std::uint8_t* pattern, std::size_t size, std::size_t count)
+{
+    const std::size_t total = size * count;
+    if (total == 0)
+        return;
+    std::memcpy(out, pattern, size);
+    for (std::size_t done = size; done < total;) {
+        const std::size_t n = std::min(done, total - done);
+        std::memcpy(out + done, out, n);
+        done += n;
+    }
+}
+
+// Writes the pixel pattern into the first `width` pixels of every row: the first row is made
+// from the pattern, the others are copies of it.
+void fillRows(PixelMap& pm, const std::uint8_t* pattern, std::size_t bytesPerPixel)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(pm.rowBytes);
+    const std::size_t width = static_cast<std::size_t>(pm.width());
+    const std::size_t height = static_cast<std::size_t>(pm.height());
+    if (width == 0 || height == 0)
+        return;
+    repeatPattern(pm.baseAddr, pattern, bytesPerPixel, width);
+    for (std::size_t y = 1; y < height; ++y)
+        std::memcpy(pm.baseAddr + y * rowBytes, pm.baseAddr, width * bytesPerPixel);
+}
+
+// The white of a fresh buffer, byte pattern of one pixel, over all of its memory.
 void paintWhite(PixelMap& pm)
 {
     const std::size_t size = static_cast<std::size_t>(pm.rowBytes) * static_cast<std::size_t>(pm.height());
@@ -42,20 +128,16 @@ void paintWhite(PixelMap& pm)
     case 8:
         std::memset(pm.baseAddr, 0xFF, size);
         break;
-    case 16:
-        for (std::size_t i = 0; i + 1 < size; i += 2) {
-            pm.baseAddr[i] = 0x7F;
-            pm.baseAddr[i + 1] = 0xFF;
-        }
+    case 16: {
+        const std::uint8_t white[2] = {0x7F, 0xFF};
+        repeatPattern(pm.baseAddr, white, 2, size / 2);
         break;
-    case 32:
-        for (std::size_t i = 0; i + 3 < size; i += 4) {
-            pm.baseAddr[i] = 0x00;
-            pm.baseAddr[i + 1] = 0xFF;
-            pm.baseAddr[i + 2] = 0xFF;
-            pm.baseAddr[i + 3] = 0xFF;
-        }
+    }
+    case 32: {
+        const std::uint8_t white[4] = {0x00, 0xFF, 0xFF, 0xFF};
+        repeatPattern(pm.baseAddr, white, 4, size / 4);
         break;
+    }
     default:
         break;
     }
@@ -74,7 +156,7 @@ Offscreen::Offscreen(const Rect16& bounds, std::int16_t depth)
     const std::size_t rowBytes = ((width * static_cast<std::size_t>(bits) + 31) / 32) * 4;
     if (rowBytes * height > kMaxOffscreenBytes)
         return;
-    storage_.reset(new (std::nothrow) std::uint8_t[rowBytes * height]);
+    storage_.reset(takeStorage(rowBytes * height, capacity_).release());
     if (!storage_)
         return;
     port_ = std::make_unique<GraphicsPort>();
@@ -86,6 +168,11 @@ Offscreen::Offscreen(const Rect16& bounds, std::int16_t depth)
     paintWhite(pm);
 }
 
+void Offscreen::FreeBytes::operator()(std::uint8_t* p) const
+{
+    psd::FreeBytes()(p);
+}
+
 Offscreen::~Offscreen()
 {
     // A port must not stay current after its memory is gone.
@@ -93,6 +180,7 @@ Offscreen::~Offscreen()
     getCurrentPort(&current, nullptr);
     if (port_ && current == port_.get())
         setCurrentPort(nullptr, nullptr);
+    keepStorage(Storage(storage_.release()), capacity_);
 }
 
 bool Offscreen::isValid() const
@@ -147,17 +235,14 @@ void Offscreen::fill(std::uint32_t argb)
     PixelLock lock(port_.get());
     PixelMap& pm = port_->pixMap;
     if (pm.pixelSize == 32) {
-        detail::fillSpan(pm, detail::Span{0, 0, pm.width(), pm.height()}, argb);
+        const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(argb >> 24), static_cast<std::uint8_t>(argb >> 16),
+                                       static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb)};
+        fillRows(pm, pixel, 4);
     } else if (pm.pixelSize == 16) {
         const std::uint32_t v = ((argb >> 31) << 15) | (((argb >> 16) & 0xFF) >> 3 << 10) |
                                 (((argb >> 8) & 0xFF) >> 3 << 5) | ((argb & 0xFF) >> 3);
-        for (int y = 0; y < pm.height(); ++y) {
-            std::uint8_t* p = pm.baseAddr + static_cast<std::ptrdiff_t>(y) * pm.rowBytes;
-            for (int x = 0; x < pm.width(); ++x, p += 2) {
-                p[0] = static_cast<std::uint8_t>(v >> 8);
-                p[1] = static_cast<std::uint8_t>(v);
-            }
-        }
+        const std::uint8_t pixel[2] = {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+        fillRows(pm, pixel, 2);
     }
     // Other depths are left as they are.
 }

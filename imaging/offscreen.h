@@ -50,7 +50,11 @@ public:
 
 private:
     std::unique_ptr<GraphicsPort> port_;
-    std::unique_ptr<std::uint8_t[]> storage_;
+    struct FreeBytes {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t[], FreeBytes> storage_;
+    std::size_t capacity_ = 0;   // bytes of storage_, at least the buffer's size
 };
 
 // Makes a port current for its lifetime and restores the previous one.

@@ -1,8 +1,11 @@
 #include "imaging/psd_importer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "imaging/pixel_map.h"
 #include "imaging/psd/document.h"
@@ -42,14 +45,108 @@ Span overlap(const psd::PsdRect& image, const psd::Header& h, const PixelMap& pm
     return s;
 }
 
-// The mask value at a canvas position: the plane inside its rectangle, the default outside.
-std::uint8_t maskAt(const psd::MaskPlane& m, std::int64_t x, std::int64_t y)
+// The mask values of canvas row y, columns left .. left + n - 1: the plane inside its
+// rectangle, the default outside.
+void maskRow(const psd::MaskPlane& m, std::int64_t y, std::int64_t left, std::size_t n, std::uint8_t* out)
 {
     const psd::PsdRect& r = m.rect;
-    if (y < r.top || x < r.left || y >= r.top + std::int64_t(r.height()) ||
-        x >= r.left + std::int64_t(r.width()))
-        return m.defaultColor;
-    return m.values[std::size_t((y - r.top) * std::int64_t(r.width()) + (x - r.left))];
+    const std::int64_t right = left + std::int64_t(n);
+    const std::int64_t x0 = std::clamp<std::int64_t>(r.left, left, right);
+    const std::int64_t x1 = std::clamp<std::int64_t>(r.left + std::int64_t(r.width()), x0, right);
+    if (y < r.top || y >= r.top + std::int64_t(r.height()) || x0 == x1) {
+        std::memset(out, m.defaultColor, n);
+        return;
+    }
+    std::memset(out, m.defaultColor, std::size_t(x0 - left));
+    std::memcpy(out + (x0 - left),
+                m.values.data() + std::size_t((y - r.top) * std::int64_t(r.width()) + (x0 - r.left)),
+                std::size_t(x1 - x0));
+    std::memset(out + (x1 - left), m.defaultColor, std::size_t(right - x1));
+}
+
+// The denominator of a pixel's coverage without masks: alpha, layer opacity and fill opacity,
+// each 0 .. 255.
+constexpr std::uint64_t kDen = 255u * 255u;
+
+// The coverage of a pixel of alpha v under one or two masks, rounded: v * k * m0 * m1 over
+// 255^4 (k is opacity times fill opacity). Where every mask is 255 that is the table's value.
+unsigned maskedCoverage(unsigned v, std::uint64_t k, int maskCount, unsigned m0, unsigned m1,
+                        const std::uint8_t* coverage)
+{
+    if (m0 == 255 && m1 == 255)
+        return coverage[v];
+    std::uint64_t num = v * k * m0;
+    std::uint64_t den = kDen * 255u;
+    if (maskCount > 1) {
+        num *= m1;
+        den *= 255u;
+    }
+    return unsigned((num + den / 2) / den);
+}
+
+// Pixels are composited in blocks of this many; a block of full or no coverage goes at once.
+constexpr std::size_t kBlock = 16;
+
+// What a block of coverage values holds: all 255, all 0, or a mix. Whole blocks are looked
+// at in one go.
+enum class BlockCoverage { Full, None, Mixed };
+
+BlockCoverage blockCoverage(const std::uint8_t* values, std::size_t n)
+{
+    unsigned all = 0xFF, any = 0;
+    if (n == kBlock) {
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            all &= values[i];
+            any |= values[i];
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            all &= values[i];
+            any |= values[i];
+        }
+    }
+    return all == 0xFF ? BlockCoverage::Full : any == 0 ? BlockCoverage::None : BlockCoverage::Mixed;
+}
+
+// Writes n opaque 32-bit pixels (alpha, red, green, blue).
+void putOpaque(std::uint8_t* d, const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+               std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n == kBlock) {
+            // Through local copies and as words, so that the compiler moves the whole block at
+            // once (the copies tell it that the planes and the destination do not overlap).
+            std::uint8_t rr[kBlock], gg[kBlock], bb[kBlock];
+            std::memcpy(rr, r, kBlock);
+            std::memcpy(gg, g, kBlock);
+            std::memcpy(bb, b, kBlock);
+            std::uint32_t px[kBlock];
+            for (std::size_t i = 0; i < kBlock; ++i)
+                px[i] = 0xFFu | std::uint32_t{rr[i]} << 8 | std::uint32_t{gg[i]} << 16 |
+                        std::uint32_t{bb[i]} << 24;
+            std::memcpy(d, px, sizeof px);
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t px[4] = {255, r[i], g[i], b[i]};
+        std::memcpy(d + 4 * i, px, 4);
+    }
+}
+
+// Composites one pixel of coverage a over the 32-bit pixel at d.
+void putPixel(std::uint8_t* d, std::uint8_t r, std::uint8_t g, std::uint8_t b, unsigned a)
+{
+    if (a == 0)
+        return;
+    std::uint8_t px[4] = {255, r, g, b};
+    if (a != 255) {
+        px[0] = blend(255, d[0], a);
+        px[1] = blend(r, d[1], a);
+        px[2] = blend(g, d[2], a);
+        px[3] = blend(b, d[3], a);
+    }
+    std::memcpy(d, px, 4);
 }
 
 class PsdImporter final : public ImporterInstance {
@@ -157,63 +254,94 @@ private:
         // Only the part that is drawn is decoded into memory.
         const psd::PsdRect clip{std::int32_t(s.top), std::int32_t(s.left), std::int32_t(s.bottom),
                                 std::int32_t(s.right)};
-        psd::RgbaImage image;
         std::string error;
-        if (!doc_->decodeLayer(r, image, error, &clip))
+        psd::LayerPlanes planes;
+        if (!doc_->decodeLayerPlanes(r, psd::threadScratch(psd::Scratch::Pixels), planes, error, &clip))
             return ok(false, error);
-        psd::MaskPlane masks[2];
         int maskCount = 0;
         for (bool real : {false, true}) {
-            if (doc_->decodeMask(r, real, masks[maskCount], error, &clip))
+            if (doc_->decodeMask(r, real, masks_[maskCount], error, &clip))
                 ++maskCount;
             else if (!error.empty())
                 return ok(false, error);
         }
+        const std::size_t w = std::size_t(clip.right - clip.left);
         // Layer opacity and fill opacity, 0 .. 255 * 255.
         const std::uint64_t k = std::uint64_t{r.opacity} * r.fillOpacity;
-        const std::int64_t w = clip.right - clip.left;
+        // The coverage of a pixel wherever every mask shows fully: a table over its alpha.
+        std::uint8_t coverage[256];
+        for (unsigned v = 0; v < 256; ++v)
+            coverage[v] = std::uint8_t((v * k + kDen / 2) / kDen);
+        maskRows_.resize(std::size_t(maskCount) * w);
+        coverageRow_.resize(w);
+        const std::size_t planeSize = w * std::size_t(clip.bottom - clip.top);
+        const int mx0 = int(s.left - pm.bounds.left);
         for (std::int64_t y = s.top; y < s.bottom; ++y) {
-            const std::uint8_t* src = image.pixels.data() + std::size_t((y - s.top) * w * 4);
+            const std::size_t at = std::size_t(y - s.top) * w;
+            const std::uint8_t* red = planes.plane(0) + at;
+            const std::uint8_t* green = red + planeSize;
+            const std::uint8_t* blue = green + planeSize;
+            const std::uint8_t* alpha = blue + planeSize;
+
+            // The coverage of every pixel of the row, 0 .. 255: the alpha itself when the layer
+            // is fully opaque and unmasked.
+            const std::uint8_t* cov = alpha;
+            if (maskCount == 0 && k != kDen) {
+                for (std::size_t i = 0; i < w; ++i)
+                    coverageRow_[i] = coverage[alpha[i]];
+                cov = coverageRow_.data();
+            } else if (maskCount > 0) {
+                for (int m = 0; m < maskCount; ++m)
+                    maskRow(masks_[m], y, s.left, w, maskRows_.data() + std::size_t(m) * w);
+                const std::uint8_t* m0 = maskRows_.data();
+                const std::uint8_t* m1 = maskCount > 1 ? maskRows_.data() + w : nullptr;
+                for (std::size_t i = 0; i < w; ++i)
+                    coverageRow_[i] = std::uint8_t(
+                        maskedCoverage(alpha[i], k, maskCount, m0[i], m1 ? m1[i] : 255, coverage));
+                cov = coverageRow_.data();
+            }
+
             const int my = int(y - pm.bounds.top);
-            std::uint8_t* row = pm.baseAddr + std::ptrdiff_t(my) * pm.rowBytes;
-            for (std::int64_t x = s.left; x < s.right; ++x, src += 4) {
-                std::uint64_t num = src[3] * k;
-                std::uint64_t den = 255u * 255u;
-                for (int m = 0; m < maskCount; ++m) {
-                    num *= maskAt(masks[m], x, y);
-                    den *= 255u;
+            if (pm.pixelSize == 32) {
+                std::uint8_t* d = pm.baseAddr + std::ptrdiff_t(my) * pm.rowBytes + 4 * std::ptrdiff_t(mx0);
+                // Blocks that are wholly opaque or wholly transparent take the quick way.
+                for (std::size_t i = 0; i < w; i += kBlock) {
+                    const std::size_t n = std::min(kBlock, w - i);
+                    switch (blockCoverage(cov + i, n)) {
+                    case BlockCoverage::Full:
+                        putOpaque(d + 4 * i, red + i, green + i, blue + i, n);
+                        break;
+                    case BlockCoverage::None:
+                        break;
+                    case BlockCoverage::Mixed:
+                        for (std::size_t j = i; j < i + n; ++j)
+                            putPixel(d + 4 * j, red[j], green[j], blue[j], cov[j]);
+                        break;
+                    }
                 }
-                const unsigned a = unsigned((num + den / 2) / den);
+                continue;
+            }
+            for (std::size_t i = 0; i < w; ++i) {
+                const unsigned a = cov[i];
                 if (a == 0)
                     continue;
-                const int mx = int(x - pm.bounds.left);
-                if (pm.pixelSize == 32) {
-                    std::uint8_t* d = row + 4 * mx;
-                    if (a == 255) {
-                        d[0] = 255;
-                        d[1] = src[0];
-                        d[2] = src[1];
-                        d[3] = src[2];
-                    } else {
-                        d[0] = blend(255, d[0], a);
-                        d[1] = blend(src[0], d[1], a);
-                        d[2] = blend(src[1], d[2], a);
-                        d[3] = blend(src[2], d[3], a);
-                    }
-                } else {
-                    const std::uint32_t dst = readPixelArgb(pm, mx, my);
-                    const std::uint32_t out =
-                        std::uint32_t{blend(255, dst >> 24, a)} << 24 |
-                        std::uint32_t{blend(src[0], (dst >> 16) & 0xFF, a)} << 16 |
-                        std::uint32_t{blend(src[1], (dst >> 8) & 0xFF, a)} << 8 |
-                        blend(src[2], dst & 0xFF, a);
-                    writePixelArgb(pm, mx, my, out);
-                }
+                const int mx = mx0 + int(i);
+                const std::uint32_t dst = readPixelArgb(pm, mx, my);
+                const std::uint32_t out = std::uint32_t{blend(255, dst >> 24, a)} << 24 |
+                                          std::uint32_t{blend(red[i], (dst >> 16) & 0xFF, a)} << 16 |
+                                          std::uint32_t{blend(green[i], (dst >> 8) & 0xFF, a)} << 8 |
+                                          blend(blue[i], dst & 0xFF, a);
+                writePixelArgb(pm, mx, my, out);
             }
         }
         return ok(true, "");
     }
 
+    // The reused buffers of drawLayer: the layer's masks, one row of each mask and the
+    // coverage of one row (the layer's planes are the thread's scratch).
+    psd::MaskPlane masks_[2];
+    std::vector<std::uint8_t> maskRows_;
+    std::vector<std::uint8_t> coverageRow_;
     std::unique_ptr<psd::Document> doc_;
     GraphicsPort* port_ = nullptr;
     std::uint32_t selected_ = 1;

@@ -1,63 +1,104 @@
-// The main job inside one process, without the start of the program: analysis of the example
-// design, and generation of its assets into a temporary folder. run.sh measures whole processes.
+// The main job inside one process, without the start of the program: analysis and generation
+// of the example design and of the full design (all 13 buttons and 12 thumbnails) in each
+// channel compression. run.sh measures whole processes.
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "analysis/analyze.h"
 #include "generate/generate.h"
+#if KESTREL_BENCH_FULL_DESIGN
+#include "tests/support/rich_menu.h"
+#endif
 
 namespace {
 
-kestrel::FileSpec exampleDesign()
+namespace fs = std::filesystem;
+
+struct Design {
+    std::string name;
+    fs::path path;
+};
+
+// The designs measured; the full ones are written into `dir`.
+std::vector<Design> designs(const fs::path& dir)
 {
     const char* root = std::getenv("KESTREL_SOURCE_DIR");
-    return kestrel::FileSpec{std::filesystem::path(root ? root : ".") / "examples" / "sample-menu.psd"};
+    std::vector<Design> list = {{"example", fs::path(root ? root : ".") / "examples" / "sample-menu.psd"}};
+#if KESTREL_BENCH_FULL_DESIGN
+    using kestrel::testing::PsdCompression;
+    const struct {
+        const char* name;
+        PsdCompression compression;
+    } full[] = {{"full-raw", PsdCompression::Raw},
+                {"full-rle", PsdCompression::Rle},
+                {"full-zip", PsdCompression::Zip},
+                {"full-zip-prediction", PsdCompression::ZipPrediction}};
+    for (const auto& f : full) {
+        const fs::path path = dir / (std::string(f.name) + ".psd");
+        kestrel::testing::writeMenuFixture(kestrel::testing::richMenuFixture(f.compression), path);
+        list.push_back({f.name, path});
+    }
+#else
+    (void)dir;
+#endif
+    return list;
 }
 
-void BM_AnalyzeDesign(benchmark::State& state)
+void analyzeOnce(benchmark::State& state, const fs::path& path)
 {
-    const kestrel::FileSpec design = exampleDesign();
+    const kestrel::FileSpec design{path};
     for (auto _ : state) {
         kestrel::MenuDesign record;
-        if (!kestrel::analyzeDesign(design, record)) {
-            state.SkipWithError("the example design was not accepted (set KESTREL_SOURCE_DIR)");
+        std::string reason;
+        if (!kestrel::analyzeDesign(design, record, &reason)) {
+            state.SkipWithError((path.string() + ": " + reason + " (set KESTREL_SOURCE_DIR)").c_str());
             return;
         }
         benchmark::DoNotOptimize(record);
     }
 }
-BENCHMARK(BM_AnalyzeDesign)->Unit(benchmark::kMillisecond);
 
-void BM_GenerateMenuAssets(benchmark::State& state)
+void generateOnce(benchmark::State& state, const fs::path& path, const fs::path& out)
 {
-    const kestrel::FileSpec design = exampleDesign();
+    const kestrel::FileSpec design{path};
     kestrel::MenuDesign analysed;
-    if (!kestrel::analyzeDesign(design, analysed)) {
-        state.SkipWithError("the example design was not accepted (set KESTREL_SOURCE_DIR)");
+    std::string reason;
+    if (!kestrel::analyzeDesign(design, analysed, &reason)) {
+        state.SkipWithError((path.string() + ": " + reason + " (set KESTREL_SOURCE_DIR)").c_str());
         return;
     }
-    QTemporaryDir dir;
-    const kestrel::FileSpec folder{std::filesystem::path(dir.path().toStdString())};
+    fs::create_directories(out);
+    const kestrel::FileSpec folder{out};
     for (auto _ : state) {
         kestrel::MenuDesign record = analysed;
         const auto failures = kestrel::generateMenuAssets(design, folder, record);
         benchmark::DoNotOptimize(failures);
     }
 }
-BENCHMARK(BM_GenerateMenuAssets)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const fs::path base(dir.path().toStdString());
+    for (const Design& d : designs(base)) {
+        benchmark::RegisterBenchmark(("Analyze/" + d.name).c_str(), analyzeOnce, d.path)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Generate/" + d.name).c_str(), generateOnce, d.path, base / ("out-" + d.name))
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -14,10 +14,12 @@ mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Images 2 .. 10 of the design are the layers [1] .. [9] of the file.
+# Images 2 .. 10 of the design are the layers [1] .. [9] of the file, each laid on the canvas
+# of the composite [0] (a layer smaller than the canvas, or offset, keeps its place).
 layers=$("$convert" "$design" -format '%n\n' info: | head -n 1)
+canvas=$("$convert" "$design[0]" -format '%wx%h' info:)
 for ((i = 1; i < layers && i <= 9; ++i)); do
-  "$convert" "$design[$i]" -background '#00FFFF' -flatten -alpha off "$tmp/layer$i.mpc"
+  "$convert" "$design[$i]" -repage "$canvas" -background '#00FFFF' -flatten -alpha off "$tmp/layer$i.mpc"
 done
 
 "$convert" "$tmp/layer1.mpc" BMP3:"$out/DSC_BG.bmp"

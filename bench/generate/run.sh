@@ -1,75 +1,147 @@
 #!/usr/bin/env bash
-# Benchmark of Kestrel's main job as whole processes (not part of the test run):
-#   kestrel   `kestrel generate --quiet DESIGN OUT` on the example design
-#   pipeline  the same job done with ImageMagick's convert (bench/generate/im_pipeline.sh)
-#   copy      reading the design and copying the finished outputs (cat + cp): the floor
-# Prints the median wall and CPU times and the largest peak memory (max RSS of any one process)
-# of each, and the ratios against the targets: kestrel at least 50 times faster than the
-# pipeline, within 3 times the copy, under 40 MB.
+# Benchmark of Kestrel's main job and start-up as whole processes (not part of the test run).
+# Every figure is the median of runs made in one sitting, the commands taking turns (run 1 of
+# each, then run 2 of each, ...), so that a change in the machine's load touches all alike:
+#   generate   `kestrel generate --quiet DESIGN OUT` on the example design and on the full
+#              design (all 13 buttons, 12 thumbnails; made by build/bin/make_bench_menu)
+#   floor      reading the design and copying the finished outputs (cat + cp)
+#   pipeline   the same job done with ImageMagick's convert (bench/generate/im_pipeline.sh)
+#   version    `kestrel --version` against build/bin/startup_floor (QtCore only)
+#   inspect    `kestrel inspect DESIGN` against the start-up floor plus in-process analysis
+# then the in-process analysis (build/bin/bench_generate: raw, RLE, ZIP) and the peak memory of
+# generate. Each row shows the machine's 1-minute load average while it was measured (median
+# over its runs); on a busy machine read the ratios and the CPU times rather than wall times.
 #
-#   bash bench/generate/run.sh [DESIGN]      RUNS=n (default 11), PIPELINE_RUNS=n (default 3)
+#   bash bench/generate/run.sh            RUNS=n (default 15), PIPELINE_RUNS=n (default 3)
 #
-# Installs Debian's imagemagick and python3 (for the timing) when missing, and builds kestrel
-# when it is not built.
+# Installs Debian's imagemagick and python3 when missing, and builds what it runs when it is
+# not built (the default preset).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-design=${1:-examples/sample-menu.psd}
-runs=${RUNS:-11}
+runs=${RUNS:-15}
 pipeline_runs=${PIPELINE_RUNS:-3}
-kestrel=./build/bin/kestrel
+bin=./build/bin
 
 source scripts/ensure-packages.sh
 ensure_packages imagemagick python3
-if [[ ! -x $kestrel ]]; then
+missing=()
+for target in kestrel startup_floor make_bench_menu bench_generate; do
+  [[ -x $bin/$target ]] || missing+=("$target")
+done
+if ((${#missing[@]})); then
   cmake --preset default >/dev/null
-  cmake --build --preset default --target kestrel
+  cmake --build --preset default --target "${missing[@]}"
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+example=examples/sample-menu.psd
+full=$work/full-menu.psd
+"$bin/make_bench_menu" "$full" rle
+# The outputs the floor copies: what kestrel writes.
+"$bin/kestrel" generate --quiet "$example" "$work/finished-example"
+"$bin/kestrel" generate --quiet "$full" "$work/finished-full"
 
-# measure RUNS COMMAND...: runs the command RUNS times in fresh processes and prints
-# "median_wall_seconds median_cpu_seconds peak_kib" (cpu: user + system of all its processes,
-# which a busy machine disturbs less than the wall time).
-measure() {
-  python3 - "$@" <<'PY'
-import resource, statistics, subprocess, sys, time
-runs = int(sys.argv[1]); command = sys.argv[2:]
-walls, cpus = [], []
-for _ in range(runs):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-    walls.append(time.perf_counter() - start)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpus.append(after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-print(f"{statistics.median(walls):.4f} {statistics.median(cpus):.4f} {peak}")
-PY
+copy='cat "$1" >/dev/null && mkdir -p "$3" && cp "$2"/* "$3"/'
+python3 - "$runs" "$pipeline_runs" "$work" "$bin" "$example" "$full" "$copy" <<'PY'
+import json, os, resource, statistics, subprocess, sys, time
+
+runs, pipeline_runs = int(sys.argv[1]), int(sys.argv[2])
+work, bin_, example, full, copy = sys.argv[3:8]
+kestrel = os.path.join(bin_, "kestrel")
+
+def load():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
+
+commands = {
+    "generate example": [kestrel, "generate", "--quiet", example, f"{work}/out-example"],
+    "generate full": [kestrel, "generate", "--quiet", full, f"{work}/out-full"],
+    "floor example": ["bash", "-c", copy, "copy", example, f"{work}/finished-example", f"{work}/copy-example"],
+    "floor full": ["bash", "-c", copy, "copy", full, f"{work}/finished-full", f"{work}/copy-full"],
+    "pipeline example": ["bash", "bench/generate/im_pipeline.sh", example, f"{work}/pipeline-example"],
+    "pipeline full": ["bash", "bench/generate/im_pipeline.sh", full, f"{work}/pipeline-full"],
+    "kestrel --version": [kestrel, "--version"],
+    "startup floor": [os.path.join(bin_, "startup_floor"), "--version"],
+    "inspect example": [kestrel, "inspect", example],
+    "inspect full": [kestrel, "inspect", full],
 }
+wall = {name: [] for name in commands}
+cpu = {name: [] for name in commands}
+loads = {name: [] for name in commands}
+peak = {name: 0 for name in commands}
 
-# Outputs to copy: what kestrel writes.
-"$kestrel" generate --quiet "$design" "$work/finished"
+def run_once(name, command):
+    loads[name].append(load())
+    start = time.perf_counter()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    wall[name].append(time.perf_counter() - start)
+    if child.returncode != 0:
+        sys.exit(f"{name}: exit status {child.returncode}")
+    cpu[name].append(usage.ru_utime + usage.ru_stime)
+    peak[name] = max(peak[name], usage.ru_maxrss)
 
-read -r k_wall k_cpu k_peak < <(measure "$runs" "$kestrel" generate --quiet "$design" "$work/kestrel")
-read -r c_wall c_cpu c_peak < <(measure "$runs" bash -c \
-  'cat "$1" >/dev/null && mkdir -p "$3" && cp "$2"/* "$3"/' copy "$design" "$work/finished" "$work/copy")
-read -r p_wall p_cpu p_peak < <(measure "$pipeline_runs" bash bench/generate/im_pipeline.sh "$design" "$work/pipeline")
+for round_ in range(runs):
+    for name, command in commands.items():
+        if name.startswith("pipeline") and round_ >= pipeline_runs:
+            continue
+        run_once(name, command)
 
-files=$(ls "$work/finished" | wc -l)
-bytes=$(du -sb "$work/finished" | cut -f1)
-echo "design: $design ($(stat -c %s "$design") bytes); outputs: $files files, $bytes bytes"
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-python3 - "$k_wall" "$k_cpu" "$k_peak" "$c_wall" "$c_cpu" "$c_peak" "$p_wall" "$p_cpu" "$p_peak" <<'PY'
-import sys
-v = list(map(float, sys.argv[1:]))
-rows = {"kestrel": v[0:3], "copy": v[3:6], "pipeline": v[6:9]}
-print(f"{'':10} {'wall (s)':>10} {'cpu (s)':>10} {'peak (MiB)':>11}")
-for name, (wall, cpu, peak) in rows.items():
-    print(f"{name:10} {wall:10.4f} {cpu:10.4f} {peak / 1024:11.1f}")
-k, c, p = rows["kestrel"], rows["copy"], rows["pipeline"]
-print(f"pipeline / kestrel: wall {p[0] / k[0]:.1f}, cpu {p[1] / k[1]:.1f}  (target at least 50)")
-print(f"kestrel / copy:     wall {k[0] / c[0]:.2f}, cpu {k[1] / c[1]:.2f}  (target at most 3)")
-print(f"kestrel peak:       {k[2] / 1024:.1f} MiB  (target under 40)")
+def med(values):
+    return statistics.median(values) if values else float("nan")
+
+# In-process analysis: medians of repetitions reported by the benchmark program.
+env = dict(os.environ, KESTREL_SOURCE_DIR=os.getcwd())
+analysis_load = load()
+report = json.loads(subprocess.run(
+    [os.path.join(bin_, "bench_generate"), "--benchmark_filter=^Analyze/",
+     "--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true",
+     "--benchmark_format=json"], env=env, check=True, capture_output=True, text=True).stdout)
+analysis = {}
+for b in report["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
+        analysis[b["run_name"].split("/", 1)[1]] = (b["real_time"] * scale, b["cpu_time"] * scale)
+
+cores = os.cpu_count()
+print(f"machine: {cores} cores; runs: {runs} (pipeline {pipeline_runs}), medians")
+for label, path in (("example", example), ("full", full)):
+    files = os.listdir(f"{work}/finished-{label}")
+    size = sum(os.path.getsize(f"{work}/finished-{label}/{f}") for f in files)
+    print(f"design {label}: {path} ({os.path.getsize(path)} bytes); outputs: {len(files)} files, {size} bytes")
+print()
+print(f"{'':20} {'wall ms':>9} {'cpu ms':>9} {'peak MiB':>9} {'load':>6}")
+for name in commands:
+    print(f"{name:20} {med(wall[name]) * 1e3:9.2f} {med(cpu[name]) * 1e3:9.2f} "
+          f"{peak[name] / 1024:9.1f} {med(loads[name]):6.2f}")
+for name, (w, c) in analysis.items():
+    print(f"{'analysis ' + name:20} {w * 1e3:9.2f} {c * 1e3:9.2f} {'':9} {analysis_load:6.2f}")
+
+def ratio_line(text, value, target, ok):
+    print(f"  {text:46} {value:9.2f}  (target {target}) {'met' if ok else 'NOT MET'}")
+
+print()
+print("targets (wall; cpu in brackets where the machine is busy):")
+for d in ("example", "full"):
+    g, f, p = (f"generate {d}", f"floor {d}", f"pipeline {d}")
+    r = med(wall[g]) / med(wall[f])
+    ratio_line(f"generate {d} / floor [cpu {med(cpu[g]) / med(cpu[f]):.2f}]", r, "at most 2", r <= 2)
+    r = med(wall[p]) / med(wall[g])
+    ratio_line(f"pipeline {d} / generate [cpu {med(cpu[p]) / med(cpu[g]):.1f}]", r, "at least 150", r >= 150)
+r = med(wall["kestrel --version"]) / med(wall["startup floor"])
+ratio_line(f"kestrel --version / start-up floor", r, "at most 1.2", r <= 1.2)
+for d, key in (("example", "example"), ("full", "full-rle")):
+    extra = (med(wall[f"inspect {d}"]) - med(wall["startup floor"])) * 1e3
+    limit = analysis[key][0] * 1e3 if key in analysis else float("nan")
+    ratio_line(f"inspect {d} - start-up floor (ms)", extra, f"at most analysis {limit:.2f} ms", extra <= limit)
+for key, limit in (("full-raw", 5), ("full-rle", 5), ("full-zip", 10), ("full-zip-prediction", 10)):
+    if key in analysis:
+        ratio_line(f"analysis {key} (ms)", analysis[key][0] * 1e3, f"under {limit}", analysis[key][0] * 1e3 < limit)
+for d in ("example", "full"):
+    mib = peak[f"generate {d}"] / 1024
+    ratio_line(f"peak memory of generate {d} (MiB)", mib, "at most 16", mib <= 16)
+print(f"load average at the end: {open('/proc/loadavg').read().split()[0:3]}")
 PY

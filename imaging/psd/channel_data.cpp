@@ -47,6 +47,32 @@ void unpredictRow(std::uint8_t* row, std::uint64_t width, int depth, std::vector
 
 enum class RleResult { Ok, Overrun, Short };
 
+}  // namespace
+
+std::uint64_t sumRowCounts(ByteReader& in, std::uint64_t rows, std::uint64_t countSize)
+{
+    // Read as one block: the table is read whole, so it is checked whole first.
+    in.need(rows * countSize);
+    std::uint8_t block[4096];
+    std::uint64_t sum = 0;
+    for (std::uint64_t left = rows; left > 0;) {
+        const std::uint64_t n = std::min<std::uint64_t>(left, sizeof block / countSize);
+        in.bytes(block, static_cast<std::size_t>(n * countSize));
+        const std::uint8_t* c = block;
+        if (countSize == 4) {
+            for (std::uint64_t i = 0; i < n; ++i, c += 4)
+                sum += std::uint64_t{c[0]} << 24 | std::uint64_t{c[1]} << 16 | std::uint64_t{c[2]} << 8 | c[3];
+        } else {
+            for (std::uint64_t i = 0; i < n; ++i, c += 2)
+                sum += std::uint64_t{c[0]} << 8 | c[1];
+        }
+        left -= n;
+    }
+    return sum;
+}
+
+namespace {
+
 RleResult unpackBits(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* dst, std::size_t dstLen)
 {
     std::size_t i = 0, o = 0;
@@ -179,16 +205,42 @@ void convertRow(const std::uint8_t* in, std::uint64_t width, int depth, std::uin
     }
 }
 
-void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t compression,
-                  const PlaneShape& shape, int total, int wanted, const RowSink& sink,
-                  const std::string& context)
+namespace {
+
+// ZIP data is inflated about this many bytes at a time.
+constexpr std::uint64_t kZipChunkBytes = 64 * 1024;
+
+// Working rows of one decode: the stored row, its 8-bit samples and the byte planes of a
+// predicted 32-bit row.
+struct RowBuffers {
+    std::vector<std::uint8_t> row, samples, scratch;
+};
+
+// Calls sink(plane, y, samples) for every row of the first `wanted` of `total` planes, in
+// order; samples are 8-bit, shape.width of them. 8-bit rows are handed over where they lie
+// (in `data` or the row buffer) without a copy.
+template <typename Sink>
+void forEachRow(const std::uint8_t* data, std::size_t size, std::uint16_t compression,
+                const PlaneShape& shape, int total, int wanted, const std::string& context,
+                Sink&& sink)
 {
     checkCompression(compression, context);
     const std::uint64_t rowBytes = shape.rowBytes();
     const std::uint64_t h = shape.height;
     if (shape.width == 0 || h == 0 || wanted <= 0)
         return;
-    std::vector<std::uint8_t> row(rowBytes), samples(shape.width), scratch;
+    const bool direct = shape.depth == 8;
+    RowBuffers b;
+    b.row.resize(rowBytes);
+    if (!direct)
+        b.samples.resize(shape.width);
+    // The samples of a stored row.
+    auto samplesOf = [&](const std::uint8_t* stored) -> const std::uint8_t* {
+        if (direct)
+            return stored;
+        convertRow(stored, shape.width, shape.depth, b.samples.data());
+        return b.samples.data();
+    };
 
     if (compression == kRaw) {
         const std::uint64_t need = rowBytes * h * std::uint64_t(wanted);
@@ -196,11 +248,8 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
             throw PsdError(context + ": raw data is shorter than its rectangle needs (" +
                            std::to_string(size) + " of " + std::to_string(need) + " bytes)");
         for (int p = 0; p < wanted; ++p)
-            for (std::uint64_t y = 0; y < h; ++y) {
-                convertRow(data + (std::uint64_t(p) * h + y) * rowBytes, shape.width, shape.depth,
-                           samples.data());
-                sink(p, y, samples.data());
-            }
+            for (std::uint64_t y = 0; y < h; ++y)
+                sink(p, y, samplesOf(data + (std::uint64_t(p) * h + y) * rowBytes));
         return;
     }
 
@@ -218,7 +267,7 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
                     : (std::uint64_t{c[0]} << 8 | c[1]);
                 if (n > size - at)
                     throw PsdError(context + ": RLE data runs past its end at row " + std::to_string(y));
-                switch (unpackBits(data + at, n, row.data(), rowBytes)) {
+                switch (unpackBits(data + at, n, b.row.data(), rowBytes)) {
                 case RleResult::Overrun:
                     throw PsdError(context + ": RLE data overruns row " + std::to_string(y));
                 case RleResult::Short:
@@ -227,24 +276,55 @@ void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t comp
                     break;
                 }
                 at += n;
-                convertRow(row.data(), shape.width, shape.depth, samples.data());
-                sink(p, y, samples.data());
+                sink(p, y, samplesOf(b.row.data()));
             }
         return;
     }
 
-    // ZIP, with or without prediction: one stream of every plane's rows.
+    // ZIP, with or without prediction: one stream of every plane's rows. It is inflated many
+    // rows at a time, which lets the decoder take its fast path; should that fail, it is
+    // inflated again a row at a time, which names the row where the data goes wrong.
+    const std::uint64_t rows = h * std::uint64_t(wanted);
+    const std::uint64_t perChunk = std::clamp<std::uint64_t>(kZipChunkBytes / rowBytes, 1, rows);
+    try {
+        Inflater z(data, size, context);
+        std::vector<std::uint8_t> chunk(static_cast<std::size_t>(perChunk * rowBytes));
+        for (std::uint64_t done = 0; done < rows;) {
+            const std::uint64_t n = std::min(perChunk, rows - done);
+            z.fill(chunk.data(), static_cast<std::size_t>(n * rowBytes), done % h);
+            for (std::uint64_t i = 0; i < n; ++i) {
+                std::uint8_t* row = chunk.data() + i * rowBytes;
+                if (compression == kZipPrediction)
+                    unpredictRow(row, shape.width, shape.depth, b.scratch);
+                sink(int((done + i) / h), (done + i) % h, samplesOf(row));
+            }
+            done += n;
+        }
+        if (wanted == total)
+            z.finish(h * std::uint64_t(total));
+        return;
+    } catch (const PsdError&) {
+        // Decoded again below, for the message.
+    }
     Inflater z(data, size, context);
     for (int p = 0; p < wanted; ++p)
         for (std::uint64_t y = 0; y < h; ++y) {
-            z.fill(row.data(), rowBytes, y);
+            z.fill(b.row.data(), rowBytes, y);
             if (compression == kZipPrediction)
-                unpredictRow(row.data(), shape.width, shape.depth, scratch);
-            convertRow(row.data(), shape.width, shape.depth, samples.data());
-            sink(p, y, samples.data());
+                unpredictRow(b.row.data(), shape.width, shape.depth, b.scratch);
+            sink(p, y, samplesOf(b.row.data()));
         }
     if (wanted == total)
         z.finish(h * std::uint64_t(total));
+}
+
+}  // namespace
+
+void decodePlanes(const std::uint8_t* data, std::size_t size, std::uint16_t compression,
+                  const PlaneShape& shape, int total, int wanted, const RowSink& sink,
+                  const std::string& context)
+{
+    forEachRow(data, size, compression, shape, total, wanted, context, sink);
 }
 
 void checkChannel(const Source& source, ChannelEntry& channel, const PlaneShape& shape,
@@ -274,11 +354,7 @@ void checkChannel(const Source& source, ChannelEntry& channel, const PlaneShape&
         if (shape.height > payload / countSize)
             throw PsdError(context + ": channel " + std::to_string(channel.id) +
                            " RLE row counts run past its data");
-        std::uint64_t sum = 0;
-        for (std::uint64_t y = 0; y < shape.height; ++y) {
-            const std::uint64_t n = countSize == 4 ? in.u32() : in.u16();
-            sum += n;
-        }
+        const std::uint64_t sum = sumRowCounts(in, shape.height, countSize);
         if (sum > in.remaining())
             throw PsdError(context + ": channel " + std::to_string(channel.id) +
                            " RLE rows run past its data");
@@ -291,6 +367,14 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
                    const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
                    const std::string& context, std::uint64_t maxAllocation)
 {
+    GrowBuffer data;
+    decodeChannel(source, channel, shape, window, out, stride, context, maxAllocation, data);
+}
+
+void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
+                   const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
+                   const std::string& context, std::uint64_t maxAllocation, GrowBuffer& scratch)
+{
     if (shape.width == 0 || shape.height == 0)
         return;
     if (channel.length < 2)
@@ -299,24 +383,29 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
     if (payload > maxAllocation)
         throw PsdError(context + ": channel " + std::to_string(channel.id) +
                        " is larger than Kestrel reads");
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(payload));
+    // Every byte used is read from the file first.
+    std::uint8_t* const data = scratch.reserve(static_cast<std::size_t>(payload));
     ByteReader in(source, channel.offset + 2, channel.offset + channel.length, context + " channel data");
-    in.bytes(data.data(), data.size());
+    in.bytes(data, static_cast<std::size_t>(payload));
     const std::uint64_t w = window.width();
-    decodePlanes(data.data(), data.size(), channel.compression, shape, 1, 1,
-                 [&](int, std::uint64_t y, const std::uint8_t* s) {
-                     if (y < window.y0 || y >= window.y1)
-                         return;
-                     std::uint8_t* o = out + (y - window.y0) * w * stride;
-                     s += window.x0;
-                     if (stride == 1) {
-                         std::memcpy(o, s, w);
-                         return;
-                     }
-                     for (std::uint64_t x = 0; x < w; ++x)
-                         o[x * stride] = s[x];
-                 },
-                 context);
+    const auto keep = [&](std::uint64_t y) { return y >= window.y0 && y < window.y1; };
+    if (stride == 1) {
+        forEachRow(data, static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
+                   context, [&](int, std::uint64_t y, const std::uint8_t* s) {
+                       if (keep(y))
+                           std::memcpy(out + (y - window.y0) * w, s + window.x0, w);
+                   });
+        return;
+    }
+    forEachRow(data, static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
+               context, [&](int, std::uint64_t y, const std::uint8_t* s) {
+                   if (!keep(y))
+                       return;
+                   std::uint8_t* o = out + (y - window.y0) * w * stride;
+                   s += window.x0;
+                   for (std::uint64_t x = 0; x < w; ++x)
+                       o[x * stride] = s[x];
+               });
 }
 
 }  // namespace kestrel::psd

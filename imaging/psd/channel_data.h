@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imaging/psd/byte_reader.h"
+#include "imaging/psd/grow_buffer.h"
 #include "imaging/psd/layer_records.h"
 
 namespace kestrel::psd {
@@ -52,6 +53,14 @@ struct PlaneWindow {
 void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
                    const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
                    const std::string& context, std::uint64_t maxAllocation);
+// As above, reading the channel's stored bytes into `data`: a caller that decodes channel
+// after channel allocates once.
+void decodeChannel(const Source& source, const ChannelEntry& channel, const PlaneShape& shape,
+                   const PlaneWindow& window, std::uint8_t* out, std::size_t stride,
+                   const std::string& context, std::uint64_t maxAllocation, GrowBuffer& data);
+
+// Reads a table of `rows` RLE row counts (2 or 4 bytes each, `countSize`) and gives their sum.
+std::uint64_t sumRowCounts(ByteReader& in, std::uint64_t rows, std::uint64_t countSize);
 
 // Converts one stored row to 8-bit samples.
 void convertRow(const std::uint8_t* in, std::uint64_t width, int depth, std::uint8_t* out);

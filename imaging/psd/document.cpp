@@ -1,6 +1,7 @@
 #include "imaging/psd/document.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "imaging/psd/byte_reader.h"
@@ -112,42 +113,87 @@ PsdRect clipped(const PsdRect& rect, const PsdRect* clip, PlaneWindow& window)
 bool Document::decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error,
                            const PsdRect* clip) const
 {
+    GrowBuffer storage;
+    LayerPlanes planes;
+    if (!decodeLayerPlanes(record, storage, planes, error, clip)) {
+        out.pixels.clear();
+        return false;
+    }
+    try {
+        out.rect = planes.rect;
+        const std::size_t n = static_cast<std::size_t>(planes.width * planes.height);
+        out.pixels.resize(n * 4);
+        const std::uint8_t* r = planes.plane(0);
+        const std::uint8_t* g = planes.plane(1);
+        const std::uint8_t* b = planes.plane(2);
+        const std::uint8_t* a = planes.plane(3);
+        std::uint8_t* o = out.pixels.data();
+        for (std::size_t i = 0; i < n; ++i, o += 4) {
+            o[0] = r[i];
+            o[1] = g[i];
+            o[2] = b[i];
+            o[3] = a[i];
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = record.label() + " needs more memory than is available";
+    }
+    out.pixels.clear();
+    return false;
+}
+
+bool Document::decodeLayerPlanes(const LayerRecord& record, GrowBuffer& storage, LayerPlanes& out,
+                                 std::string& error, const PsdRect* clip) const
+{
     try {
         PlaneWindow window;
         out.rect = clipped(record.rect, clip, window);
         const std::uint64_t w = window.width(), h = window.height();
         if (w * h * 4 > limits_.maxAllocation)
             throw PsdError(record.label() + " is larger than Kestrel reads");
-        out.pixels.assign(static_cast<std::size_t>(w * h * 4), 0);
-        if (w == 0 || h == 0)
+        out.width = w;
+        out.height = h;
+        const std::size_t n = static_cast<std::size_t>(w * h);
+        if (n == 0)
             return true;
+        // Never cleared: every sample is written below.
+        std::uint8_t* const data = storage.reserve(n * 4);
+        out.data = data;
+        std::uint8_t* planes[4];
+        for (int c = 0; c < 4; ++c)
+            planes[c] = data + std::size_t(c) * n;
         const PlaneShape shape{record.rect.width(), record.rect.height(), header_.depth, header_.psb()};
         const std::string label = record.label();
-        auto decode = [&](const ChannelEntry& ch, std::size_t component) {
-            decodeChannel(*source_, ch, shape, window, out.pixels.data() + component, 4, label,
-                          limits_.maxAllocation);
+        auto decode = [&](const ChannelEntry& ch, std::uint8_t* plane) {
+            decodeChannel(*source_, ch, shape, window, plane, 1, label, limits_.maxAllocation,
+                          threadScratch(Scratch::StoredBytes));
         };
         if (const ChannelEntry* alpha = record.channel(kAlphaChannel))
-            decode(*alpha, 3);
+            decode(*alpha, planes[3]);
         else
-            for (std::size_t i = 3; i < out.pixels.size(); i += 4)
-                out.pixels[i] = 255;
+            std::memset(planes[3], 255, n);
         if (header_.mode == ColorMode::Rgb) {
-            for (std::int16_t c = 0; c < 3; ++c)
+            for (std::int16_t c = 0; c < 3; ++c) {
                 if (const ChannelEntry* ch = record.channel(c))
-                    decode(*ch, std::size_t(c));
-        } else if (const ChannelEntry* ch = record.channel(0)) {
-            decode(*ch, 0);
-            for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
-                if (header_.mode == ColorMode::Indexed) {
-                    const std::uint32_t c = colors_.palette[out.pixels[i]];
-                    out.pixels[i] = std::uint8_t(c >> 16);
-                    out.pixels[i + 1] = std::uint8_t(c >> 8);
-                    out.pixels[i + 2] = std::uint8_t(c);
-                } else {
-                    out.pixels[i + 1] = out.pixels[i + 2] = out.pixels[i];
-                }
+                    decode(*ch, planes[c]);
+                else
+                    std::memset(planes[c], 0, n);
             }
+        } else if (const ChannelEntry* ch = record.channel(0)) {
+            decode(*ch, planes[0]);
+            if (header_.mode == ColorMode::Indexed) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint32_t c = colors_.palette[planes[0][i]];
+                    planes[0][i] = std::uint8_t(c >> 16);
+                    planes[1][i] = std::uint8_t(c >> 8);
+                    planes[2][i] = std::uint8_t(c);
+                }
+            } else {
+                std::memcpy(planes[1], planes[0], n);
+                std::memcpy(planes[2], planes[0], n);
+            }
+        } else {
+            std::memset(planes[0], 0, n * 3);
         }
         return true;
     } catch (const PsdError& e) {
@@ -155,7 +201,6 @@ bool Document::decodeLayer(const LayerRecord& record, RgbaImage& out, std::strin
     } catch (const std::bad_alloc&) {
         error = record.label() + " needs more memory than is available";
     }
-    out.pixels.clear();
     return false;
 }
 
@@ -175,10 +220,12 @@ bool Document::decodeMask(const LayerRecord& record, bool real, MaskPlane& out,
         const std::uint64_t w = window.width(), h = window.height();
         if (w * h > limits_.maxAllocation)
             throw PsdError(record.label() + ": the mask is larger than Kestrel reads");
-        out.values.assign(static_cast<std::size_t>(w * h), out.defaultColor);
+        // Every sample is written by the decoding.
+        out.values.resize(static_cast<std::size_t>(w * h));
         if (w && h)
             decodeChannel(*source_, *ch, PlaneShape{full.width(), full.height(), header_.depth, header_.psb()},
-                          window, out.values.data(), 1, record.label() + " mask", limits_.maxAllocation);
+                          window, out.values.data(), 1, record.label() + " mask", limits_.maxAllocation,
+                          threadScratch(Scratch::StoredBytes));
         return true;
     } catch (const PsdError& e) {
         error = e.what();

@@ -14,6 +14,7 @@
 
 #include "imaging/psd/color_mode_data.h"
 #include "imaging/psd/error.h"
+#include "imaging/psd/grow_buffer.h"
 #include "imaging/psd/header.h"
 #include "imaging/psd/layer_records.h"
 #include "imaging/psd/merged_image.h"
@@ -25,6 +26,20 @@ namespace kestrel::psd {
 struct RgbaImage {
     PsdRect rect;
     std::vector<std::uint8_t> pixels;
+};
+
+// A layer's pixels as four 8-bit planes over one rectangle: red, green, blue and alpha, each
+// width x height samples, row by row, one after the other in memory the caller provides.
+struct LayerPlanes {
+    PsdRect rect;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    const std::uint8_t* data = nullptr;
+    // 0 red, 1 green, 2 blue, 3 alpha.
+    const std::uint8_t* plane(int component) const
+    {
+        return data + std::size_t(component) * std::size_t(width * height);
+    }
 };
 
 // One 8-bit plane (a layer mask) over its rectangle.
@@ -60,9 +75,12 @@ public:
     // than the canvas.
     bool decodeLayer(const LayerRecord& record, RgbaImage& out, std::string& error,
                      const PsdRect* clip = nullptr) const;
+    // The same pixels as planes in `storage` (grown when too small).
+    bool decodeLayerPlanes(const LayerRecord& record, GrowBuffer& storage, LayerPlanes& out,
+                           std::string& error, const PsdRect* clip = nullptr) const;
     // The layer's user mask (real = false) or the user mask kept behind a vector mask
     // (real = true), kept inside `clip` when given; false with an empty error when there is
-    // none or it is disabled.
+    // none or it is disabled. `out` may hold a previous mask and is overwritten.
     bool decodeMask(const LayerRecord& record, bool real, MaskPlane& out, std::string& error,
                     const PsdRect* clip = nullptr) const;
 

@@ -33,9 +33,7 @@ MergedImage locateMergedImage(ByteReader& file, const Header& header, const Limi
         const std::uint64_t countSize = header.psb() ? 4 : 2;
         const std::uint64_t table = h * std::uint64_t(header.channels) * countSize;
         in.need(table);
-        std::uint64_t sum = 0;
-        for (std::uint64_t i = 0; i < h * wanted; ++i)
-            sum += countSize == 4 ? in.u32() : in.u16();
+        const std::uint64_t sum = sumRowCounts(in, h * wanted, countSize);
         in.skip(table - h * wanted * countSize);
         in.need(sum);
         m.dataLength = table + sum;

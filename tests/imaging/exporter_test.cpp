@@ -50,8 +50,19 @@ protected:
         EXPECT_EQ(le32(bytes, 2), std::uint32_t(bytes.size()));
         EXPECT_EQ(std::uint8_t(bytes[28]) | std::uint8_t(bytes[29]) << 8, 24);   // biBitCount
         EXPECT_EQ(le32(bytes, 30), 0u);                                           // BI_RGB
-        EXPECT_EQ(le32(bytes, 38), 2835u);   // 72 dpi, not the screen's resolution
+        // Pixels right after the 40-byte info header; rows padded to four bytes with zeros;
+        // 72 pixels per inch across and down, not the screen's resolution.
+        const PixelMap& map = *o.pixelMap();
+        const int rowSize = (map.width() * 3 + 3) / 4 * 4;
+        EXPECT_EQ(le32(bytes, 10), 54u);
+        EXPECT_EQ(le32(bytes, 14), 40u);
+        EXPECT_EQ(le32(bytes, 34), std::uint32_t(rowSize * map.height()));
+        EXPECT_EQ(bytes.size(), 54 + rowSize * map.height());
+        EXPECT_EQ(le32(bytes, 38), 2835u);
         EXPECT_EQ(le32(bytes, 42), 2835u);
+        for (int row = 0; row < map.height() && bytes.size() == 54 + rowSize * map.height(); ++row)
+            for (int at = map.width() * 3; at < rowSize; ++at)
+                ASSERT_EQ(bytes[54 + row * rowSize + at], '\0') << "padding of row " << row;
 
         QImageReader reader(QString::fromStdString(pathToUtf8(spec.path)), "bmp");
         const QImage image = reader.read();

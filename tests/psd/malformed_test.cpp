@@ -2,6 +2,9 @@
 // corrupted bytes at every offset give errors (or a picture), never a crash.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/psd_exercise.h"
+#include "imaging/psd/channel_data.h"
 #include "imaging/psd/document.h"
 #include "tests/support/psd_writer.h"
 
@@ -150,6 +154,65 @@ TEST(PsdMalformed, CorruptedBytesAtEveryOffsetNeverCrash)
             exercisePsd(good.data(), at);
         }
     }
+}
+
+// A ZIP stream of stored blocks, built by hand so that every output byte's place in the stream
+// is known: the zlib header, one stored block per `block` bytes, the checksum.
+Bytes storedZipStream(const Bytes& data, std::size_t block)
+{
+    Bytes out = {0x78, 0x01};
+    for (std::size_t at = 0; at < data.size(); at += block) {
+        const std::size_t n = std::min(block, data.size() - at);
+        out.push_back(at + n == data.size() ? 1 : 0);   // last block?, stored
+        out.push_back(std::uint8_t(n));
+        out.push_back(std::uint8_t(n >> 8));
+        out.push_back(std::uint8_t(~n));
+        out.push_back(std::uint8_t(~n >> 8));
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + n));
+    }
+    const std::uint32_t check = std::uint32_t(adler32(1, data.data(), uInt(data.size())));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(check >> shift));
+    return out;
+}
+
+// The message of decoding one plane of 64 x 3000 samples from `stream`.
+std::string zipPlaneError(const Bytes& stream)
+{
+    try {
+        decodePlanes(stream.data(), stream.size(), kZip, PlaneShape{64, 3000, 8, false}, 1, 1,
+                     [](int, std::uint64_t, const std::uint8_t*) {}, "layer 2 'Art'");
+    } catch (const PsdError& e) {
+        return e.what();
+    }
+    return "(decoded)";
+}
+
+TEST(PsdMalformed, ZipDamageNamesTheRowWhereTheDataGoesWrong)
+{
+    Bytes plane(64 * 3000);
+    for (std::size_t i = 0; i < plane.size(); ++i)
+        plane[i] = std::uint8_t(i * 7);
+    // Blocks of 65535 bytes: the second block's header comes after byte 65534, in row 1023.
+    const std::size_t block = 65535;
+    const Bytes good = storedZipStream(plane, block);
+    ASSERT_EQ(zipPlaneError(good), "(decoded)");
+
+    const std::size_t secondHeader = 2 + 5 + block;
+    Bytes badLength = good;
+    badLength[secondHeader + 3] ^= 0xFF;   // the length's complement no longer matches
+    EXPECT_EQ(zipPlaneError(badLength), "layer 2 'Art': ZIP data is damaged at row 1023");
+
+    // Cut after 100000 bytes of samples: row 1562 is the first that cannot be filled.
+    const Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(2 + 2 * 5 + 100000));
+    EXPECT_NE(zipPlaneError(cut).find("at row 1562"), std::string::npos) << zipPlaneError(cut);
+
+    Bytes badCheck = good;
+    badCheck.back() ^= 1;
+    EXPECT_NE(zipPlaneError(badCheck).find("ZIP data is damaged"), std::string::npos) << zipPlaneError(badCheck);
+
+    Bytes longer = storedZipStream(Bytes(plane.size() + 64, 0), block);
+    EXPECT_EQ(zipPlaneError(longer), "layer 2 'Art': ZIP data holds more than 3000 rows");
 }
 
 TEST(PsdMalformed, KeptCrashersReplayCleanly)
