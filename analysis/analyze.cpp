@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/image_roles.h"
+#include "core/reason.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -12,14 +13,6 @@ namespace {
 constexpr int kDesignWidth = 720;
 constexpr int kDesignHeight = 480;
 constexpr std::uint32_t kMinimumImages = 9;
-
-
-void setReason(std::string* reason, std::string text)
-{
-    if (reason != nullptr) {
-        *reason = std::move(text);
-    }
-}
 
 bool drawImage(ImageImporter& importer, std::uint32_t index, std::string* reason,
                AnalysisObserver* observer, PixelMapHandle pixels)
@@ -33,16 +26,20 @@ bool drawImage(ImageImporter& importer, std::uint32_t index, std::string* reason
         }
         return true;
     }
-    std::string text = "image " + std::to_string(index) + " could not be read";
-    const std::string why = importer.errorMessage();
-    if (!why.empty()) {
-        text += ": " + why;
-    }
-    setReason(reason, std::move(text));
+    setReason(reason, imageNotReadReason(index, importer.errorMessage()));
     return false;
 }
 
 }  // namespace
+
+std::string imageNotReadReason(std::uint32_t index, const std::string& readerMessage)
+{
+    std::string text = "image " + std::to_string(index) + " could not be read";
+    if (!readerMessage.empty()) {
+        text += ": " + readerMessage;
+    }
+    return text;
+}
 
 bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason,
                    AnalysisObserver* observer)

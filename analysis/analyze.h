@@ -1,6 +1,7 @@
 #pragma once
 // Design loading and validation: fills a MenuDesign from the design file.
 
+#include <cstdint>
 #include <string>
 
 #include "analysis/menu_design.h"
@@ -26,6 +27,11 @@ public:
 // pixels; a menu design must be 720 × 480").
 bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason = nullptr,
                    AnalysisObserver* observer = nullptr);
+
+// The reason given when image `index` of a design cannot be read or drawn: "image N could not
+// be read", followed by ": " and the reader's own words where it gave some. Analysis, the
+// design check and generation all say it this way.
+std::string imageNotReadReason(std::uint32_t index, const std::string& readerMessage);
 
 // Default navigation and automatic actions for the listed buttons.
 void deriveNavigation(const PresentButtonList& buttons, MenuDesign& design);

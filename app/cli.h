@@ -1,19 +1,9 @@
 #pragma once
 // The command line of kestrel.
 
-namespace kestrel {
+#include "core/exit_status.h"
 
-// Exit statuses of the program.
-enum ExitStatus : int {
-    kExitOk = 0,
-    kExitOutputFailed = 1,     // some output could not be written
-    kExitDesignRefused = 2,    // the design is refused or unreadable
-    kExitCheckWarnings = 3,    // check: warnings, but no errors
-    kExitCheckErrors = 4,      // check: errors
-    kExitUsage = 64,           // the command line is wrong
-    kExitUnavailable = 69,     // something the run needs is not available: a display for the
-                               // interactive run, an external tool for dvd
-};
+namespace kestrel {
 
 // Runs the program for argv and returns its exit status.
 int runKestrel(int argc, char** argv);

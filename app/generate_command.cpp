@@ -1,12 +1,11 @@
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "analysis/analyze.h"
 #include "app/cli.h"
 #include "app/commands.h"
 #include "generate/generate.h"
 #include "generate/output_naming.h"
+#include "generate/output_report.h"
 
 namespace kestrel {
 
@@ -33,11 +32,9 @@ int runGenerateCommand(const GenerateOptions& options)
 
     FileSpec folderSpec;
     pathToFileSpec(options.folderPath, folderSpec);
-    std::error_code error;
-    std::filesystem::create_directories(folderSpec.path, error);
-    if (error || !std::filesystem::is_directory(folderSpec.path, error)) {
-        const std::string why = error ? error.message() : std::string("it is not a folder");
-        printLine(stderr, options.folderPath + ": the output folder cannot be made: " + why);
+    std::string problem;
+    if (!prepareOutputFolder(folderSpec, options.folderPath, problem)) {
+        printLine(stderr, problem);
         return kExitOutputFailed;
     }
 
@@ -50,9 +47,8 @@ int runGenerateCommand(const GenerateOptions& options)
         }
     }
     std::fflush(stdout);
-    for (const OutputFailure& failure : failures) {
-        printLine(stderr, pathToUtf8(outputFileSpec(folderSpec, failure.fileName.c_str()).path) +
-                              ": not written: " + failure.reason);
+    for (const std::string& line : notWrittenLines(folderSpec, failures)) {
+        printLine(stderr, line);
     }
     return failures.empty() ? kExitOk : kExitOutputFailed;
 }

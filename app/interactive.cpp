@@ -2,10 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <QApplication>
@@ -25,7 +23,7 @@
 #include "app/cli.h"
 #include "check/check_design.h"
 #include "generate/generate.h"
-#include "generate/output_naming.h"
+#include "generate/output_report.h"
 #include "imaging/file_spec.h"
 #include "imaging/platform.h"
 #include "ui/dialog/app_icon.h"
@@ -152,27 +150,10 @@ QString refusalMessage(const QString& designPath, const std::string& reason)
 QString failureLines(const FileSpec& folder, const std::vector<OutputFailure>& failures)
 {
     QStringList lines;
-    for (const OutputFailure& failure : failures) {
-        const FileSpec output = outputFileSpec(folder, failure.fileName.c_str());
-        lines << fromUtf8(pathToUtf8(output.path)) + QStringLiteral(": not written: ") +
-                     fromUtf8(failure.reason);
+    for (const std::string& line : notWrittenLines(folder, failures)) {
+        lines << fromUtf8(line);
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-// Makes the output folder when it is missing; false with the reason when that fails.
-bool prepareFolder(const QString& folder, QString& problem)
-{
-    const FileSpec spec = fileSpecOf(folder);
-    std::error_code error;
-    std::filesystem::create_directories(spec.path, error);
-    if (error || !std::filesystem::is_directory(spec.path, error)) {
-        const std::string why = error ? error.message() : std::string("it is not a folder");
-        problem = QDir::toNativeSeparators(folder) +
-                  QStringLiteral(": the output folder cannot be made: ") + fromUtf8(why);
-        return false;
-    }
-    return true;
 }
 
 // --- starting the window system ---------------------------------------------------------------
@@ -308,9 +289,9 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
     if (result != QDialog::Accepted) {
         return kExitOk;   // Cancel writes nothing
     }
-    QString problem;
-    if (!prepareFolder(folder, problem)) {
-        reportProblem(prompts, problem);
+    std::string problem;
+    if (!prepareOutputFolder(folderSpec, QDir::toNativeSeparators(folder).toStdString(), problem)) {
+        reportProblem(prompts, fromUtf8(problem));
         return kExitOutputFailed;
     }
     const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, menu);

@@ -7,6 +7,7 @@
 #include "analysis/image_roles.h"
 #include "check/check_internal.h"
 #include "check/checks.h"
+#include "core/reason.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -15,13 +16,6 @@ namespace {
 
 // Wherever the generator's images leave pixels untouched, its bitmaps show this colour.
 constexpr std::uint32_t kGeneratorFill = 0x0000FFFF;   // alpha 0, cyan
-
-void setReason(std::string* reason, std::string text)
-{
-    if (reason != nullptr) {
-        *reason = std::move(text);
-    }
-}
 
 // Reads each image as analysis draws it. Before a draw every alpha byte is set to 0 (the
 // colours stay, and analysis never reads alpha), so that afterwards alpha says how much of
@@ -136,9 +130,7 @@ bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
         PixelLock lock(masks.port());
         importer.setDestination(masks.port(), nullptr);
         if (!importer.selectImage(kButtonMaskImage) || !importer.draw()) {
-            const std::string why = importer.errorMessage();
-            setReason(reason, "image " + std::to_string(kButtonMaskImage) + " could not be read" +
-                                  (why.empty() ? std::string() : ": " + why));
+            setReason(reason, imageNotReadReason(kButtonMaskImage, importer.errorMessage()));
             return false;
         }
         checkButtonMasks(masks.pixelMapHandle(), analysed, out);

@@ -1,6 +1,5 @@
 #include "dvd/disc_author.h"
 
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -23,6 +22,7 @@
 #include "generate/generate.h"
 #include "generate/menu_description_reader.h"
 #include "generate/output_naming.h"
+#include "generate/output_report.h"
 #include "generate/text_buffer.h"
 #include "imaging/file_spec.h"
 
@@ -125,44 +125,44 @@ public:
     int run()
     {
         if (!loadPages()) {
-            return kDvdRefused;
+            return kExitDesignRefused;
         }
         Problems problems;
         checkOptions(problems);
         plan_ = planDisc(designs(), problems);
         printProblems(problems);
         if (hasSeverity(problems, Severity::Usage)) {
-            return kDvdUsage;
+            return kExitUsage;
         }
         if (hasSeverity(problems, Severity::Refused)) {
-            return kDvdRefused;
+            return kExitDesignRefused;
         }
         if (!collectTitles()) {
-            return kDvdRefused;
+            return kExitDesignRefused;
         }
         if (!request_.kitOnly) {
             const int tools = checkTools();
-            if (tools != kDvdOk) {
+            if (tools != kExitOk) {
                 return tools;
             }
             if (!probeTitles()) {
-                return kDvdRefused;
+                return kExitDesignRefused;
             }
         }
         if (!makeFolders() || !writePageAssets()) {
-            return kDvdFailed;
+            return kExitOutputFailed;
         }
         mapPageSlots();
         const int titles = prepareTitles();
-        if (titles != kDvdOk) {
+        if (titles != kExitOk) {
             return titles;
         }
         if (!writeKit()) {
-            return kDvdFailed;
+            return kExitOutputFailed;
         }
         if (request_.kitOnly) {
             progress(path(kit_ / "build.sh") + ": builds the disc from the kit");
-            return kDvdOk;
+            return kExitOk;
         }
         return buildDisc();
     }
@@ -362,7 +362,7 @@ private:
             }
         }
         if (missing.empty()) {
-            return kDvdOk;
+            return kExitOk;
         }
         std::set<std::string> packages;
         for (const std::string& tool : missing) {
@@ -374,7 +374,7 @@ private:
             list += " " + p;
         }
         error("install it with: apt-get install" + list + " (or use --kit-only to write the kit without building)");
-        return kDvdToolMissing;
+        return kExitUnavailable;
     }
 
     bool probeTitles()
@@ -431,7 +431,7 @@ private:
         std::error_code code;
         fs::copy_file(from, to, fs::copy_options::overwrite_existing, code);
         if (code) {
-            error(path(to) + ": not written: " + code.message());
+            error(notWrittenLine(path(to), code.message()));
             return false;
         }
         return true;
@@ -488,8 +488,8 @@ private:
             pathToFileSpec(page.source, designSpec);
             const FileSpec folderSpec{folder};
             const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, page.design);
-            for (const OutputFailure& failure : failures) {
-                error(path(folder / failure.fileName) + ": not written: " + failure.reason);
+            for (const std::string& line : notWrittenLines(folderSpec, failures)) {
+                error(line);
             }
             if (!failures.empty()) {
                 return false;
@@ -540,9 +540,9 @@ private:
 
     bool savePng(const QImage& image, const fs::path& file)
     {
-        std::string why;
-        if (!writePng(image, file, why)) {
-            error(path(file) + ": not written: " + why);
+        std::string problem;
+        if (!dvd::savePng(image, file, problem)) {
+            error(problem);
             return false;
         }
         return true;
@@ -550,10 +550,9 @@ private:
 
     bool saveText(const std::string& text, const fs::path& file)
     {
-        QFile out(QString::fromStdString(path(file)));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(text.data(), qint64(text.size())) != qint64(text.size()) || !out.flush()) {
-            error(path(file) + ": not written: " + out.errorString().toStdString());
+        std::string problem;
+        if (!dvd::saveText(text, file, problem)) {
+            error(problem);
             return false;
         }
         return true;
@@ -590,7 +589,7 @@ private:
                                                           title.disc.number);
                 const std::string png = "placeholder-" + stem + ".png";
                 if (!savePng(picture, kit_ / png)) {
-                    return kDvdFailed;
+                    return kExitOutputFailed;
                 }
                 page.thumbnails[title.disc.button] = picture;
                 line.call = stillVideoCall(png, kPlaceholderSeconds, title.video, log);
@@ -619,10 +618,10 @@ private:
                 fs::create_symlink(pathFromUtf8(title.file), link, code);
                 if (code) {
                     error(path(link) + ": the link to " + title.file + " cannot be made: " + code.message());
-                    return kDvdFailed;
+                    return kExitOutputFailed;
                 }
             } else if (!runTool(line.call)) {
-                return kDvdFailed;
+                return kExitOutputFailed;
             }
             if (!title.placeholder && wantsThumbnail) {
                 const std::string png = "thumbnail-" + stem + ".png";
@@ -630,14 +629,14 @@ private:
                                               "../logs/thumbnail-" + stem + ".log");
                 grab.what = "taking the thumbnail of " + what;
                 if (!runTool(grab)) {
-                    return kDvdFailed;
+                    return kExitOutputFailed;
                 }
                 QImageReader reader(QString::fromStdString(path(kit_ / png)));
                 page.thumbnails[title.disc.button] = reader.read();
                 if (page.thumbnails[title.disc.button].isNull()) {
                     error(path(kit_ / png) + ": the thumbnail's frame cannot be read: " +
                           reader.errorString().toStdString());
-                    return kDvdFailed;
+                    return kExitOutputFailed;
                 }
             }
         }
@@ -651,7 +650,7 @@ private:
                 }
             }
         }
-        return kDvdOk;
+        return kExitOk;
     }
 
     bool writeKit()
@@ -775,13 +774,13 @@ private:
         std::string why;
         if (!removeDiscFolder(out_ / "VIDEO_TS", why) || !removeDiscFolder(out_ / "AUDIO_TS", why)) {
             error(why);
-            return kDvdFailed;
+            return kExitOutputFailed;
         }
         removePartial();
         for (const ToolCall& call : build_) {
             if (!runTool(call)) {
                 removePartial();
-                return kDvdFailed;
+                return kExitOutputFailed;
             }
         }
         std::error_code code;
@@ -790,7 +789,7 @@ private:
             if (code) {
                 error(path(out_ / folder) + ": the finished disc cannot be moved there: " + code.message());
                 removePartial();
-                return kDvdFailed;
+                return kExitOutputFailed;
             }
         }
         fs::remove(kit_ / kPartialDisc, code);
@@ -802,11 +801,11 @@ private:
             if (code) {
                 error(path(iso_) + ": the image cannot be moved there: " + code.message());
                 removePartial();
-                return kDvdFailed;
+                return kExitOutputFailed;
             }
             progress(path(iso_) + ": the disc image");
         }
-        return kDvdOk;
+        return kExitOk;
     }
 
     const DvdRequest& request_;

@@ -15,18 +15,10 @@
 
 #include <string>
 
+#include "core/exit_status.h"
 #include "dvd/dvd_request.h"
 
 namespace kestrel::dvd {
-
-// Exit statuses, as the other commands have them, and one for a missing tool.
-enum DvdStatus : int {
-    kDvdOk = 0,
-    kDvdFailed = 1,        // an output could not be written, or a tool failed
-    kDvdRefused = 2,       // a page, a title file or the design is refused
-    kDvdUsage = 64,        // an option names a page, button or text area that is not there
-    kDvdToolMissing = 69,  // an external tool is not installed
-};
 
 // Where the command reports, one line at a time.
 class DvdReport {
@@ -36,7 +28,7 @@ public:
     virtual void problem(const std::string& line) = 0;    // warnings and errors
 };
 
-// Needs a QGuiApplication (the text drawing). Returns the exit status.
+// Needs a QGuiApplication (the text drawing). Returns the exit status (core/exit_status.h).
 int authorDvd(const DvdRequest& request, DvdReport& report);
 
 }  // namespace kestrel::dvd

@@ -1,37 +1,11 @@
 #include "dvd/page_kit.h"
 
-#include <QFile>
 #include <QString>
 
 #include "dvd/picture_io.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
-
-namespace {
-
-bool saveText(const std::string& text, const std::filesystem::path& file, std::string& error)
-{
-    QFile out(QString::fromStdString(pathToUtf8(file)));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(text.data(), qint64(text.size())) != qint64(text.size()) || !out.flush()) {
-        error = pathToUtf8(file) + ": not written: " + out.errorString().toStdString();
-        return false;
-    }
-    return true;
-}
-
-bool savePng(const QImage& image, const std::filesystem::path& file, std::string& error)
-{
-    std::string why;
-    if (!writePng(image, file, why)) {
-        error = pathToUtf8(file) + ": not written: " + why;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string pageStem(int number) { return "page" + std::to_string(number); }
 

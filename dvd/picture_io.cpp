@@ -1,9 +1,11 @@
 #include "dvd/picture_io.h"
 
+#include <QFile>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QString>
 
+#include "generate/output_report.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
@@ -79,6 +81,27 @@ bool writePng(const QImage& image, const std::filesystem::path& path, std::strin
     }
     if (!file.commit()) {
         error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool savePng(const QImage& image, const std::filesystem::path& file, std::string& problem)
+{
+    std::string why;
+    if (!writePng(image, file, why)) {
+        problem = notWrittenLine(pathToUtf8(file), why);
+        return false;
+    }
+    return true;
+}
+
+bool saveText(const std::string& text, const std::filesystem::path& file, std::string& problem)
+{
+    QFile out(QString::fromStdString(pathToUtf8(file)));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(text.data(), qint64(text.size())) != qint64(text.size()) || !out.flush()) {
+        problem = notWrittenLine(pathToUtf8(file), out.errorString().toStdString());
         return false;
     }
     return true;

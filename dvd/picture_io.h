@@ -1,5 +1,5 @@
 #pragma once
-// Pictures between Qt images and the imaging layer's pixel maps, and PNG files.
+// Pictures between Qt images and the imaging layer's pixel maps; the kit's PNG and text files.
 
 #include <QImage>
 
@@ -24,5 +24,10 @@ QImage imageOfPixelMap(const PixelMap& map);
 // Writes `image` as a PNG file, replacing the file's contents. False, with the system's
 // reason, when it could not be written.
 bool writePng(const QImage& image, const std::filesystem::path& path, std::string& error);
+
+// writePng, and the whole text as a file. False when the file was not written; `problem` then
+// holds the line for the user, "PATH: not written: REASON".
+bool savePng(const QImage& image, const std::filesystem::path& file, std::string& problem);
+bool saveText(const std::string& text, const std::filesystem::path& file, std::string& problem);
 
 }  // namespace kestrel::dvd

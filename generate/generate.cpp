@@ -1,5 +1,7 @@
 #include "generate/generate.h"
 
+#include "analysis/analyze.h"
+#include "analysis/image_roles.h"
 #include "generate/image_export.h"
 #include "generate/menu_description.h"
 #include "generate/output_file.h"
@@ -7,7 +9,6 @@
 #include "generate/output_naming.h"
 #include "generate/text_buffer.h"
 #include "generate/thumbnails.h"
-#include "analysis/image_roles.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -28,11 +29,7 @@ bool drawImage(ImageImporter& importer, Offscreen& layer, std::uint32_t index, s
         return false;
     }
     if (!importer.selectImage(index) || !importer.draw()) {
-        reason = "image " + std::to_string(index) + " of the design could not be drawn";
-        const std::string why = importer.errorMessage();
-        if (!why.empty()) {
-            reason += ": " + why;
-        }
+        reason = imageNotReadReason(index, importer.errorMessage());
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/reason.h"
 #include "generate/output_naming.h"
 #include "imaging/copy.h"
 #include "imaging/offscreen.h"
@@ -9,13 +10,6 @@
 namespace kestrel {
 
 namespace {
-
-void setReason(std::string* reason, std::string text)
-{
-    if (reason != nullptr) {
-        *reason = std::move(text);
-    }
-}
 
 // Runs one exporter to the end; the caller has set its input.
 bool finishExport(ImageExporter& exporter, const FileSpec& target, std::string* reason)

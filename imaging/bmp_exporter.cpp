@@ -160,14 +160,12 @@ public:
         const std::span<const std::uint8_t> bytes = encodeBmp(*input_);
         if (bytes.empty())
             return fail("could not make a picture of " + std::to_string(input_->width()) + " x " +
-                        std::to_string(input_->height()) + " pixels to write \"" +
-                        name.toStdString() + "\"");
+                        std::to_string(input_->height()) + " pixels");
 
         QFile file(name);
         // Unbuffered: the picture goes to the system in one write.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return fail("cannot create \"" + name.toStdString() + "\": " +
-                        file.errorString().toStdString());
+            return fail(file.errorString().toStdString());
         // A write cut short by a full disk leaves the file's message at "Unknown error": the
         // system's reason is kept from errno, which the failed write set.
         errno = 0;
@@ -182,7 +180,7 @@ public:
             // A partly written picture is worse than none: take it away (a link is left alone).
             if (!QFileInfo(name).isSymLink())
                 file.remove();
-            return fail("cannot write \"" + name.toStdString() + "\": " + reason.toStdString());
+            return fail(reason.toStdString());
         }
         if (bytesWritten)
             *bytesWritten = static_cast<unsigned long>(size);

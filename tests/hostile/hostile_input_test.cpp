@@ -48,12 +48,12 @@ const HostileCase kCases[] = {
      "row"},
     // Image 5 is drawn only by generation: its pictures are reported, the rest is written.
     {"RleRowOverrunInButtonArtwork", [](const fs::path& p) { bytesOf(p, rleRowOverrun(5)); }, 1,
-     "image 5 of the design could not be drawn: layer 4 'Button artwork': RLE data overruns row 0"},
+     "image 5 could not be read: layer 4 'Button artwork': RLE data overruns row 0"},
     {"ZipInflatesBeyondChannelInButtonAreas",
      [](const fs::path& p) { bytesOf(p, zipOverflow(4, std::size_t(64) << 20)); }, 2, "ZIP"},
     {"ZipInflatesBeyondChannelInButtonArtwork",
      [](const fs::path& p) { bytesOf(p, zipOverflow(5, std::size_t(64) << 20)); }, 1,
-     "image 5 of the design could not be drawn: layer 4 'Button artwork': ZIP data holds more"},
+     "image 5 could not be read: layer 4 'Button artwork': ZIP data holds more"},
     {"Canvas640x480", [](const fs::path& p) { writeMenuFixture(menuFixture(640, 480), p); }, 2,
      "720 × 480"},
 };

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,26 @@ TEST_F(OutputFault, ReadOnlyDescriptionIsReportedOthersWritten)
     const ChildResult r = generate(out);
     expectOnlyFailed(r, out, {"GP1.txt"});
     EXPECT_EQ(readBytes(out / "GP1.txt"), (Bytes{'o', 'l', 'd'}));
+}
+
+// A folder in the place of an output file: text file or picture, the line names the file once
+// and gives the system's reason, the same way for every kind of output.
+TEST_F(OutputFault, FolderInAFilesPlaceIsNamedOnceWithTheSystemsReason)
+{
+    const fs::path out = scratch_ / "out";
+    const std::vector<std::string> blocked = {"GP1.txt", "DSC_BG.bmp", "btn1plusMASK.bmp",
+                                              "btn2thumMASK.bmp"};
+    for (const std::string& name : blocked) {
+        fs::create_directories(out / name);
+    }
+    const ChildResult r = generate(out);
+    expectOnlyFailed(r, out, std::set<std::string>(blocked.begin(), blocked.end()));
+    std::set<std::string> expected;
+    for (const std::string& name : blocked) {
+        expected.insert((out / name).string() + ": not written: Is a directory");
+    }
+    const std::vector<std::string> reported = lines(r.err);
+    EXPECT_EQ(std::set<std::string>(reported.begin(), reported.end()), expected) << r.err;
 }
 
 // A file that is a link to /dev/full: opening works, every write fails with "no space left";

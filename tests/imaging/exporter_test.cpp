@@ -131,8 +131,8 @@ TEST_F(BmpExport, UnwritableTargetIsReportedWithAReason)
     exporter.setInputOffscreen(o->port());
     exporter.setOutputFile(spec);
     EXPECT_NE(exporter.doExport(), 0);
-    EXPECT_NE(exporter.errorMessage().find("DSC_SP.bmp"), std::string::npos) << exporter.errorMessage();
-    EXPECT_GT(exporter.errorMessage().size(), std::string("cannot create \"\": ").size() + 20);
+    // The system's words, without the file's name: whoever reports the failure names the file.
+    EXPECT_EQ(exporter.errorMessage(), "No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(spec.path));
 }
 
@@ -148,7 +148,7 @@ TEST_F(BmpExport, FullDiskIsReportedAndTheLinkKept)
     exporter.setInputOffscreen(o->port());
     exporter.setOutputFile(spec);
     EXPECT_NE(exporter.doExport(), 0);
-    EXPECT_NE(exporter.errorMessage().find("DSC_BG.bmp"), std::string::npos) << exporter.errorMessage();
+    EXPECT_EQ(exporter.errorMessage(), "No space left on device");
     EXPECT_TRUE(std::filesystem::is_symlink(spec.path));
 }
 
