@@ -1,5 +1,7 @@
 #include "resources/dialog_template.h"
 
+#include "resources/dialog_ids.h"
+
 #include <cstdio>
 
 namespace kestrel {
@@ -70,38 +72,35 @@ DialogTemplate settingsDialog()
     t.rect = {0, 0, 502, 265};
 
     auto& c = t.controls;
-    c.push_back(control(1, DefaultButton, "okButton", "OK", {390, 230, 50, 14}, true));
-    c.push_back(control(2, Button, "cancelButton", "Cancel", {445, 230, 50, 14}, true));
-    c.push_back(combo(1006, "layerSelector",
-                      {"Background", "Subpicture", "Button Color", "Button Area", "Button Mask",
-                       "Thumbnail Area", "Thumbnail Mask", "Button Acttion", "Text"},
+    c.push_back(control(kIdOk, DefaultButton, "okButton", "OK", {390, 230, 50, 14}, true));
+    c.push_back(control(kIdCancel, Button, "cancelButton", "Cancel", {445, 230, 50, 14}, true));
+    c.push_back(combo(kIdLayerSelector, "layerSelector",
+                      {kLayerItemTexts.begin(), kLayerItemTexts.end()},
                       {376, 7, 119, 208}, ControlGroup::None, true));
-    c.push_back(control(1012, GroupBox, "mainTextGroup", "Main Text", {378, 30, 114, 78}, false,
+    c.push_back(control(kIdMainTextGroup, GroupBox, "mainTextGroup", "Main Text", {378, 30, 114, 78}, false,
                         kLeft, kText));
-    c.push_back(label(1014, "mainSizeLabel", "size:", {384, 45, 42, 8}, kRight, kText));
-    c.push_back(combo(1013, "mainSizeCombo", sizeItems(), {432, 42, 54, 54}, kText));
-    c.push_back(label(1015, "mainAlignLabel", "align:", {384, 87, 42, 8}, kRight, kText));
-    c.push_back(combo(1007, "mainAlignCombo", alignItems(), {432, 84, 54, 54}, kText));
-    c.push_back(control(1016, GroupBox, "buttonTextGroup", "Button Text", {378, 114, 114, 108},
+    c.push_back(label(kIdMainSizeLabel, "mainSizeLabel", "size:", {384, 45, 42, 8}, kRight, kText));
+    c.push_back(combo(kIdMainSize, "mainSizeCombo", sizeItems(), {432, 42, 54, 54}, kText));
+    c.push_back(label(kIdMainAlignLabel, "mainAlignLabel", "align:", {384, 87, 42, 8}, kRight, kText));
+    c.push_back(combo(kIdMainAlign, "mainAlignCombo", alignItems(), {432, 84, 54, 54}, kText));
+    c.push_back(control(kIdButtonTextGroup, GroupBox, "buttonTextGroup", "Button Text", {378, 114, 114, 108},
                         false, kLeft, kText));
-    c.push_back(label(1017, "buttonSizeLabel", "size:", {384, 159, 42, 8}, kRight, kText));
-    c.push_back(combo(1018, "buttonSizeCombo", sizeItems(), {432, 156, 54, 54}, kText));
-    c.push_back(label(1019, "buttonAlignLabel", "align:", {384, 201, 42, 8}, kRight, kText));
-    c.push_back(combo(1008, "buttonAlignCombo", alignItems(), {432, 198, 54, 54}, kText));
-    c.push_back(label(1020, "mainColorLabel", "color:", {384, 66, 42, 8}, kRight, kText));
-    c.push_back(label(1021, "buttonColorLabel", "color:", {384, 180, 42, 8}, kRight, kText));
-    c.push_back(combo(1023, "textButtonCombo", {}, {432, 132, 54, 114}, kText));
-    c.push_back(label(1022, "textButtonLabel", "button#:", {384, 136, 42, 8}, kRight, kText));
-    c.push_back(combo(1024, "navButtonCombo", {}, {432, 42, 54, 114}, kNav));
-    c.push_back(label(1025, "navButtonLabel", "button#:", {384, 46, 42, 8}, kRight, kNav));
-    c.push_back(combo(1026, "navUpCombo", {}, {420, 72, 36, 114}, kNav));
-    c.push_back(combo(1027, "navDownCombo", {}, {420, 108, 36, 114}, kNav));
-    c.push_back(combo(1028, "navLeftCombo", {}, {396, 90, 36, 114}, kNav));
-    c.push_back(combo(1029, "navRightCombo", {}, {450, 90, 36, 114}, kNav));
+    c.push_back(label(kIdButtonSizeLabel, "buttonSizeLabel", "size:", {384, 159, 42, 8}, kRight, kText));
+    c.push_back(combo(kIdButtonSize, "buttonSizeCombo", sizeItems(), {432, 156, 54, 54}, kText));
+    c.push_back(label(kIdButtonAlignLabel, "buttonAlignLabel", "align:", {384, 201, 42, 8}, kRight, kText));
+    c.push_back(combo(kIdButtonAlign, "buttonAlignCombo", alignItems(), {432, 198, 54, 54}, kText));
+    c.push_back(label(kIdMainColorLabel, "mainColorLabel", "color:", {384, 66, 42, 8}, kRight, kText));
+    c.push_back(label(kIdButtonColorLabel, "buttonColorLabel", "color:", {384, 180, 42, 8}, kRight, kText));
+    c.push_back(combo(kIdTextButton, "textButtonCombo", {}, {432, 132, 54, 114}, kText));
+    c.push_back(label(kIdTextButtonLabel, "textButtonLabel", "button#:", {384, 136, 42, 8}, kRight, kText));
+    c.push_back(combo(kIdNavButton, "navButtonCombo", {}, {432, 42, 54, 114}, kNav));
+    c.push_back(label(kIdNavButtonLabel, "navButtonLabel", "button#:", {384, 46, 42, 8}, kRight, kNav));
+    c.push_back(combo(kIdNavUp, "navUpCombo", {}, {420, 72, 36, 114}, kNav));
+    c.push_back(combo(kIdNavDown, "navDownCombo", {}, {420, 108, 36, 114}, kNav));
+    c.push_back(combo(kIdNavLeft, "navLeftCombo", {}, {396, 90, 36, 114}, kNav));
+    c.push_back(combo(kIdNavRight, "navRightCombo", {}, {450, 90, 36, 114}, kNav));
 
     // The twelve contrast combos: rows Normal, Select, Active; columns are the colour slots.
-    static constexpr int kContrastIds[12] = {1030, 1032, 1033, 1034, 1035, 1036,
-                                             1037, 1038, 1039, 1040, 1041, 1042};
     static constexpr int kColumnX[4] = {385, 414, 445, 474};
     static constexpr int kRowY[3] = {157, 182, 207};
     static constexpr std::string_view kContrastNames[12] = {
@@ -112,20 +111,20 @@ DialogTemplate settingsDialog()
                           {kColumnX[i % 4], kRowY[i / 4], 24, 138}, kGrid));
     }
 
-    c.push_back(label(1046, "contrastNormalLabel", "Normal", {378, 147, 72, 8}, kLeft, kGrid));
-    c.push_back(label(1047, "contrastSelectLabel", "Select", {378, 172, 72, 8}, kLeft, kGrid));
-    c.push_back(label(1048, "contrastActiveLabel", "Active", {378, 197, 72, 8}, kLeft, kGrid));
-    c.push_back(label(1031, "column1Label", "1", {378, 30, 30, 8}, kCentre, kGrid));
-    c.push_back(label(1043, "column2Label", "2", {409, 30, 30, 8}, kCentre, kGrid));
-    c.push_back(label(1044, "column3Label", "3", {438, 30, 30, 8}, kCentre, kGrid));
-    c.push_back(label(1045, "column4Label", "4", {469, 30, 30, 8}, kCentre, kGrid));
-    c.push_back(label(1049, "swatchNormalLabel", "Normal", {378, 63, 72, 8}, kLeft, kGrid));
-    c.push_back(label(1050, "swatchSelectLabel", "Select", {378, 87, 72, 8}, kLeft, kGrid));
-    c.push_back(label(1051, "swatchActiveLabel", "Active", {378, 111, 72, 8}, kLeft, kGrid));
-    c.push_back(label(1052, "swatchOriginalLabel", "Original", {378, 39, 72, 8}, kLeft, kGrid));
-    c.push_back(label(1003, "previewPlaceholder", "", {7, 7, 360, 240}, kLeft,
+    c.push_back(label(kIdContrastNormalLabel, "contrastNormalLabel", "Normal", {378, 147, 72, 8}, kLeft, kGrid));
+    c.push_back(label(kIdContrastSelectLabel, "contrastSelectLabel", "Select", {378, 172, 72, 8}, kLeft, kGrid));
+    c.push_back(label(kIdContrastActiveLabel, "contrastActiveLabel", "Active", {378, 197, 72, 8}, kLeft, kGrid));
+    c.push_back(label(kIdColumn1Label, "column1Label", "1", {378, 30, 30, 8}, kCentre, kGrid));
+    c.push_back(label(kIdColumn2Label, "column2Label", "2", {409, 30, 30, 8}, kCentre, kGrid));
+    c.push_back(label(kIdColumn3Label, "column3Label", "3", {438, 30, 30, 8}, kCentre, kGrid));
+    c.push_back(label(kIdColumn4Label, "column4Label", "4", {469, 30, 30, 8}, kCentre, kGrid));
+    c.push_back(label(kIdSwatchNormalLabel, "swatchNormalLabel", "Normal", {378, 63, 72, 8}, kLeft, kGrid));
+    c.push_back(label(kIdSwatchSelectLabel, "swatchSelectLabel", "Select", {378, 87, 72, 8}, kLeft, kGrid));
+    c.push_back(label(kIdSwatchActiveLabel, "swatchActiveLabel", "Active", {378, 111, 72, 8}, kLeft, kGrid));
+    c.push_back(label(kIdSwatchOriginalLabel, "swatchOriginalLabel", "Original", {378, 39, 72, 8}, kLeft, kGrid));
+    c.push_back(label(kIdPlaceholder, "previewPlaceholder", "", {7, 7, 360, 240}, kLeft,
                       ControlGroup::None));
-    c.push_back(label(1054, "previewNote", "This is for preview only.", {379, 37, 114, 8}, kLeft,
+    c.push_back(label(kIdPreviewNote, "previewNote", "This is for preview only.", {379, 37, 114, 8}, kLeft,
                       ControlGroup::None));
     return t;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/dialog_ids.h"
 #include "resources/dialog_template.h"
 #include "tests/dialog/dialog_fixture.h"
 #include "ui/dialog/color_control.h"
@@ -66,36 +68,42 @@ protected:
     QRect controlRect(int id) { return units.toPixels(layout.control(id)->rect); }
 };
 
-TEST_F(DialogLayoutTest, ControlsKeepTheirTemplateSizesAndTheirDistanceToThePreview)
+// Whatever layer is chosen, the controls shown lie inside the dialog, right of the preview, and
+// none covers another (a group box frames controls and is left out of the pairs).
+TEST_F(DialogLayoutTest, ShownControlsStayBesideThePreviewWithoutOverlapping)
 {
-    ASSERT_NE(dialog.view(), nullptr);
-    const QSize preview = dialog.view()->size();
-    const QSize placeholder = controlRect(1003).size();
-    // Beside the preview as beside the placeholder; the push buttons follow its bottom edge.
-    const int shiftX = preview.width() - placeholder.width();
-    const int buttonShiftY = std::max(0, preview.height() - placeholder.height());
-    EXPECT_EQ(dialog.size(), units.toPixels(layout.rect).size() + QSize(shiftX, buttonShiftY));
-    for (const ControlTemplate& c : layout.controls) {
-        if (c.id == 1003) {
-            continue;   // never shown: the preview takes its part
+    dialog.show();
+    auto* scroll = child<QScrollArea>(&dialog, "settingsScroll");
+    ASSERT_NE(scroll, nullptr);
+    QWidget* content = scroll->widget();
+    const QRect inside(QPoint(0, 0), content->size());
+    auto* layers = child<QComboBox>(&dialog, "layerSelector");
+    for (int item = 0; item < layers->count(); ++item) {
+        testing::choose(layers, item);
+        SCOPED_TRACE(layers->itemText(item).toStdString());
+        std::vector<QWidget*> shown;
+        for (QWidget* w : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible() && w != dialog.view()) {
+                shown.push_back(w);
+            }
         }
-        SCOPED_TRACE(nameOf(c).toStdString());
-        auto* w = child<QWidget>(&dialog, nameOf(c));
-        ASSERT_NE(w, nullptr);
-        const bool pushButton = c.kind == ControlKind::DefaultButton || c.kind == ControlKind::Button;
-        const QRect expected = units.toPixels(c.rect).translated(shiftX, pushButton ? buttonShiftY : 0);
-        EXPECT_EQ(w->pos(), expected.topLeft());
-        EXPECT_EQ(w->width(), expected.width());
-        if (c.kind == ControlKind::ComboBox) {
-            // The template gives the height with the list dropped down.
-            EXPECT_LT(w->height(), expected.height());
-        } else {
-            EXPECT_EQ(w->height(), expected.height());
+        EXPECT_GE(shown.size(), 4u) << "the layer list, the note or a group, OK and Cancel";
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const QRect r = shown[i]->geometry();
+            const std::string name = shown[i]->objectName().toStdString();
+            EXPECT_TRUE(inside.contains(r)) << name;
+            EXPECT_GE(r.left(), dialog.view()->geometry().right() + 1) << name;
+            if (qobject_cast<QGroupBox*>(shown[i]) != nullptr) {
+                continue;
+            }
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                if (qobject_cast<QGroupBox*>(shown[j]) == nullptr) {
+                    EXPECT_FALSE(r.intersects(shown[j]->geometry()))
+                        << name << " and " << shown[j]->objectName().toStdString();
+                }
+            }
         }
     }
-    // The gap between the preview and the layer list is the template's.
-    EXPECT_EQ(child<QWidget>(&dialog, "layerSelector")->x() - preview.width(),
-              controlRect(1006).x() - placeholder.width());
 }
 
 // The preview shows the design at one design pixel per logical pixel whatever the dialog
@@ -144,11 +152,11 @@ TEST_P(SettingsLayoutTest, PreviewAndContentFitTheRoom)
     const LayoutCase& c = GetParam();
     const DialogUnits units(c.baseUnits.width(), c.baseUnits.height());
     const DialogTemplate& t = *findDialogTemplate(kSettingsDialogTemplate);
-    const SettingsLayout layout = layoutSettingsDialog(t, units, 1003, c.ratio, c.room, c.scrollBar);
+    const SettingsLayout layout = layoutSettingsDialog(t, units, kIdPlaceholder, c.ratio, c.room, c.scrollBar);
     EXPECT_EQ(layout.preview, c.preview);
     EXPECT_EQ(layout.content, c.content);
     EXPECT_EQ(layout.scrolls, c.scrolls);
-    const QSize placeholder = units.toPixels(t.control(1003)->rect).size();
+    const QSize placeholder = units.toPixels(t.control(kIdPlaceholder)->rect).size();
     EXPECT_EQ(layout.controlShiftX, layout.preview.width() - placeholder.width());
     EXPECT_EQ(layout.buttonShiftY, std::max(0, layout.preview.height() - placeholder.height()));
     if (!c.scrolls) {
@@ -225,7 +233,7 @@ TEST_F(DialogLayoutTest, SmallScreenShrinksThePreviewAndKeepsEveryControlReachab
         }
         for (const ControlTemplate& c : layout.controls) {
             QWidget* w = child<QWidget>(&dialog, nameOf(c));
-            if (c.id == 1003 || !w->isVisible()) {
+            if (c.id == kIdPlaceholder || !w->isVisible()) {
                 continue;
             }
             scroll->ensureWidgetVisible(w, 0, 0);

@@ -184,19 +184,20 @@ TEST(SettingsDialogButtons, LabelsFollowTheButtonOrderNotTheAlphabet)
 }
 
 struct LayerCase {
-    int item;
-    std::uint16_t mode;
+    const char* item;   // the layer list's text
+    PreviewMode mode;
     ControlGroup shownGroup;
 };
 
 class LayerSelection : public SettingsDialogTest, public ::testing::WithParamInterface<LayerCase> {};
 
-TEST_P(LayerSelection, RequestsItsModeAndShowsItsGroup)
+TEST_P(LayerSelection, ShowsItsPictureAndItsControls)
 {
     const LayerCase c = GetParam();
     // Come from another layer so that every group has been shown once.
-    choose(combo("layerSelector"), c.item == 8 ? 7 : 8);
-    choose(combo("layerSelector"), c.item);
+    const QString other = QString::fromLatin1(c.item) == "Text" ? "Button Acttion" : "Text";
+    choose(combo("layerSelector"), other);
+    choose(combo("layerSelector"), QString::fromLatin1(c.item));
 
     EXPECT_EQ(renderer().mode(), c.mode);
     for (ControlGroup g : {ControlGroup::ColorGrid, ControlGroup::Navigation, ControlGroup::Text}) {
@@ -208,13 +209,15 @@ TEST_P(LayerSelection, RequestsItsModeAndShowsItsGroup)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryItem, LayerSelection,
-    ::testing::Values(LayerCase{0, 1, ControlGroup::None}, LayerCase{1, 2, ControlGroup::None},
-                      LayerCase{2, 3, ControlGroup::ColorGrid},
-                      LayerCase{3, 4, ControlGroup::None},
-                      LayerCase{4, 6, ControlGroup::None},   // mode 5 is never asked for
-                      LayerCase{5, 7, ControlGroup::None}, LayerCase{6, 8, ControlGroup::None},
-                      LayerCase{7, 9, ControlGroup::Navigation},
-                      LayerCase{8, 10, ControlGroup::Text}));
+    ::testing::Values(LayerCase{"Background", kModeBackground, ControlGroup::None},
+                      LayerCase{"Subpicture", kModeSubpicture, ControlGroup::None},
+                      LayerCase{"Button Color", kModeColorChart, ControlGroup::ColorGrid},
+                      LayerCase{"Button Area", kModeButtonArea, ControlGroup::None},
+                      LayerCase{"Button Mask", kModeButtonMask, ControlGroup::None},
+                      LayerCase{"Thumbnail Area", kModeThumbnailArea, ControlGroup::None},
+                      LayerCase{"Thumbnail Mask", kModeThumbnailMask, ControlGroup::None},
+                      LayerCase{"Button Acttion", kModeNavigation, ControlGroup::Navigation},
+                      LayerCase{"Text", kModeText, ControlGroup::Text}));
 
 TEST_F(SettingsDialogTest, KeyboardChoiceInTheLayerListIsHandled)
 {

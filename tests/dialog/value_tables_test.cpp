@@ -48,15 +48,5 @@ TEST(ValueTables, ContrastsStayInTheirDomain)
     EXPECT_EQ(itemForContrast(16), -1);
 }
 
-TEST(ValueTables, LayerItemsAskForTheirModes)
-{
-    const std::uint16_t modes[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};
-    for (int item = 0; item < 9; ++item) {
-        EXPECT_EQ(previewModeForLayerItem(item), modes[item]) << item;
-    }
-    EXPECT_EQ(previewModeForLayerItem(-1), 0);
-    EXPECT_EQ(previewModeForLayerItem(9), 0);
-}
-
 }  // namespace
 }  // namespace kestrel

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include "resources/dialog_ids.h"
 #include "ui/dialog/about_dialog.h"
 #include "ui/dialog/app_icon.h"
 #include "ui/dialog/value_tables.h"
@@ -24,34 +25,6 @@
 namespace kestrel {
 
 namespace {
-
-// Control ids of the settings dialog's template.
-enum ControlId : int {
-    kIdOk = 1,
-    kIdCancel = 2,
-    kIdPlaceholder = 1003,
-    kIdLayerSelector = 1006,
-    kIdMainAlign = 1007,
-    kIdButtonAlign = 1008,
-    kIdMainSize = 1013,
-    kIdButtonSize = 1018,
-    kIdMainColorLabel = 1020,
-    kIdButtonColorLabel = 1021,
-    kIdTextButton = 1023,
-    kIdNavButton = 1024,
-    kIdNavUp = 1026,
-    kIdNavDown = 1027,
-    kIdNavLeft = 1028,
-    kIdNavRight = 1029,
-    kIdFirstContrast = 1030,
-    kIdSecondContrast = 1032,
-    kIdOriginalLabel = 1052,
-    kIdNormalLabel = 1049,
-    kIdPreviewNote = 1054,
-};
-
-constexpr std::array<int, 12> kContrastIds = {1030, 1032, 1033, 1034, 1035, 1036,
-                                              1037, 1038, 1039, 1040, 1041, 1042};
 
 // The text edits for "All" reach every button but M.
 constexpr ButtonId kLastTextButton = kButtonPrev;
@@ -250,10 +223,10 @@ void CKestrelDlg::createStateSwatches()
 {
     // Rows sit under the labels "Original", "Normal", "Select", "Active"; columns line up
     // with the contrast lists.
-    const QRect firstCombo = controls_.widget(kIdFirstContrast)->geometry();
-    const QRect secondCombo = controls_.widget(kIdSecondContrast)->geometry();
-    const QRect original = controls_.widget(kIdOriginalLabel)->geometry();
-    const QRect normal = controls_.widget(kIdNormalLabel)->geometry();
+    const QRect firstCombo = controls_.widget(kContrastIds[0])->geometry();
+    const QRect secondCombo = controls_.widget(kContrastIds[1])->geometry();
+    const QRect original = controls_.widget(kIdSwatchOriginalLabel)->geometry();
+    const QRect normal = controls_.widget(kIdSwatchNormalLabel)->geometry();
     const int columnPitch = secondCombo.left() - firstCombo.left();
     const int rowPitch = normal.top() - original.top();
     const int originalBottom = original.top() + original.height();
@@ -340,22 +313,24 @@ void CKestrelDlg::showGroup(ControlGroup group, bool show)
 
 void CKestrelDlg::applyLayerSelection()
 {
-    const int item = controls_.combo(kIdLayerSelector)->currentIndex();
-    if (const std::uint16_t mode = previewModeForLayerItem(item); mode != 0) {
-        view_->renderer().setMode(mode);
+    const int index = controls_.combo(kIdLayerSelector)->currentIndex();
+    if (index < 0 || index >= static_cast<int>(kLayerItemTexts.size())) {
+        return;
     }
-    const bool editable = item == kLayerItemButtonColor || item == kLayerItemButtonAction ||
-                          item == kLayerItemText;
+    const auto item = static_cast<LayerItem>(index);
+    view_->renderer().setMode(previewModeForLayerItem(item));
+    const bool editable = item == LayerItem::ButtonColor || item == LayerItem::ButtonAction ||
+                          item == LayerItem::Text;
     controls_.widget(kIdPreviewNote)->setVisible(!editable);
-    showGroup(ControlGroup::ColorGrid, item == kLayerItemButtonColor);
-    if (item == kLayerItemButtonAction) {
+    showGroup(ControlGroup::ColorGrid, item == LayerItem::ButtonColor);
+    if (item == LayerItem::ButtonAction) {
         showGroup(ControlGroup::Navigation, true);
         selectItem(controls_.combo(kIdNavButton), 0);
         onNavigationButtonChosen();
     } else {
         showGroup(ControlGroup::Navigation, false);
     }
-    if (item == kLayerItemText) {
+    if (item == LayerItem::Text) {
         showGroup(ControlGroup::Text, true);
         selectItem(controls_.combo(kIdTextButton), 0);
         onTextButtonChosen();

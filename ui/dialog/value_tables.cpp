@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::array<std::uint8_t, 5> kTextSizes = {14, 16, 18, 20, 24};
 constexpr std::array<std::uint8_t, 3> kAlignments = {1, 2, 4};
-constexpr std::array<std::uint16_t, 9> kLayerModes = {1, 2, 3, 4, 6, 7, 8, 9, 10};
 
 template <typename T, std::size_t N>
 std::optional<T> entry(const std::array<T, N>& table, int item)
@@ -51,6 +50,20 @@ std::optional<std::uint8_t> contrastForItem(int item)
 
 int itemForContrast(std::uint8_t contrast) { return contrast <= 15 ? contrast : -1; }
 
-std::uint16_t previewModeForLayerItem(int item) { return entry(kLayerModes, item).value_or(0); }
+PreviewMode previewModeForLayerItem(LayerItem item)
+{
+    switch (item) {
+    case LayerItem::Background: return kModeBackground;
+    case LayerItem::Subpicture: return kModeSubpicture;
+    case LayerItem::ButtonColor: return kModeColorChart;
+    case LayerItem::ButtonArea: return kModeButtonArea;
+    case LayerItem::ButtonMask: return kModeButtonMask;
+    case LayerItem::ThumbnailArea: return kModeThumbnailArea;
+    case LayerItem::ThumbnailMask: return kModeThumbnailMask;
+    case LayerItem::ButtonAction: return kModeNavigation;
+    case LayerItem::Text: return kModeText;
+    }
+    return kModeNone;
+}
 
 }  // namespace kestrel

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "resources/dialog_ids.h"
+#include "ui/preview/preview_renderer.h"
+
 namespace kestrel {
 
 // Text size lists: "14", "16", "18", "20", "24".
@@ -20,11 +23,7 @@ int itemForAlignment(std::uint8_t alignment);
 std::optional<std::uint8_t> contrastForItem(int item);
 int itemForContrast(std::uint8_t contrast);
 
-// The preview mode that a layer list item asks for; 0 for none.
-std::uint16_t previewModeForLayerItem(int item);
-
-inline constexpr int kLayerItemButtonColor = 2;
-inline constexpr int kLayerItemButtonAction = 7;
-inline constexpr int kLayerItemText = 8;
+// The preview mode that a layer list item shows.
+PreviewMode previewModeForLayerItem(LayerItem item);
 
 }  // namespace kestrel
