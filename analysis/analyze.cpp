@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/design_frame.h"
 #include "analysis/image_roles.h"
 #include "core/reason.h"
 #include "imaging/offscreen.h"
@@ -10,8 +11,6 @@ namespace kestrel {
 
 namespace {
 
-constexpr int kDesignWidth = 720;
-constexpr int kDesignHeight = 480;
 constexpr std::uint32_t kMinimumImages = 9;
 
 bool drawImage(ImageImporter& importer, std::uint32_t index, std::string* reason,

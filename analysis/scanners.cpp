@@ -3,15 +3,14 @@
 #include <bit>
 #include <cstring>
 
+#include "analysis/design_frame.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
 
 namespace {
 
-// The scanned part of the work buffer: 720 x 480 pixels from its top-left corner.
-constexpr int kScanWidth = 720;
-constexpr int kScanHeight = 480;
+// The scanned part of the work buffer is the design frame, from its top-left corner.
 constexpr int kBytesPerPixel = 4;
 
 // The colour bytes (red, green, blue) of a 32-bit pixel as one word, alpha left out.
@@ -31,7 +30,7 @@ int runEnd(const std::uint8_t* row, int x)
     const std::uint32_t color = colorWord(row + kBytesPerPixel * x);
     int end = x + 1;
     // Whole blocks of the colour first, compared in one go.
-    while (end + kBlock <= kScanWidth) {
+    while (end + kBlock <= kDesignWidth) {
         std::uint32_t words[kBlock];
         std::memcpy(words, row + kBytesPerPixel * end, sizeof words);
         unsigned same = 1;
@@ -43,7 +42,7 @@ int runEnd(const std::uint8_t* row, int x)
         }
         end += kBlock;
     }
-    while (end < kScanWidth && colorWord(row + kBytesPerPixel * end) == color) {
+    while (end < kDesignWidth && colorWord(row + kBytesPerPixel * end) == color) {
         ++end;
     }
     return end;
@@ -52,8 +51,8 @@ int runEnd(const std::uint8_t* row, int x)
 // True when the map can hold the scanned area at 32 bits per pixel.
 bool scannable(PixelMapHandle pixelMap)
 {
-    return pixelMap != nullptr && pixelMap->pixelSize == 32 && pixelMap->width() >= kScanWidth &&
-           pixelMap->height() >= kScanHeight && pixelMap->rowBytes >= kScanWidth * kBytesPerPixel &&
+    return pixelMap != nullptr && pixelMap->pixelSize == 32 && pixelMap->width() >= kDesignWidth &&
+           pixelMap->height() >= kDesignHeight && pixelMap->rowBytes >= kDesignWidth * kBytesPerPixel &&
            pixelBaseAddress(pixelMap) != nullptr;
 }
 
@@ -84,9 +83,9 @@ void censusSubpictureColors(PixelMapHandle pixelMap, MenuDesign& design)
         const std::int32_t rowBytes = access.rowBytes();
         // The first four colours in reading order; a pixel like the one before it adds nothing.
         std::uint32_t last = 0;
-        for (int y = 0; y < kScanHeight && count < 4; ++y) {
+        for (int y = 0; y < kDesignHeight && count < 4; ++y) {
             const std::uint8_t* p = base + std::ptrdiff_t(y) * rowBytes;
-            for (int x = 0; x < kScanWidth && count < 4; ++x, p += kBytesPerPixel) {
+            for (int x = 0; x < kDesignWidth && count < 4; ++x, p += kBytesPerPixel) {
                 const std::uint32_t color = pixelColor(p);
                 if (count > 0 && color == last) {
                     continue;
@@ -154,9 +153,9 @@ void scanKeyColorRegions(PixelMapHandle pixelMap, ButtonRegionMap& regions)
     // remembered, so that a run costs one lookup at most.
     std::uint32_t lastColor = 0x000000;
     ButtonId lastButton = kNoButton;
-    for (int y = 0; y < kScanHeight; ++y) {
+    for (int y = 0; y < kDesignHeight; ++y) {
         const std::uint8_t* const row = base + std::ptrdiff_t(y) * rowBytes;
-        for (int x = 0; x < kScanWidth;) {
+        for (int x = 0; x < kDesignWidth;) {
             const int end = runEnd(row, x);
             const std::uint32_t color = pixelColor(row + kBytesPerPixel * x);
             if (color != lastColor) {

@@ -119,7 +119,7 @@ bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
 
     // The masks as the generator draws them: over cyan.
     Rect16 frame;
-    makeRect(frame, 0, 0, kCheckWidth, kCheckHeight);
+    makeRect(frame, 0, 0, kDesignWidth, kDesignHeight);
     Offscreen masks(frame, 32);
     if (!masks.isValid()) {
         setReason(reason, "there is no memory for the work buffer");

@@ -15,8 +15,8 @@ inline constexpr int kBytesPerPixel = 4;
 // True when the map holds the checked 720 x 480 pixels at 32 bits per pixel.
 inline bool readable(PixelMapHandle pm)
 {
-    return pm != nullptr && pm->pixelSize == 32 && pm->width() >= kCheckWidth &&
-           pm->height() >= kCheckHeight && pm->rowBytes >= kCheckWidth * kBytesPerPixel &&
+    return pm != nullptr && pm->pixelSize == 32 && pm->width() >= kDesignWidth &&
+           pm->height() >= kDesignHeight && pm->rowBytes >= kDesignWidth * kBytesPerPixel &&
            pixelBaseAddress(pm) != nullptr;
 }
 

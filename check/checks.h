@@ -11,15 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/design_frame.h"
 #include "analysis/menu_design.h"
 #include "check/finding.h"
 #include "imaging/importer.h"
 #include "imaging/pixel_map.h"
 
 namespace kestrel {
-
-inline constexpr int kCheckWidth = 720;
-inline constexpr int kCheckHeight = 480;
 
 // ---- key-colour images (4, 7, 9) -------------------------------------------------------------
 

@@ -63,9 +63,9 @@ void gatherKeyColorStats(PixelMapHandle pixels, KeyColorStats& stats)
     std::uint32_t lastColor = 0x000000;
     Kind lastKind = Kind::None;
     ButtonId lastButton = kNoButton;
-    for (int y = 0; y < kCheckHeight; ++y) {
+    for (int y = 0; y < kDesignHeight; ++y) {
         const std::uint8_t* p = pixelAt(pixels, 0, y);
-        for (int x = 0; x < kCheckWidth; ++x, p += kBytesPerPixel) {
+        for (int x = 0; x < kDesignWidth; ++x, p += kBytesPerPixel) {
             const std::uint32_t color = pixelColor(p);
             if (color != lastColor) {
                 lastColor = color;

@@ -38,8 +38,8 @@ void checkButtonMasks(PixelMapHandle pixels, const MenuDesign& design, std::vect
         // The mask file is the crop of columns left .. right-1 and rows top .. bottom-1.
         const int left = std::max<int>(area.left, 0);
         const int top = std::max<int>(area.top, 0);
-        const int right = std::min<int>(area.right, kCheckWidth);
-        const int bottom = std::min<int>(area.bottom, kCheckHeight);
+        const int right = std::min<int>(area.right, kDesignWidth);
+        const int bottom = std::min<int>(area.bottom, kDesignHeight);
         MaskCounts counts;
         for (int y = top; y < bottom; ++y) {
             const std::uint8_t* p = pixelAt(pixels, left, y);

@@ -77,9 +77,9 @@ void gatherSubpictureStats(PixelMapHandle pixels, SubpictureStats& stats)
     std::unordered_map<std::uint32_t, std::size_t> where;
     std::uint32_t lastColor = 0;
     std::size_t last = std::size_t(-1);
-    for (int y = 0; y < kCheckHeight; ++y) {
+    for (int y = 0; y < kDesignHeight; ++y) {
         const std::uint8_t* p = pixelAt(pixels, 0, y);
-        for (int x = 0; x < kCheckWidth; ++x, p += kBytesPerPixel) {
+        for (int x = 0; x < kDesignWidth; ++x, p += kBytesPerPixel) {
             if (p[0] != 255) {
                 ++stats.transparent;
                 extendBox(stats.transparentBox, x, y);

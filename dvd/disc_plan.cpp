@@ -51,7 +51,7 @@ void widenToEvenRows(DiscPage& page, Problems& problems)
     for (std::size_t i = 0; i < page.buttons.size(); ++i) {
         DiscButton& button = page.buttons[i];
         const auto fits = [&](const Rect16& candidate) {
-            if (candidate.top < 0 || candidate.bottom > kFrameHeight - 1) {
+            if (candidate.top < 0 || candidate.bottom > kDesignHeight - 1) {
                 return false;
             }
             for (std::size_t j = 0; j < page.buttons.size(); ++j) {
@@ -174,7 +174,7 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
         bool placed = true;
         for (const DiscButton& button : page.buttons) {
             const Rect16& r = button.rect;
-            if (r.left < 0 || r.top < 0 || r.right > kFrameWidth - 1 || r.bottom > kFrameHeight - 1) {
+            if (r.left < 0 || r.top < 0 || r.right > kDesignWidth - 1 || r.bottom > kDesignHeight - 1) {
                 add(problems, Severity::Refused,
                     where + ": " + buttonWords(button.id) + "'s highlight (" + rectWords(r) +
                         ") reaches outside the 720 x 480 frame");

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/design_frame.h"
 #include "analysis/menu_design.h"
 
 namespace kestrel::dvd {
 
-inline constexpr int kFrameWidth = 720;
-inline constexpr int kFrameHeight = 480;
 // A titleset holds at most 99 menus and 99 titles.
 inline constexpr int kMaxPages = 99;
 inline constexpr int kMaxTitles = 99;

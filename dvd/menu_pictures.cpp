@@ -151,11 +151,11 @@ bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& des
 {
     TextBuffer name;
     backgroundFileName(name);
-    if (!loadPicture(folder, name.text(), kFrameWidth, kFrameHeight, pictures.background, error)) {
+    if (!loadPicture(folder, name.text(), kDesignWidth, kDesignHeight, pictures.background, error)) {
         return false;
     }
     subpictureFileName(name);
-    if (!loadPicture(folder, name.text(), kFrameWidth, kFrameHeight, pictures.subpicture, error)) {
+    if (!loadPicture(folder, name.text(), kDesignWidth, kDesignHeight, pictures.subpicture, error)) {
         return false;
     }
     for (ButtonId id = 0; id < kButtonCount; ++id) {
@@ -179,7 +179,7 @@ bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& des
         }
         thumbnailFileName(id, name);
         // A region of the frame fits into at most twice the frame's width or height.
-        if (rectWidth(r) > 2 * kFrameWidth || rectHeight(r) > 2 * kFrameHeight) {
+        if (rectWidth(r) > 2 * kDesignWidth || rectHeight(r) > 2 * kDesignHeight) {
             error = std::string(name.text()) + ": GP1.txt's rectangle makes it " + std::to_string(rectWidth(r)) +
                     " x " + std::to_string(rectHeight(r)) +
                     " pixels, larger than the thumbnail of any area of the 720 x 480 frame";
@@ -316,7 +316,7 @@ QImage statePicture(const SlotMap& slotMap, const MenuDesign& design, int state)
 
 QImage transparentPicture()
 {
-    QImage picture(kFrameWidth, kFrameHeight, QImage::Format_Indexed8);
+    QImage picture(kDesignWidth, kDesignHeight, QImage::Format_Indexed8);
     picture.setColorTable({qRgba(0, 0, 0, 0)});
     picture.fill(0);
     return picture;

@@ -24,7 +24,7 @@ void drawCentred(const std::string& text, int size, int baseline)
     std::copy(text.begin(), text.begin() + std::ptrdiff_t(length), counted + 1);
     setTextSize(size);
     const int width = measureString(counted);
-    movePen((kFrameWidth - width) / 2, baseline);
+    movePen((kDesignWidth - width) / 2, baseline);
     drawCountedString(counted);
 }
 
@@ -37,7 +37,7 @@ QImage placeholderPicture(int page, const std::string& buttonName, int title)
     const int* ground = kGrounds[(title > 0 ? title - 1 : 0) % 8];
 
     Rect16 bounds;
-    makeRect(bounds, 0, 0, kFrameWidth, kFrameHeight);
+    makeRect(bounds, 0, 0, kDesignWidth, kDesignHeight);
     Offscreen picture(bounds, 32);
     {
         PortScope scope(picture.port());
@@ -45,7 +45,7 @@ QImage placeholderPicture(int page, const std::string& buttonName, int title)
         fillRectFore(bounds);
         // A frame well inside the area that television sets may cut off.
         Rect16 frame;
-        makeRect(frame, 48, 40, kFrameWidth - 48, kFrameHeight - 40);
+        makeRect(frame, 48, 40, kDesignWidth - 48, kDesignHeight - 40);
         setForeColor(color8(235, 235, 235));
         GraphicsPort* port = nullptr;
         getCurrentPort(&port, nullptr);

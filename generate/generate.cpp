@@ -1,6 +1,7 @@
 #include "generate/generate.h"
 
 #include "analysis/analyze.h"
+#include "analysis/design_frame.h"
 #include "analysis/image_roles.h"
 #include "generate/image_export.h"
 #include "generate/menu_description.h"
@@ -63,7 +64,7 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
 
     ImageImporter importer(designFile);
     Rect16 frame;
-    makeRect(frame, 0, 0, 720, 480);
+    makeRect(frame, 0, 0, kDesignWidth, kDesignHeight);
     Offscreen layer(frame, 32);
 
     // The group list: one line naming the one group file.

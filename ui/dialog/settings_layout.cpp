@@ -79,8 +79,8 @@ bool fitLayout(const TemplateMetrics& m, QSize preview, QSize room, SettingsLayo
 QSize previewSizeAt(double scale, double ratio)
 {
     const double r = ratio > 0 ? ratio : 1.0;
-    return {static_cast<int>(std::lround(kFrameWidth * scale / r)),
-            static_cast<int>(std::lround(kFrameHeight * scale / r))};
+    return {static_cast<int>(std::lround(kDesignWidth * scale / r)),
+            static_cast<int>(std::lround(kDesignHeight * scale / r))};
 }
 
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,

@@ -87,8 +87,8 @@ Point16 CKestrelView::designPointAt(QPointF point, qreal ratio, QSize picture)
         const qreal at = std::floor(device * frame / extent + 1e-6);
         return static_cast<std::int16_t>(std::clamp<qreal>(at, 0, frame - 1));
     };
-    return {designCoordinate(point.y() * ratio, picture.height(), kFrameHeight),
-            designCoordinate(point.x() * ratio, picture.width(), kFrameWidth)};
+    return {designCoordinate(point.y() * ratio, picture.height(), kDesignHeight),
+            designCoordinate(point.x() * ratio, picture.width(), kDesignWidth)};
 }
 
 void CKestrelView::invalidatePreview()
@@ -158,8 +158,8 @@ void CKestrelView::paintEvent(QPaintEvent* /*event*/)
         const int w = width();
         const int h = height();
         const Rect16& f = *frame_;
-        const QRect around(QPoint(f.left * w / kFrameWidth, f.top * h / kFrameHeight),
-                           QPoint((f.right + 1) * w / kFrameWidth - 1, (f.bottom + 1) * h / kFrameHeight - 1));
+        const QRect around(QPoint(f.left * w / kDesignWidth, f.top * h / kDesignHeight),
+                           QPoint((f.right + 1) * w / kDesignWidth - 1, (f.bottom + 1) * h / kDesignHeight - 1));
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(0, 0, 0), 1));
         painter.drawRect(around.adjusted(-2, -2, 1, 1));

@@ -64,10 +64,10 @@ void PreviewRenderer::attachImporter(ImageImporter* importer)
         std::uint32_t image;
     };
     const Source sources[] = {
-        {background_.get(), kImageBackground},
-        {buttonArt_.get(), kImageButtonArt},
-        {buttonMask_.get(), kImageButtonMask},
-        {thumbnailMask_.get(), kImageThumbnailMask},
+        {background_.get(), kBackgroundImage},
+        {buttonArt_.get(), kButtonArtImage},
+        {buttonMask_.get(), kButtonMaskImage},
+        {thumbnailMask_.get(), kThumbnailMaskImage},
     };
     for (const Source& source : sources) {
         // Layers are drawn over what the buffer holds: start from white so that attaching
@@ -79,15 +79,15 @@ void PreviewRenderer::attachImporter(ImageImporter* importer)
     }
     buttonMask_->invert();
 
-    subpicture_ = std::make_unique<LayerOverlay>(*importer_, kImageSubpicture, frameRect_);
+    subpicture_ = std::make_unique<LayerOverlay>(*importer_, kSubpictureImage, frameRect_);
     if (hasColorChart()) {
-        colorChart_ = std::make_unique<LayerOverlay>(*importer_, kImageColorChart, frameRect_);
+        colorChart_ = std::make_unique<LayerOverlay>(*importer_, kColorChartImage, frameRect_);
     }
 }
 
 bool PreviewRenderer::hasColorChart() const
 {
-    return importer_ != nullptr && importer_->imageCount() >= kImageColorChart;
+    return importer_ != nullptr && importer_->imageCount() >= kColorChartImage;
 }
 
 void PreviewRenderer::drawLayerOver(const LayerOverlay* overlay, std::uint32_t index)
@@ -175,7 +175,7 @@ void PreviewRenderer::present(GraphicsPort* port, const Rect16& destination)
     const int h = rectHeight(destination);
     // The frame itself, or every pixel repeated a whole number of times: sampling is exact.
     const bool wholeMultiple =
-        w >= kFrameWidth && h >= kFrameHeight && w % kFrameWidth == 0 && h % kFrameHeight == 0;
+        w >= kDesignWidth && h >= kDesignHeight && w % kDesignWidth == 0 && h % kDesignHeight == 0;
     if (wholeMultiple || target == nullptr || target->pixelSize != 32) {
         copyPixels(composed_->pixelMap(), target, frameRect_, destination, 0, nullptr);
     } else {
@@ -203,11 +203,11 @@ void PreviewRenderer::compose(std::uint16_t mode)
         break;
     case kModeSubpicture:
         // Drawn over whatever the previous picture left.
-        drawLayerOver(subpicture_.get(), kImageSubpicture);
+        drawLayerOver(subpicture_.get(), kSubpictureImage);
         break;
     case kModeColorChart:
         if (hasColorChart()) {
-            drawLayerOver(colorChart_.get(), kImageColorChart);
+            drawLayerOver(colorChart_.get(), kColorChartImage);
         } else {
             composed_->erase();
         }

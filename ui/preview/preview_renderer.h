@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "analysis/design_frame.h"
+#include "analysis/image_roles.h"
 #include "analysis/menu_design.h"
 #include "imaging/geometry.h"
 #include "imaging/offscreen.h"
@@ -35,17 +37,7 @@ enum PreviewMode : std::uint16_t {
     kModeText = 10,
 };
 
-// Layer images of the design file, numbered from 1 as the importer numbers them.
-inline constexpr std::uint32_t kImageBackground = 2;
-inline constexpr std::uint32_t kImageSubpicture = 3;
-inline constexpr std::uint32_t kImageButtonArt = 5;
-inline constexpr std::uint32_t kImageButtonMask = 6;
-inline constexpr std::uint32_t kImageThumbnailMask = 8;
-inline constexpr std::uint32_t kImageColorChart = 10;
-
-// Size of the design frame and of a label box.
-inline constexpr int kFrameWidth = 720;
-inline constexpr int kFrameHeight = 480;
+// Size of a label box.
 inline constexpr int kLabelBoxWidth = 16;
 inline constexpr int kLabelBoxHeight = 12;
 inline constexpr int kLabelTextSize = 9;
@@ -125,7 +117,7 @@ private:
     std::uint16_t mode_ = kModeNone;
     MenuDesign design_{};
     ImageImporter* importer_ = nullptr;
-    Rect16 frameRect_{0, 0, kFrameHeight, kFrameWidth};
+    Rect16 frameRect_{0, 0, kDesignHeight, kDesignWidth};
     std::unique_ptr<Offscreen> composed_;
     std::unique_ptr<Offscreen> background_;
     std::unique_ptr<Offscreen> buttonArt_;
