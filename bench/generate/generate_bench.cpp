@@ -14,9 +14,7 @@
 
 #include "analysis/analyze.h"
 #include "generate/generate.h"
-#if KESTREL_BENCH_FULL_DESIGN
 #include "tests/support/rich_menu.h"
-#endif
 
 namespace {
 
@@ -32,7 +30,6 @@ std::vector<Design> designs(const fs::path& dir)
 {
     const char* root = std::getenv("KESTREL_SOURCE_DIR");
     std::vector<Design> list = {{"example", fs::path(root ? root : ".") / "examples" / "sample-menu.psd"}};
-#if KESTREL_BENCH_FULL_DESIGN
     using kestrel::testing::PsdCompression;
     const struct {
         const char* name;
@@ -46,9 +43,6 @@ std::vector<Design> designs(const fs::path& dir)
         kestrel::testing::writeMenuFixture(kestrel::testing::richMenuFixture(f.compression), path);
         list.push_back({f.name, path});
     }
-#else
-    (void)dir;
-#endif
     return list;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/menu_description_exercise.h"
+#include "exercise/menu_description_exercise.h"
 
 namespace kestrel {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fuzz/generate_exercise.h"
-#include "fuzz/psd_exercise.h"
+#include "exercise/generate_exercise.h"
+#include "exercise/psd_exercise.h"
 #include "tests/hostile/hostile_files.h"
 
 namespace kestrel::testing {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/psd_exercise.h"
+#include "exercise/psd_exercise.h"
 #include "imaging/psd/channel_data.h"
 #include "imaging/psd/document.h"
 #include "tests/support/psd_writer.h"

@@ -1,4 +1,4 @@
-#include "fuzz/generate_exercise.h"
+#include "exercise/generate_exercise.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "fuzz/psd_exercise.h"
+#include "exercise/psd_exercise.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "fuzz/menu_description_exercise.h"
+#include "exercise/menu_description_exercise.h"
 
 #include <cstdio>
 #include <cstdlib>
