@@ -5,6 +5,7 @@
 #include "analysis/design_frame.h"
 #include "analysis/image_roles.h"
 #include "core/reason.h"
+#include "imaging/image_importer.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -14,7 +15,7 @@ namespace {
 constexpr std::uint32_t kMinimumImages = 9;
 
 bool drawImage(ImageImporter& importer, std::uint32_t index, std::string* reason,
-               AnalysisObserver* observer, PixelMapHandle pixels)
+               AnalysisObserver* observer, PixelMap* pixels)
 {
     if (observer != nullptr) {
         observer->beforeDraw(index, pixels);
@@ -84,9 +85,12 @@ bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* 
     // Everything is gathered into a copy, so that a failure leaves the caller's record as it was.
     MenuDesign result = design;
     {
-        PixelLock lock(work.port());
-        importer.setDestination(work.port(), nullptr);
-        const PixelMapHandle pixels = work.pixelMapHandle();
+        // One work buffer for every image, never cleared in between: each image is drawn over
+        // what the images before it left, so a layer that does not cover the whole frame leaves
+        // the earlier pixels where it is absent, and the scanners read them there too. The
+        // design check relies on reading exactly these pixels (AnalysisObserver).
+        importer.setDestination(work.port());
+        PixelMap* const pixels = work.pixelMap();
 
         if (!drawImage(importer, kSubpictureImage, reason, observer, pixels)) {
             return false;

@@ -17,8 +17,8 @@ namespace kestrel {
 class AnalysisObserver {
 public:
     virtual ~AnalysisObserver() = default;
-    virtual void beforeDraw(std::uint32_t image, PixelMapHandle pixels) = 0;
-    virtual void afterDraw(std::uint32_t image, PixelMapHandle pixels) = 0;
+    virtual void beforeDraw(std::uint32_t image, PixelMap* pixels) = 0;
+    virtual void afterDraw(std::uint32_t image, PixelMap* pixels) = 0;
 };
 
 // Fills `design` from the design file. Returns false, leaving `design` untouched, when the

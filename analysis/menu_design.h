@@ -45,11 +45,28 @@ inline constexpr std::array<std::uint32_t, kButtonCount> kKeyColorTable = {
     0x00C400, 0x3891FF, 0x7F7F7F,                                   // N, P, M
 };
 
+// The button whose key colour `color` (0x00RRGGBB) is; kNoButton for black, white and every
+// other colour.
+inline ButtonId buttonOfKeyColor(std::uint32_t color)
+{
+    if (color == 0x000000 || color == 0xFFFFFF) {
+        return kNoButton;
+    }
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        if (kKeyColorTable[id] == color) {
+            return id;
+        }
+    }
+    return kNoButton;
+}
+
 using ButtonLabel = std::array<char, 4>;   // NUL-terminated: "1" .. "34", "N", "P", "M"
 
 // Bounding rectangles of each button's key colour in one key-colour layer. The scan stores
-// the last row and column that carry the colour in bottom and right (inclusive); a colour
-// never met leaves all four fields at -1.
+// the last row and column that carry the colour in bottom and right (inclusive), unlike every
+// other Rect16, whose bottom and right lie one past its last row and column (imaging/
+// geometry.h); a region of one pixel has top == bottom. A colour never met leaves all four
+// fields at -1.
 struct ButtonRegionMap {
     std::array<Rect16, kButtonCount> rects{};
     std::array<ButtonLabel, kButtonCount> labels{};
@@ -71,7 +88,7 @@ struct MenuDesign {
     std::array<std::array<std::uint8_t, 4>, 3> stateContrast{};     // [state - 1][slot], 0 .. 15
     ButtonRegionMap buttonRegions;
     ButtonRegionMap thumbnailRegions;
-    ButtonRegionMap actionRegions;
+    ButtonRegionMap actionRegions;      // the text areas (image 9), where each button's text goes
     std::array<NavLinks, kButtonCount> navLinks{};
     std::array<ButtonId, kButtonCount> autoAction{};
     std::array<std::uint8_t, kButtonCount> buttonFontSize{};        // 14, 16, 18, 20, 24

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "analysis/design_frame.h"
-#include "imaging/offscreen.h"
 
 namespace kestrel {
 
@@ -49,38 +48,22 @@ int runEnd(const std::uint8_t* row, int x)
 }
 
 // True when the map can hold the scanned area at 32 bits per pixel.
-bool scannable(PixelMapHandle pixelMap)
+bool scannable(PixelMap* pixelMap)
 {
     return pixelMap != nullptr && pixelMap->pixelSize == 32 && pixelMap->width() >= kDesignWidth &&
            pixelMap->height() >= kDesignHeight && pixelMap->rowBytes >= kDesignWidth * kBytesPerPixel &&
            pixelBaseAddress(pixelMap) != nullptr;
 }
 
-// The button whose key colour `color` is; kNoButton for black, white and every other colour.
-ButtonId buttonOfColor(std::uint32_t color)
-{
-    if (color == 0x000000 || color == 0xFFFFFF) {
-        return kNoButton;
-    }
-    for (ButtonId id = 0; id < kButtonCount; ++id) {
-        if (kKeyColorTable[id] == color) {
-            return id;
-        }
-    }
-    return kNoButton;
-}
-
 }  // namespace
 
-void censusSubpictureColors(PixelMapHandle pixelMap, MenuDesign& design)
+void censusSubpictureColors(PixelMap* pixelMap, MenuDesign& design)
 {
     std::uint32_t found[4] = {0, 0, 0, 0};
     int count = 0;
     if (scannable(pixelMap)) {
-        PixelAccess access;
-        access.attach(pixelMap);
-        const std::uint8_t* const base = access.baseAddress();
-        const std::int32_t rowBytes = access.rowBytes();
+        const std::uint8_t* const base = pixelMap->baseAddr;
+        const std::int32_t rowBytes = pixelMap->rowBytes;
         // The first four colours in reading order; a pixel like the one before it adds nothing.
         std::uint32_t last = 0;
         for (int y = 0; y < kDesignHeight && count < 4; ++y) {
@@ -110,16 +93,14 @@ void censusSubpictureColors(PixelMapHandle pixelMap, MenuDesign& design)
     }
 }
 
-void sampleColorChart(PixelMapHandle pixelMap, std::array<std::array<RgbTriple, 4>, 4>& stateColors,
+void sampleColorChart(PixelMap* pixelMap, std::array<std::array<RgbTriple, 4>, 4>& stateColors,
                       std::array<std::array<std::uint8_t, 4>, 3>& stateContrast)
 {
     if (!scannable(pixelMap)) {
         return;
     }
-    PixelAccess access;
-    access.attach(pixelMap);
-    const std::uint8_t* base = access.baseAddress();
-    const std::int32_t rowBytes = access.rowBytes();
+    const std::uint8_t* base = pixelMap->baseAddr;
+    const std::int32_t rowBytes = pixelMap->rowBytes;
     auto at = [&](int x, int y) { return base + std::ptrdiff_t(y) * rowBytes + kBytesPerPixel * x; };
 
     for (int state = 0; state < 4; ++state) {
@@ -136,7 +117,7 @@ void sampleColorChart(PixelMapHandle pixelMap, std::array<std::array<RgbTriple, 
     }
 }
 
-void scanKeyColorRegions(PixelMapHandle pixelMap, ButtonRegionMap& regions)
+void scanKeyColorRegions(PixelMap* pixelMap, ButtonRegionMap& regions)
 {
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         regions.rects[id] = Rect16{-1, -1, -1, -1};
@@ -145,10 +126,8 @@ void scanKeyColorRegions(PixelMapHandle pixelMap, ButtonRegionMap& regions)
     if (!scannable(pixelMap)) {
         return;
     }
-    PixelAccess access;
-    access.attach(pixelMap);
-    const std::uint8_t* const base = access.baseAddress();
-    const std::int32_t rowBytes = access.rowBytes();
+    const std::uint8_t* const base = pixelMap->baseAddr;
+    const std::int32_t rowBytes = pixelMap->rowBytes;
     // Areas are flat: each row is taken as runs of one colour, and the last colour's button is
     // remembered, so that a run costs one lookup at most.
     std::uint32_t lastColor = 0x000000;
@@ -160,7 +139,7 @@ void scanKeyColorRegions(PixelMapHandle pixelMap, ButtonRegionMap& regions)
             const std::uint32_t color = pixelColor(row + kBytesPerPixel * x);
             if (color != lastColor) {
                 lastColor = color;
-                lastButton = buttonOfColor(color);
+                lastButton = buttonOfKeyColor(color);
             }
             if (lastButton != kNoButton) {
                 // The first pixel met gives left and top; the run's last pixel can give right.

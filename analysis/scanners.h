@@ -17,10 +17,10 @@ struct PresentButtonList {
     std::array<ButtonLabel, kButtonCount> labels{};
 };
 
-void censusSubpictureColors(PixelMapHandle pixelMap, MenuDesign& design);
-void sampleColorChart(PixelMapHandle pixelMap, std::array<std::array<RgbTriple, 4>, 4>& stateColors,
+void censusSubpictureColors(PixelMap* pixelMap, MenuDesign& design);
+void sampleColorChart(PixelMap* pixelMap, std::array<std::array<RgbTriple, 4>, 4>& stateColors,
                       std::array<std::array<std::uint8_t, 4>, 3>& stateContrast);
-void scanKeyColorRegions(PixelMapHandle pixelMap, ButtonRegionMap& regions);
+void scanKeyColorRegions(PixelMap* pixelMap, ButtonRegionMap& regions);
 void listPresentButtons(const ButtonRegionMap& regions, PresentButtonList& list);
 
 }  // namespace kestrel

@@ -13,7 +13,7 @@
 #include "app/design_json.h"
 #include "app/findings_json.h"
 #include "check/check_design.h"
-#include "imaging/offscreen.h"
+#include "imaging/image_importer.h"
 
 namespace kestrel {
 

@@ -38,7 +38,7 @@ std::string columnsText(const std::vector<int>& xs)
 
 }  // namespace
 
-void checkChartSwatches(PixelMapHandle pixels, std::vector<Finding>& out)
+void checkChartSwatches(PixelMap* pixels, std::vector<Finding>& out)
 {
     if (!readable(pixels)) {
         return;
@@ -90,7 +90,7 @@ void checkChartSwatches(PixelMapHandle pixels, std::vector<Finding>& out)
     }
 }
 
-void checkChartContrasts(PixelMapHandle pixels, std::vector<Finding>& out)
+void checkChartContrasts(PixelMap* pixels, std::vector<Finding>& out)
 {
     if (!readable(pixels)) {
         return;

@@ -8,6 +8,7 @@
 #include "check/check_internal.h"
 #include "check/checks.h"
 #include "core/reason.h"
+#include "imaging/image_importer.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -22,7 +23,7 @@ constexpr std::uint32_t kGeneratorFill = 0x0000FFFF;   // alpha 0, cyan
 // each pixel the image covered. What needs the finished record is kept for later.
 class CheckingObserver final : public AnalysisObserver {
 public:
-    void beforeDraw(std::uint32_t, PixelMapHandle pm) override
+    void beforeDraw(std::uint32_t, PixelMap* pm) override
     {
         for (int y = 0; y < pm->height(); ++y) {
             std::uint8_t* p = pixelBaseAddress(pm) + std::ptrdiff_t(y) * pm->rowBytes;
@@ -32,7 +33,7 @@ public:
         }
     }
 
-    void afterDraw(std::uint32_t image, PixelMapHandle pixels) override
+    void afterDraw(std::uint32_t image, PixelMap* pixels) override
     {
         switch (image) {
         case kSubpictureImage:
@@ -127,13 +128,12 @@ bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
     }
     masks.fill(kGeneratorFill);
     {
-        PixelLock lock(masks.port());
-        importer.setDestination(masks.port(), nullptr);
+        importer.setDestination(masks.port());
         if (!importer.selectImage(kButtonMaskImage) || !importer.draw()) {
             setReason(reason, imageNotReadReason(kButtonMaskImage, importer.errorMessage()));
             return false;
         }
-        checkButtonMasks(masks.pixelMapHandle(), analysed, out);
+        checkButtonMasks(masks.pixelMap(), analysed, out);
     }
 
     std::stable_sort(out.begin(), out.end(),

@@ -13,14 +13,14 @@ namespace kestrel::check_detail {
 inline constexpr int kBytesPerPixel = 4;
 
 // True when the map holds the checked 720 x 480 pixels at 32 bits per pixel.
-inline bool readable(PixelMapHandle pm)
+inline bool readable(PixelMap* pm)
 {
     return pm != nullptr && pm->pixelSize == 32 && pm->width() >= kDesignWidth &&
            pm->height() >= kDesignHeight && pm->rowBytes >= kDesignWidth * kBytesPerPixel &&
            pixelBaseAddress(pm) != nullptr;
 }
 
-inline const std::uint8_t* pixelAt(PixelMapHandle pm, int x, int y)
+inline const std::uint8_t* pixelAt(PixelMap* pm, int x, int y)
 {
     return pixelBaseAddress(pm) + std::ptrdiff_t(y) * pm->rowBytes + kBytesPerPixel * x;
 }
@@ -48,20 +48,6 @@ inline void extendBox(Rect16& box, const Rect16& other)
 }
 
 inline bool boxIsSet(const Rect16& box) { return box.left != -1; }
-
-// The button of a key colour (0x00RRGGBB), or kNoButton; black and white are no button.
-inline ButtonId buttonOfKeyColor(std::uint32_t color)
-{
-    if (color == 0x000000 || color == 0xFFFFFF) {
-        return kNoButton;
-    }
-    for (ButtonId id = 0; id < kButtonCount; ++id) {
-        if (kKeyColorTable[id] == color) {
-            return id;
-        }
-    }
-    return kNoButton;
-}
 
 // "DA0012"
 std::string hexColor(std::uint32_t rgb);

@@ -43,7 +43,7 @@ struct KeyColorStats {
 };
 
 // One walk over the buffer.
-void gatherKeyColorStats(PixelMapHandle pixels, KeyColorStats& stats);
+void gatherKeyColorStats(PixelMap* pixels, KeyColorStats& stats);
 
 // `regions` is what analysis found in the same image; `image` is 4, 7 or 9.
 void checkNearMisses(std::uint32_t image, const KeyColorStats& stats, std::vector<Finding>& out);
@@ -70,7 +70,7 @@ void checkInterlaceRows(const MenuDesign& design, std::vector<Finding>& out);
 // ---- button masks (image 6) ------------------------------------------------------------------
 
 // `pixels` holds image 6 drawn as the generator draws it (over cyan with alpha 0).
-void checkButtonMasks(PixelMapHandle pixels, const MenuDesign& design, std::vector<Finding>& out);
+void checkButtonMasks(PixelMap* pixels, const MenuDesign& design, std::vector<Finding>& out);
 
 // ---- subpicture (image 3) --------------------------------------------------------------------
 
@@ -84,7 +84,7 @@ struct SubpictureStats {
     std::uint32_t transparent = 0;      // pixels the image did not cover fully
     Rect16 transparentBox{-1, -1, -1, -1};
 };
-void gatherSubpictureStats(PixelMapHandle pixels, SubpictureStats& stats);
+void gatherSubpictureStats(PixelMap* pixels, SubpictureStats& stats);
 
 // A colour that is not a slot colour but lies on the line between two of them, within this
 // many levels in every channel, counts as an antialiased blend.
@@ -102,9 +102,9 @@ void checkSubpictureTransparency(const SubpictureStats& stats, std::vector<Findi
 
 // Sample points whose value is not the same over the 3 x 3 pixels around them, or that the
 // chart does not cover.
-void checkChartSwatches(PixelMapHandle pixels, std::vector<Finding>& out);
+void checkChartSwatches(PixelMap* pixels, std::vector<Finding>& out);
 // Contrast samples whose blue is not 17 x a contrast.
-void checkChartContrasts(PixelMapHandle pixels, std::vector<Finding>& out);
+void checkChartContrasts(PixelMap* pixels, std::vector<Finding>& out);
 
 // ---- the layer list --------------------------------------------------------------------------
 

@@ -52,7 +52,7 @@ std::string levelsText(int levels)
 
 }  // namespace
 
-void gatherKeyColorStats(PixelMapHandle pixels, KeyColorStats& stats)
+void gatherKeyColorStats(PixelMap* pixels, KeyColorStats& stats)
 {
     stats = KeyColorStats{};
     if (!readable(pixels)) {

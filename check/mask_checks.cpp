@@ -25,7 +25,7 @@ std::string plural(std::uint32_t n, const char* what)
 
 }  // namespace
 
-void checkButtonMasks(PixelMapHandle pixels, const MenuDesign& design, std::vector<Finding>& out)
+void checkButtonMasks(PixelMap* pixels, const MenuDesign& design, std::vector<Finding>& out)
 {
     if (!readable(pixels)) {
         return;

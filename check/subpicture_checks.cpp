@@ -68,7 +68,7 @@ std::string pixelsText(std::uint32_t n)
 
 }  // namespace
 
-void gatherSubpictureStats(PixelMapHandle pixels, SubpictureStats& stats)
+void gatherSubpictureStats(PixelMap* pixels, SubpictureStats& stats)
 {
     stats = SubpictureStats{};
     if (!readable(pixels)) {

@@ -6,6 +6,7 @@
 #include "dvd/picture_io.h"
 #include "imaging/offscreen.h"
 #include "imaging/port.h"
+#include "imaging/port_scope.h"
 
 namespace kestrel::dvd {
 
@@ -47,8 +48,7 @@ QImage placeholderPicture(int page, const std::string& buttonName, int title)
         Rect16 frame;
         makeRect(frame, 48, 40, kDesignWidth - 48, kDesignHeight - 40);
         setForeColor(color8(235, 235, 235));
-        GraphicsPort* port = nullptr;
-        getCurrentPort(&port, nullptr);
+        GraphicsPort* const port = currentPort();
         port->penWidth = 4;
         port->penHeight = 4;
         outlineRect(frame);

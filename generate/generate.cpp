@@ -10,6 +10,7 @@
 #include "generate/output_naming.h"
 #include "generate/text_buffer.h"
 #include "generate/thumbnails.h"
+#include "imaging/image_importer.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -81,9 +82,8 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
     groupFileName(1, descriptionName);
     OutputFile description(outputFileSpec(folder, descriptionName.text()));
     {
-        PixelLock lock(layer.port());
-        importer.setDestination(layer.port(), nullptr);
-        const PixelMapHandle pixels = layer.pixelMapHandle();
+        importer.setDestination(layer.port());
+        PixelMap* const pixels = layer.pixelMap();
         TextBuffer name;
 
         if (drawImage(importer, layer, kBackgroundImage, reason)) {

@@ -5,6 +5,7 @@
 #include "core/reason.h"
 #include "generate/output_naming.h"
 #include "imaging/copy.h"
+#include "imaging/image_exporter.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {
@@ -30,7 +31,7 @@ bool insideMap(const PixelMap* map, const Rect16& rect)
            rect.right <= map->bounds.right && rect.bottom <= map->bounds.bottom;
 }
 
-void exportNamed(const FileSpec& folder, PixelMapHandle source, const TextBuffer& name,
+void exportNamed(const FileSpec& folder, PixelMap* source, const TextBuffer& name,
                  OutputLog* log)
 {
     std::string reason;
@@ -42,7 +43,7 @@ void exportNamed(const FileSpec& folder, PixelMapHandle source, const TextBuffer
 
 }  // namespace
 
-bool exportWholeImage(const FileSpec& target, PixelMapHandle source, std::string* reason)
+bool exportWholeImage(const FileSpec& target, PixelMap* source, std::string* reason)
 {
     ImageExporter exporter(kBmpSubtype, 0);
     if (!exporter.isOpen()) {
@@ -53,7 +54,7 @@ bool exportWholeImage(const FileSpec& target, PixelMapHandle source, std::string
     return finishExport(exporter, target, reason);
 }
 
-bool exportRegion(const FileSpec& target, PixelMapHandle source, const Rect16& rect,
+bool exportRegion(const FileSpec& target, PixelMap* source, const Rect16& rect,
                   std::string* reason)
 {
     Rect16 local = rect;
@@ -91,21 +92,21 @@ bool exportRegion(const FileSpec& target, PixelMapHandle source, const Rect16& r
     return finishExport(exporter, target, reason);
 }
 
-void exportBackground(const FileSpec& folder, PixelMapHandle source, OutputLog* log)
+void exportBackground(const FileSpec& folder, PixelMap* source, OutputLog* log)
 {
     TextBuffer name;
     backgroundFileName(name);
     exportNamed(folder, source, name, log);
 }
 
-void exportSubpicture(const FileSpec& folder, PixelMapHandle source, OutputLog* log)
+void exportSubpicture(const FileSpec& folder, PixelMap* source, OutputLog* log)
 {
     TextBuffer name;
     subpictureFileName(name);
     exportNamed(folder, source, name, log);
 }
 
-void exportButtonImages(const FileSpec& folder, PixelMapHandle source,
+void exportButtonImages(const FileSpec& folder, PixelMap* source,
                         const std::array<Rect16, kButtonCount>& rects, ButtonImageKind kind,
                         OutputLog* log)
 {

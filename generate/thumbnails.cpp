@@ -4,10 +4,11 @@
 #include "generate/output_naming.h"
 #include "imaging/copy.h"
 #include "imaging/offscreen.h"
+#include "imaging/port_scope.h"
 
 namespace kestrel {
 
-Rect16 exportThumbnail(const FileSpec& folder, ButtonId id, PixelMapHandle source,
+Rect16 exportThumbnail(const FileSpec& folder, ButtonId id, PixelMap* source,
                        const Rect16& region, OutputLog* log)
 {
     const Rect16 fitted = fitThumbnailRect(region);
@@ -25,13 +26,13 @@ Rect16 exportThumbnail(const FileSpec& folder, ButtonId id, PixelMapHandle sourc
         Offscreen thumbnail(bounds, 32);
         if (thumbnail.isValid()) {
             {
-                PortScope scope(thumbnail.port(), nullptr);
+                PortScope scope(thumbnail.port());
                 setForeColor(RgbColor{0, 0, 0});
                 fillRectFore(bounds);
                 // 1:1, clipped to the thumbnail's bounds.
                 copyPixels(source, thumbnail.pixelMap(), region, placed, 0, nullptr);
             }
-            ok = exportWholeImage(outputFileSpec(folder, name.text()), thumbnail.pixelMapHandle(),
+            ok = exportWholeImage(outputFileSpec(folder, name.text()), thumbnail.pixelMap(),
                                   &reason);
         } else {
             reason = "no memory for a picture of " + std::to_string(rectWidth(bounds)) + " × " +
@@ -44,7 +45,7 @@ Rect16 exportThumbnail(const FileSpec& folder, ButtonId id, PixelMapHandle sourc
     return fitted;
 }
 
-void exportThumbnails(const FileSpec& folder, PixelMapHandle source,
+void exportThumbnails(const FileSpec& folder, PixelMap* source,
                       std::array<Rect16, kButtonCount>& rects, OutputLog* log)
 {
     for (ButtonId id = 0; id < kButtonMain; ++id) {

@@ -18,12 +18,12 @@ Rect16 fitThumbnailRect(const Rect16& region);
 
 // Writes the thumbnail bitmap of one region ("<stem>thumMASK.bmp") and returns the fitted
 // rectangle, whether or not the file was written.
-Rect16 exportThumbnail(const FileSpec& folder, ButtonId id, PixelMapHandle source,
+Rect16 exportThumbnail(const FileSpec& folder, ButtonId id, PixelMap* source,
                        const Rect16& region, OutputLog* log = nullptr);
 
 // exportThumbnail for every non-empty region of ids 0 .. 35, replacing each by its fitted
 // rectangle. Empty entries and entry 36 stay as they are.
-void exportThumbnails(const FileSpec& folder, PixelMapHandle source,
+void exportThumbnails(const FileSpec& folder, PixelMap* source,
                       std::array<Rect16, kButtonCount>& rects, OutputLog* log = nullptr);
 
 }  // namespace kestrel

@@ -131,7 +131,7 @@ public:
         return input_ ? 0 : kExportFailed;
     }
 
-    int setInputPixelMap(PixelMapHandle pixelMap) override
+    int setInputPixelMap(PixelMap* pixelMap) override
     {
         input_ = pixelMap;
         return input_ ? 0 : kExportFailed;

@@ -6,7 +6,8 @@
 
 #include "imaging/bmp_exporter.h"
 #include "imaging/exporter.h"
-#include "imaging/offscreen.h"
+#include "imaging/image_exporter.h"
+#include "imaging/imaging_component.h"
 
 namespace kestrel {
 
@@ -132,7 +133,7 @@ int ImageExporter::setInputOffscreen(GraphicsPort* port)
     return e ? e->setInputOffscreen(port) : kNoExporter;
 }
 
-int ImageExporter::setInputPixelMap(PixelMapHandle pixelMap)
+int ImageExporter::setInputPixelMap(PixelMap* pixelMap)
 {
     GraphicsExporterInstance* e = exporter();
     return e ? e->setInputPixelMap(pixelMap) : kNoExporter;

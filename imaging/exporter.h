@@ -15,7 +15,7 @@ namespace kestrel {
 class GraphicsExporterInstance : public ComponentInstanceBase {
 public:
     virtual int setInputOffscreen(GraphicsPort* port) = 0;
-    virtual int setInputPixelMap(PixelMapHandle pixelMap) = 0;
+    virtual int setInputPixelMap(PixelMap* pixelMap) = 0;
     virtual int setOutputFile(const FileSpec& spec) = 0;
     virtual int doExport(unsigned long* bytesWritten) = 0;
     virtual std::string lastError() const = 0;

@@ -8,6 +8,8 @@
 
 namespace kestrel {
 
+// The fields run top, left, bottom, right, so that Rect16{t, l, b, r} takes the vertical
+// coordinate first, while makeRect takes (left, top, right, bottom): the two orders differ.
 struct Rect16 {
     std::int16_t top = 0;
     std::int16_t left = 0;
@@ -34,6 +36,7 @@ struct RgbColor {
     friend bool operator==(const RgbColor&, const RgbColor&) = default;
 };
 
+// Horizontal first: makeRect(r, left, top, right, bottom), unlike Rect16{top, left, bottom, right}.
 void makeRect(Rect16& r, int left, int top, int right, int bottom);
 // Moves r by dh horizontally and dv vertically.
 void moveRect(Rect16& r, int dh, int dv);

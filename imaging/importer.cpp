@@ -1,6 +1,6 @@
 #include "imaging/importer.h"
 
-#include "imaging/offscreen.h"
+#include "imaging/image_importer.h"
 #include "imaging/psd_importer.h"
 
 namespace kestrel {
@@ -48,10 +48,10 @@ bool ImageImporter::draw()
     return i && i->draw();
 }
 
-bool ImageImporter::setDestination(GraphicsPort* port, GraphicsDevice device)
+bool ImageImporter::setDestination(GraphicsPort* port)
 {
     ImporterInstance* i = importer();
-    return i && i->setDestination(port, device);
+    return i && i->setDestination(port);
 }
 
 bool ImageImporter::naturalBounds(Rect16& out)

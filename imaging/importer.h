@@ -31,7 +31,7 @@ struct ImageInfo {
 // success.
 class ImporterInstance : public ComponentInstanceBase {
 public:
-    virtual bool setDestination(GraphicsPort* port, GraphicsDevice device) = 0;
+    virtual bool setDestination(GraphicsPort* port) = 0;
     virtual bool selectImage(std::uint32_t index) = 0;   // 1-based
     virtual bool draw() = 0;
     virtual bool naturalBounds(Rect16& out) = 0;         // the canvas

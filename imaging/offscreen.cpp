@@ -1,4 +1,5 @@
 #include "imaging/offscreen.h"
+#include "imaging/port_scope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -176,10 +177,8 @@ void Offscreen::FreeBytes::operator()(std::uint8_t* p) const
 Offscreen::~Offscreen()
 {
     // A port must not stay current after its memory is gone.
-    GraphicsPort* current = nullptr;
-    getCurrentPort(&current, nullptr);
-    if (port_ && current == port_.get())
-        setCurrentPort(nullptr, nullptr);
+    if (port_ && currentPort() == port_.get())
+        setCurrentPort(nullptr);
     keepStorage(Storage(storage_.release()), capacity_);
 }
 
@@ -191,11 +190,6 @@ bool Offscreen::isValid() const
 GraphicsPort* Offscreen::port() const
 {
     return port_.get();
-}
-
-PixelMapHandle Offscreen::pixelMapHandle() const
-{
-    return port_ ? &port_->pixMap : nullptr;
 }
 
 PixelMap* Offscreen::pixelMap() const
@@ -232,7 +226,6 @@ void Offscreen::fill(std::uint32_t argb)
 {
     if (!port_)
         return;
-    PixelLock lock(port_.get());
     PixelMap& pm = port_->pixMap;
     if (pm.pixelSize == 32) {
         const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(argb >> 24), static_cast<std::uint8_t>(argb >> 16),
@@ -247,25 +240,14 @@ void Offscreen::fill(std::uint32_t argb)
     // Other depths are left as they are.
 }
 
-PortScope::PortScope(GraphicsPort* port, GraphicsDevice device)
+PortScope::PortScope(GraphicsPort* port) : savedPort_(currentPort())
 {
-    getCurrentPort(&savedPort_, &savedDevice_);
-    setCurrentPort(port, device);
+    setCurrentPort(port);
 }
 
 PortScope::~PortScope()
 {
-    setCurrentPort(savedPort_, savedDevice_);
-}
-
-PixelLock::PixelLock(GraphicsPort* port) : pixelMap_(pixelMapOf(port))
-{
-    lockPixelMap(pixelMap_);
-}
-
-PixelLock::~PixelLock()
-{
-    unlockPixelMap(pixelMap_);
+    setCurrentPort(savedPort_);
 }
 
 }  // namespace kestrel

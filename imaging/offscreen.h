@@ -1,16 +1,11 @@
 #pragma once
-// Scope-bound wrappers around the imaging calls: offscreen buffers, the current port, pixel
-// locks, pixel access and components.
+// Offscreen: a pixel buffer that owns its memory, with a port to draw into it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
-#include "imaging/component.h"
-#include "imaging/exporter.h"
-#include "imaging/file_spec.h"
 #include "imaging/geometry.h"
-#include "imaging/importer.h"
 #include "imaging/pixel_map.h"
 #include "imaging/port.h"
 
@@ -35,7 +30,6 @@ public:
 
     virtual bool isValid() const;
     GraphicsPort* port() const;
-    PixelMapHandle pixelMapHandle() const;
     PixelMap* pixelMap() const;
     int depth() const;   // bits per pixel; 0 when invalid
 
@@ -55,98 +49,6 @@ private:
     };
     std::unique_ptr<std::uint8_t[], FreeBytes> storage_;
     std::size_t capacity_ = 0;   // bytes of storage_, at least the buffer's size
-};
-
-// Makes a port current for its lifetime and restores the previous one.
-class PortScope {
-public:
-    explicit PortScope(GraphicsPort* port, GraphicsDevice device = nullptr);
-    virtual ~PortScope();
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-
-private:
-    GraphicsPort* savedPort_ = nullptr;
-    GraphicsDevice savedDevice_ = nullptr;
-};
-
-// Keeps a port's pixel map locked for its lifetime. Pixels are read or written directly only
-// while a lock is alive.
-class PixelLock {
-public:
-    explicit PixelLock(GraphicsPort* port);
-    virtual ~PixelLock();
-    PixelLock(const PixelLock&) = delete;
-    PixelLock& operator=(const PixelLock&) = delete;
-
-private:
-    PixelMapHandle pixelMap_ = nullptr;
-};
-
-// Direct access to the rows of a locked pixel map.
-class PixelAccess {
-public:
-    void attach(PixelMapHandle pixelMap) { pixelMap_ = pixelMap; }
-    std::int32_t rowBytes() const { return pixelMap_ ? pixelMap_->rowBytes : 0; }
-    std::uint8_t* baseAddress() const { return pixelMap_ ? pixelBaseAddress(pixelMap_) : nullptr; }
-
-private:
-    PixelMapHandle pixelMap_ = nullptr;
-};
-
-// A component found by type, subtype and manufacturer, with an instance opened on it.
-class ImagingComponent {
-public:
-    ImagingComponent(OSType type, OSType subtype, OSType manufacturer);
-    virtual ~ImagingComponent();
-    ImagingComponent(const ImagingComponent&) = delete;
-    ImagingComponent& operator=(const ImagingComponent&) = delete;
-
-    virtual bool isOpen() const;
-
-protected:
-    ImagingComponent() = default;
-    Component component_ = nullptr;
-    std::unique_ptr<ComponentInstanceBase> instance_;
-};
-
-// The importer of a design file. Every operation does nothing (and queries give 0 or false)
-// when no instance could be opened; errorMessage() then says why.
-class ImageImporter : public ImagingComponent {
-public:
-    explicit ImageImporter(const FileSpec& designFile);
-    ~ImageImporter() override;
-
-    bool isOpen() const override;
-    virtual bool draw();
-    virtual bool setDestination(GraphicsPort* port, GraphicsDevice device = nullptr);
-    virtual bool naturalBounds(Rect16& out);
-    virtual std::uint32_t imageCount();
-    virtual bool selectImage(std::uint32_t index);
-    bool imageInfo(std::uint32_t index, ImageInfo& out);
-    // Why opening failed, or why the last operation failed; "" when all went well.
-    std::string errorMessage() const;
-
-private:
-    ImporterInstance* importer() const;
-    std::string openError_;
-};
-
-// A graphics exporter ("grex") of a subtype; the generator uses "BMPf", manufacturer 0.
-class ImageExporter : public ImagingComponent {
-public:
-    ImageExporter(OSType subtype, OSType manufacturer);
-    ~ImageExporter() override;
-
-    int setInputOffscreen(GraphicsPort* port);
-    int setInputPixelMap(PixelMapHandle pixelMap);
-    int setOutputFile(const FileSpec& spec);
-    // 0 on success; otherwise errorMessage() says why.
-    int doExport();
-    std::string errorMessage() const;
-
-private:
-    GraphicsExporterInstance* exporter() const;
 };
 
 }  // namespace kestrel

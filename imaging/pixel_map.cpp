@@ -2,19 +2,7 @@
 
 namespace kestrel {
 
-void lockPixelMap(PixelMapHandle pm)
-{
-    if (pm)
-        ++pm->lockCount;
-}
-
-void unlockPixelMap(PixelMapHandle pm)
-{
-    if (pm && pm->lockCount > 0)
-        --pm->lockCount;
-}
-
-std::uint8_t* pixelBaseAddress(PixelMapHandle pm)
+std::uint8_t* pixelBaseAddress(PixelMap* pm)
 {
     return pm ? pm->baseAddr : nullptr;
 }

@@ -20,19 +20,12 @@ struct PixelMap {
     std::int32_t rowBytes = 0;    // bytes from one row to the next
     std::int16_t pixelSize = 0;   // bits per pixel: 1, 8, 16 or 32
     Rect16 bounds;                // coordinate space of the map
-    std::int32_t lockCount = 0;   // PixelLock nesting; pixels stay addressable regardless
 
     int width() const { return bounds.right - bounds.left; }
     int height() const { return bounds.bottom - bounds.top; }
 };
 
-// The imaging calls name pixel maps by handle; in this implementation a handle is the
-// pointer to the map's header.
-using PixelMapHandle = PixelMap*;
-
-void lockPixelMap(PixelMapHandle pm);
-void unlockPixelMap(PixelMapHandle pm);
-std::uint8_t* pixelBaseAddress(PixelMapHandle pm);
+std::uint8_t* pixelBaseAddress(PixelMap* pm);
 
 // Colour rule for 32-bit pixels: the bytes alpha, red, green, blue at p give 0x00RRGGBB.
 inline std::uint32_t pixelColor(const std::uint8_t* p)

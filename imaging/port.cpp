@@ -91,22 +91,17 @@ void invertSpan(PixelMap& pm, const Span& s)
 namespace {
 
 GraphicsPort* gCurrentPort = nullptr;
-GraphicsDevice gCurrentDevice = nullptr;
 
 }  // namespace
 
-void getCurrentPort(GraphicsPort** port, GraphicsDevice* device)
+GraphicsPort* currentPort()
 {
-    if (port)
-        *port = gCurrentPort;
-    if (device)
-        *device = gCurrentDevice;
+    return gCurrentPort;
 }
 
-void setCurrentPort(GraphicsPort* port, GraphicsDevice device)
+void setCurrentPort(GraphicsPort* port)
 {
     gCurrentPort = port;
-    gCurrentDevice = device;
 }
 
 void portBounds(const GraphicsPort* port, Rect16& out)

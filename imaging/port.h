@@ -1,7 +1,7 @@
 #pragma once
 // Drawing ports, the current port, and drawing into the current port.
 //
-// The current port is process-wide state, changed only inside a PortScope (offscreen.h).
+// The current port is process-wide state, changed only inside a PortScope (port_scope.h).
 // Every drawing call here goes to the current port and does nothing without one. Drawing is
 // clipped to the port's pixel map: nothing is ever written outside it.
 
@@ -24,10 +24,8 @@ struct GraphicsPort {
     std::int16_t textMode = 0;   // 0 copy, 1 or: only the glyph pixels are painted
 };
 
-using GraphicsDevice = void*;  // always null: there is one device
-
-void getCurrentPort(GraphicsPort** port, GraphicsDevice* device);
-void setCurrentPort(GraphicsPort* port, GraphicsDevice device);
+GraphicsPort* currentPort();
+void setCurrentPort(GraphicsPort* port);
 
 // The port's bounds rectangle.
 void portBounds(const GraphicsPort* port, Rect16& out);

@@ -153,7 +153,7 @@ class PsdImporter final : public ImporterInstance {
 public:
     explicit PsdImporter(std::unique_ptr<psd::Document> doc) : doc_(std::move(doc)) {}
 
-    bool setDestination(GraphicsPort* port, GraphicsDevice) override
+    bool setDestination(GraphicsPort* port) override
     {
         port_ = port;
         return ok(port != nullptr, "no destination was given");

@@ -169,8 +169,7 @@ void paintRuns(PixelMap& pm, const RenderedText& text, int penH, int penV, std::
 
 void drawCountedString(const unsigned char* counted)
 {
-    GraphicsPort* port = nullptr;
-    getCurrentPort(&port, nullptr);
+    GraphicsPort* const port = currentPort();
     if (!port || !counted || !haveGuiApplication())
         return;
     const int size = effectiveSize(*port);
@@ -192,8 +191,7 @@ void drawCountedString(const unsigned char* counted)
 
 int measureString(const unsigned char* counted)
 {
-    GraphicsPort* port = nullptr;
-    getCurrentPort(&port, nullptr);
+    GraphicsPort* const port = currentPort();
     if (!port || !counted || !haveGuiApplication())
         return 0;
     TextCache& cache = textCache();
@@ -204,8 +202,7 @@ int measureString(const unsigned char* counted)
 void fontMetrics(FontMetrics& out)
 {
     out = FontMetrics{};
-    GraphicsPort* port = nullptr;
-    getCurrentPort(&port, nullptr);
+    GraphicsPort* const port = currentPort();
     if (!port || !haveGuiApplication())
         return;
     TextCache& cache = textCache();

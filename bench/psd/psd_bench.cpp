@@ -97,7 +97,7 @@ void BM_OpenAndDrawEveryImage(benchmark::State& state)
             state.SkipWithError("open failed");
             break;
         }
-        importer->setDestination(buffer.port(), nullptr);
+        importer->setDestination(buffer.port());
         for (std::uint32_t i = 1; i <= importer->imageCount(); ++i) {
             importer->selectImage(i);
             if (!importer->draw())

@@ -36,7 +36,7 @@ public:
         }
         return *this;
     }
-    PixelMapHandle handle() const { return buffer_.pixelMapHandle(); }
+    PixelMap* handle() const { return buffer_.pixelMap(); }
 
 private:
     Offscreen buffer_;

@@ -12,12 +12,8 @@
 namespace kestrel {
 namespace {
 
-struct RecordingOwner : ColorSwatchOwner {
-    void onSwatchColorChanged(CColorControl& swatch) override
-    {
-        ++calls;
-        last = swatch.color();
-    }
+// Counts the swatch's colorPicked signals and keeps the colour each one carried.
+struct RecordingOwner {
     int calls = 0;
     RgbTriple last;
 };
@@ -27,7 +23,10 @@ protected:
     void SetUp() override
     {
         swatch.setGeometry(0, 0, 40, 20);
-        swatch.setOwner(&owner);
+        QObject::connect(&swatch, &CColorControl::colorPicked, [this] {
+            ++owner.calls;
+            owner.last = swatch.color();
+        });
         swatch.show();
     }
     void TearDown() override { CColorControl::setColorChooser({}); }

@@ -69,12 +69,12 @@ protected:
 TEST_F(ImageExport, WholeImageAndRegion)
 {
     OutputLog log;
-    exportBackground(folder(), layer_.pixelMapHandle(), &log);
+    exportBackground(folder(), layer_.pixelMap(), &log);
     const QImage background = decoded("DSC_BG.bmp");
     ASSERT_EQ(background.size(), QSize(720, 480));
     expectRegionOnBlack(background, Rect16{0, 0, 480, 720}, 0, 0);
 
-    ASSERT_TRUE(exportRegion(FileSpec{file("crop.bmp")}, layer_.pixelMapHandle(), Rect16{100, 50, 140, 250}));
+    ASSERT_TRUE(exportRegion(FileSpec{file("crop.bmp")}, layer_.pixelMap(), Rect16{100, 50, 140, 250}));
     const QImage crop = decoded("crop.bmp");
     ASSERT_EQ(crop.size(), QSize(200, 40));
     expectRegionOnBlack(crop, Rect16{100, 50, 140, 250}, 0, 0);
@@ -92,8 +92,8 @@ TEST_F(ImageExport, ButtonImagesForNonEmptyRectanglesOnly)
     rects[kButtonNext] = Rect16{0, 0, 5, 6};
     rects[kButtonMain] = Rect16{470, 700, 480, 720};
     OutputLog log;
-    exportButtonImages(folder(), layer_.pixelMapHandle(), rects, ButtonImageKind::Artwork, &log);
-    exportButtonImages(folder(), layer_.pixelMapHandle(), rects, ButtonImageKind::Mask, &log);
+    exportButtonImages(folder(), layer_.pixelMap(), rects, ButtonImageKind::Artwork, &log);
+    exportButtonImages(folder(), layer_.pixelMap(), rects, ButtonImageKind::Mask, &log);
     const std::vector<std::string> expected = {
         "btn1plusBG.bmp",   "nextplusBG.bmp",   "mainplusBG.bmp",
         "btn1plusMASK.bmp", "nextplusMASK.bmp", "mainplusMASK.bmp",
@@ -126,7 +126,7 @@ TEST_F(ImageExport, ThumbnailsOnBlackAtTheFittedSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OutputLog log;
-        const Rect16 fitted = exportThumbnail(folder(), 4, layer_.pixelMapHandle(), c.region, &log);
+        const Rect16 fitted = exportThumbnail(folder(), 4, layer_.pixelMap(), c.region, &log);
         EXPECT_EQ(fitted, fitThumbnailRect(c.region));
         ASSERT_EQ(log.written, std::vector<std::string>{"btn5thumMASK.bmp"});
         const QImage image = decoded("btn5thumMASK.bmp");
@@ -144,7 +144,7 @@ TEST_F(ImageExport, ThumbnailsReplaceTheirRegions)
     rects[3] = Rect16{5, 5, 5, 50};                  // empty: left alone
     rects[kButtonMain] = Rect16{240, 340, 300, 460}; // main has no thumbnail
     OutputLog log;
-    exportThumbnails(folder(), layer_.pixelMapHandle(), rects, &log);
+    exportThumbnails(folder(), layer_.pixelMap(), rects, &log);
     EXPECT_EQ(rects[1], (Rect16{230, 340, 310, 460}));
     EXPECT_EQ(rects[kButtonPrev], (Rect16{20, -15, 120, 135}));
     EXPECT_EQ(rects[3], (Rect16{5, 5, 5, 50}));
@@ -164,9 +164,9 @@ TEST_F(ImageExport, UnwritableFolderReportsEveryBitmapWithItsReason)
     rects[0] = Rect16{10, 10, 20, 40};
     std::array<Rect16, kButtonCount> thumbnails = rects;
     OutputLog log;
-    exportBackground(badFolder, layer_.pixelMapHandle(), &log);
-    exportButtonImages(badFolder, layer_.pixelMapHandle(), rects, ButtonImageKind::Mask, &log);
-    exportThumbnails(badFolder, layer_.pixelMapHandle(), thumbnails, &log);
+    exportBackground(badFolder, layer_.pixelMap(), &log);
+    exportButtonImages(badFolder, layer_.pixelMap(), rects, ButtonImageKind::Mask, &log);
+    exportThumbnails(badFolder, layer_.pixelMap(), thumbnails, &log);
     EXPECT_TRUE(log.written.empty());
     ASSERT_EQ(log.failures.size(), 3u);
     EXPECT_EQ(log.failures[0].fileName, "DSC_BG.bmp");

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "imaging/image_exporter.h"
 #include "imaging/offscreen.h"
 #include "test_pixels.h"
 
@@ -104,7 +105,7 @@ TEST_F(BmpExport, ReadsEveryDepthAndReplacesAnExistingFile)
         writePixelArgb(*o.pixelMap(), 1, 2, 0x000000u);
         writePixelArgb(*o.pixelMap(), 3, 0, 0x404040u);
         ImageExporter exporter(kBmpSubtype, 0);
-        EXPECT_EQ(exporter.setInputPixelMap(o.pixelMapHandle()), 0);
+        EXPECT_EQ(exporter.setInputPixelMap(o.pixelMap()), 0);
         EXPECT_EQ(exporter.setOutputFile(spec), 0);
         ASSERT_EQ(exporter.doExport(), 0) << exporter.errorMessage();
         expectBmpOf(spec, o);

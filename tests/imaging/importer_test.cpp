@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "imaging/offscreen.h"
+#include "imaging/image_importer.h"
 
 namespace kestrel {
 namespace {

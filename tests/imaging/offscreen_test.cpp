@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "imaging/offscreen.h"
+#include "imaging/port_scope.h"
 
 namespace kestrel {
 namespace {
@@ -127,9 +128,7 @@ TEST(Offscreen, EraseUsesBackColourAndRestoresCurrentPort)
     {
         PortScope outer(other.port());
         o.erase();
-        GraphicsPort* current = nullptr;
-        getCurrentPort(&current, nullptr);
-        EXPECT_EQ(current, other.port());
+        EXPECT_EQ(currentPort(), other.port());
     }
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
@@ -142,29 +141,9 @@ TEST(Offscreen, DestroyingTheCurrentPortClearsIt)
 {
     {
         auto o = std::make_unique<Offscreen>(rect(0, 0, 2, 2), 32);
-        setCurrentPort(o->port(), nullptr);
+        setCurrentPort(o->port());
     }
-    GraphicsPort* current = reinterpret_cast<GraphicsPort*>(1);
-    getCurrentPort(&current, nullptr);
-    EXPECT_EQ(current, nullptr);
-}
-
-TEST(PixelLock, NestsAndReleases)
-{
-    Offscreen o(rect(0, 0, 2, 2), 32);
-    {
-        PixelLock a(o.port());
-        PixelLock b(o.port());
-        EXPECT_EQ(o.pixelMap()->lockCount, 2);
-        PixelAccess access;
-        access.attach(o.pixelMapHandle());
-        EXPECT_EQ(access.rowBytes(), 8);
-        EXPECT_EQ(access.baseAddress(), o.pixelMap()->baseAddr);
-    }
-    EXPECT_EQ(o.pixelMap()->lockCount, 0);
-    PixelAccess none;
-    EXPECT_EQ(none.baseAddress(), nullptr);
-    EXPECT_EQ(none.rowBytes(), 0);
+    EXPECT_EQ(currentPort(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/offscreen.h"
+#include "imaging/port_scope.h"
 #include "test_pixels.h"
 
 namespace kestrel {

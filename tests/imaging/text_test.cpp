@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imaging/offscreen.h"
+#include "imaging/port_scope.h"
 #include "test_pixels.h"
 
 namespace kestrel {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/offscreen.h"
+#include "imaging/port_scope.h"
 
 namespace kestrel {
 namespace {

@@ -18,9 +18,8 @@ namespace {
 
 using namespace kestrel::testing;
 
-class CountingListener : public SelectionListener {
-public:
-    void refreshSelectionControls() override { ++count; }
+// Counts the view's selectionChanged signals.
+struct CountingListener {
     int count = 0;
 };
 
@@ -30,7 +29,7 @@ protected:
     {
         auto fake = std::make_unique<FakeImporter>();
         importer = fake.get();
-        view.setSelectionListener(&listener);
+        QObject::connect(&view, &CKestrelView::selectionChanged, [this] { ++listener.count; });
         view.attachImporter(std::move(fake));
         view.renderer().setDesign(sampleDesign());
         view.renderer().setMode(kModeBackground);

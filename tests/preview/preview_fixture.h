@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/menu_design.h"
+#include "imaging/image_importer.h"
 #include "imaging/offscreen.h"
 #include "imaging/pixel_map.h"
 #include "ui/preview/preview_renderer.h"
@@ -62,7 +63,7 @@ public:
     void setLayer(std::uint32_t index, Painter painter) { layers_[index] = std::move(painter); }
 
     bool isOpen() const override { return true; }
-    bool setDestination(GraphicsPort* port, GraphicsDevice /*device*/) override
+    bool setDestination(GraphicsPort* port) override
     {
         port_ = port;
         return true;

@@ -52,7 +52,7 @@ Drawn drawImage(const PsdDocument& doc, std::uint32_t index, Rect16 bounds = {0,
     for (int y = 0; y < pm.height(); ++y)
         for (int x = 0; x < pm.width(); ++x)
             writePixelArgb(pm, x, y, kCyan);
-    EXPECT_TRUE(importer->setDestination(d.buffer->port(), nullptr));
+    EXPECT_TRUE(importer->setDestination(d.buffer->port()));
     EXPECT_TRUE(importer->selectImage(index));
     d.ok = importer->draw();
     d.error = importer->lastError();
@@ -234,7 +234,7 @@ TEST(PsdDraw, DamagedRleReportsTheLayerAndRow)
     std::unique_ptr<ImporterInstance> importer;
     ASSERT_TRUE(openImporterForFile(file.spec(), importer, &error)) << error;
     Offscreen buffer(Rect16{0, 0, 30, 40}, 32);
-    ASSERT_TRUE(importer->setDestination(buffer.port(), nullptr));
+    ASSERT_TRUE(importer->setDestination(buffer.port()));
     ASSERT_TRUE(importer->selectImage(4));
     EXPECT_FALSE(importer->draw());
     EXPECT_EQ(importer->lastError(), "layer 3 'Buttons': RLE data overruns row 17");

@@ -81,9 +81,6 @@ void CColorControl::pickColor()
     }
     color_ = *chosen;
     update();
-    if (owner_ != nullptr) {
-        owner_->onSwatchColorChanged(*this);
-    }
     emit colorPicked();
 }
 

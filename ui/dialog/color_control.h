@@ -1,6 +1,6 @@
 #pragma once
 // A colour swatch: a filled rectangle with a one-pixel black outline. A click opens the colour
-// picker with the swatch's colour; every OK there sets the colour and tells the owner.
+// picker with the swatch's colour; every OK there sets the colour and signals colorPicked().
 
 #include <functional>
 #include <optional>
@@ -12,15 +12,6 @@
 
 namespace kestrel {
 
-class CColorControl;
-
-// Told whenever the user confirmed a colour in a swatch's picker.
-class ColorSwatchOwner {
-public:
-    virtual ~ColorSwatchOwner() = default;
-    virtual void onSwatchColorChanged(CColorControl& swatch) = 0;
-};
-
 class CColorControl : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +21,6 @@ public:
     explicit CColorControl(QWidget* parent = nullptr);
     ~CColorControl() override;
 
-    void setOwner(ColorSwatchOwner* owner) { owner_ = owner; }
     // Shows the colour; the next paint uses it.
     void setColor(const RgbTriple& color);
     void getColor(RgbTriple& color) const { color = color_; }
@@ -41,7 +31,7 @@ public:
     static void setColorChooser(ColorChooser chooser);
 
 signals:
-    // After the owner was told of a confirmed colour.
+    // The user confirmed a colour in the picker; color() is that colour.
     void colorPicked();
 
 protected:
@@ -53,7 +43,6 @@ private:
     void pickColor();
 
     RgbTriple color_{255, 0, 0};   // pure red until a colour is set
-    ColorSwatchOwner* owner_ = nullptr;
     bool pressedInside_ = false;
 };
 

@@ -203,7 +203,7 @@ void CKestrelDlg::createPreview()
     view_ = new CKestrelView(content_);
     view_->setObjectName(QStringLiteral("preview"));
     view_->attachDesignFile(designFile_);
-    view_->setSelectionListener(this);
+    connect(view_, &CKestrelView::selectionChanged, this, &CKestrelDlg::refreshSelectionControls);
     view_->show();
     view_->renderer().setDesign(*design_);
     view_->renderer().setMode(kModeBackground);
@@ -215,7 +215,7 @@ CColorControl* CKestrelDlg::createSwatch(const QRect& rect, const char* name)
     swatch->setObjectName(QString::fromLatin1(name));
     swatch->setGeometry(rect);
     swatch->hide();
-    swatch->setOwner(this);
+    connect(swatch, &CColorControl::colorPicked, this, [this, swatch] { onSwatchColorChanged(*swatch); });
     return swatch;
 }
 

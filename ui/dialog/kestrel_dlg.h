@@ -27,7 +27,7 @@ class QScrollArea;
 
 namespace kestrel {
 
-class CKestrelDlg : public QDialog, public SelectionListener, public ColorSwatchOwner {
+class CKestrelDlg : public QDialog {
     Q_OBJECT
 public:
     // The design is edited in place and must outlive the dialog. The template is converted with
@@ -52,8 +52,9 @@ public:
     static QSize frameAllowance() { return {10, 40}; }
 
     // Brings the navigation or text controls in line with the preview's selection.
-    void refreshSelectionControls() override;
-    void onSwatchColorChanged(CColorControl& swatch) override;
+    void refreshSelectionControls();
+    // Stores the colour the user confirmed in one of the swatches.
+    void onSwatchColorChanged(CColorControl& swatch);
 
     CKestrelView* view() const { return view_; }
     const DialogUnits& dialogUnits() const { return units_; }

@@ -37,16 +37,11 @@ void CKestrelView::attachImporter(std::unique_ptr<ImageImporter> importer)
     importer_ = std::move(importer);
 }
 
-void CKestrelView::setSelectionListener(SelectionListener* listener)
-{
-    listener_ = listener;
-}
-
 bool CKestrelView::selectNavButton(ButtonId id)
 {
     const bool changed = renderer_->selectNavButton(id);
-    if (changed && listener_ != nullptr) {
-        listener_->refreshSelectionControls();
+    if (changed) {
+        emit selectionChanged();
     }
     return changed;
 }
@@ -54,8 +49,8 @@ bool CKestrelView::selectNavButton(ButtonId id)
 bool CKestrelView::selectTextButton(ButtonId id)
 {
     const bool changed = renderer_->selectTextButton(id);
-    if (changed && listener_ != nullptr) {
-        listener_->refreshSelectionControls();
+    if (changed) {
+        emit selectionChanged();
     }
     return changed;
 }
@@ -172,9 +167,8 @@ void CKestrelView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && width() > 0 && height() > 0) {
         renderer_->handleClick(designPointAt(event->position()));
-        if (listener_ != nullptr &&
-            (renderer_->navSelection() != kNoButton || renderer_->textSelection() != kNoButton)) {
-            listener_->refreshSelectionControls();
+        if (renderer_->navSelection() != kNoButton || renderer_->textSelection() != kNoButton) {
+            emit selectionChanged();
         }
     }
     QWidget::mousePressEvent(event);

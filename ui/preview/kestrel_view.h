@@ -16,13 +16,6 @@
 
 namespace kestrel {
 
-// Told after a selection in the preview changed (the settings dialog implements it).
-class SelectionListener {
-public:
-    virtual ~SelectionListener() = default;
-    virtual void refreshSelectionControls() = 0;
-};
-
 class CKestrelView : public QWidget, public PreviewInvalidator {
     Q_OBJECT
 public:
@@ -36,8 +29,7 @@ public:
     const FileSpec& designFile() const { return designFile_; }
     ImageImporter* importer() const { return importer_.get(); }
 
-    void setSelectionListener(SelectionListener* listener);
-    // Select through the renderer; on a change the listener refreshes its controls.
+    // Select through the renderer; a change signals selectionChanged().
     bool selectNavButton(ButtonId id);
     bool selectTextButton(ButtonId id);
     PreviewRenderer& renderer();
@@ -57,6 +49,11 @@ public:
     void setFrame(std::optional<Rect16> inclusive);
     const std::optional<Rect16>& frame() const { return frame_; }
 
+signals:
+    // A selection in the preview changed, by a click or a select call: the controls that show
+    // it follow (the settings dialog's navigation and text lists).
+    void selectionChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -66,7 +63,6 @@ private:
     void renderToImage(int width, int height);
 
     FileSpec designFile_;
-    SelectionListener* listener_ = nullptr;
     // Destroyed in reverse order: the importer goes before the renderer that used it.
     std::unique_ptr<PreviewRenderer> renderer_;
     std::unique_ptr<ImageImporter> importer_;

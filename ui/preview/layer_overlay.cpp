@@ -12,7 +12,7 @@ constexpr std::uint32_t kGroundWhite = 0x00FFFFFFu;
 
 void drawInto(ImageImporter& importer, std::uint32_t index, Offscreen& buffer)
 {
-    importer.setDestination(buffer.port(), nullptr);
+    importer.setDestination(buffer.port());
     importer.selectImage(index);
     importer.draw();
 }
@@ -22,9 +22,6 @@ void drawInto(ImageImporter& importer, std::uint32_t index, Offscreen& buffer)
 // in part.
 bool classify(const Offscreen& overBlack, const Offscreen& overWhite, Offscreen& coverage)
 {
-    const PixelLock lockBlack(overBlack.port());
-    const PixelLock lockWhite(overWhite.port());
-    const PixelLock lockCoverage(coverage.port());
     const PixelMap& black = *overBlack.pixelMap();
     const PixelMap& white = *overWhite.pixelMap();
     PixelMap& cover = *coverage.pixelMap();

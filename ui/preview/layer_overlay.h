@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "imaging/geometry.h"
+#include "imaging/image_importer.h"
 #include "imaging/offscreen.h"
 
 namespace kestrel {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imaging/copy.h"
+#include "imaging/port_scope.h"
 #include "imaging/port.h"
 #include "ui/preview/area_scaling.h"
 
@@ -73,7 +74,7 @@ void PreviewRenderer::attachImporter(ImageImporter* importer)
         // Layers are drawn over what the buffer holds: start from white so that attaching
         // again gives the same buffers (and the mask is not inverted twice).
         source.buffer->erase();
-        importer_->setDestination(source.buffer->port(), nullptr);
+        importer_->setDestination(source.buffer->port());
         importer_->selectImage(source.image);
         importer_->draw();
     }
@@ -96,7 +97,7 @@ void PreviewRenderer::drawLayerOver(const LayerOverlay* overlay, std::uint32_t i
         return;
     }
     if (importer_ != nullptr) {
-        importer_->setDestination(composed_->port(), nullptr);
+        importer_->setDestination(composed_->port());
         importer_->selectImage(index);
         importer_->draw();
     }
@@ -120,27 +121,18 @@ void PreviewRenderer::setMode(std::uint16_t mode)
     invalidate();
 }
 
-bool PreviewRenderer::selectNavButton(ButtonId id)
-{
-    if (id == navSelection_) {
-        return false;
-    }
-    navSelection_ = id;
-    if (mode_ == kModeNavigation) {
-        compose(kModeNavigation);
-    }
-    invalidate();
-    return true;
-}
+bool PreviewRenderer::selectNavButton(ButtonId id) { return select(navSelection_, kModeNavigation, id); }
 
-bool PreviewRenderer::selectTextButton(ButtonId id)
+bool PreviewRenderer::selectTextButton(ButtonId id) { return select(textSelection_, kModeText, id); }
+
+bool PreviewRenderer::select(ButtonId& selection, std::uint16_t shownIn, ButtonId id)
 {
-    if (id == textSelection_) {
+    if (id == selection) {
         return false;
     }
-    textSelection_ = id;
-    if (mode_ == kModeText) {
-        compose(kModeText);
+    selection = id;
+    if (mode_ == shownIn) {
+        compose(shownIn);
     }
     invalidate();
     return true;
@@ -212,37 +204,62 @@ void PreviewRenderer::compose(std::uint16_t mode)
             composed_->erase();
         }
         break;
-    case kModeButtonArea:
-        renderButtonArea();
-        break;
-    case kModeButtonMask:
-        renderButtonMask();
-        break;
-    case kModeThumbnailArea:
-        renderThumbnailArea();
-        break;
-    case kModeThumbnailMask:
-        renderThumbnailMask();
-        break;
-    case kModeNavigation:
-        renderNavigation();
-        break;
-    case kModeText:
-        renderTextAreas();
-        break;
     default:
+        if (const RegionComposition* composition = regionComposition(mode)) {
+            composeRegions(*composition);
+        }
         break;
     }
 }
 
 // --- compositions ---------------------------------------------------------------------------
 
-std::unique_ptr<PortScope> PreviewRenderer::beginComposition()
+const PreviewRenderer::RegionComposition* PreviewRenderer::regionComposition(std::uint16_t mode)
+{
+    using P = PreviewRenderer;
+    static const struct {
+        std::uint16_t mode;
+        RegionComposition composition;
+    } kCompositions[] = {
+        {kModeButtonArea,
+         {&MenuDesign::buttonRegions, kLastButtonRegion, &P::drawArtworkWithLabel, nullptr}},
+        {kModeButtonMask,
+         {&MenuDesign::buttonRegions, kLastButtonRegion, &P::drawMaskWithLabel, nullptr}},
+        {kModeThumbnailArea,
+         {&MenuDesign::thumbnailRegions, kLastButtonRegion, &P::drawBlankWithLabel, nullptr}},
+        {kModeThumbnailMask,
+         {&MenuDesign::thumbnailRegions, kLastButtonRegion, &P::drawInvertedMaskWithLabel, nullptr}},
+        {kModeNavigation,
+         {&MenuDesign::buttonRegions, kLastButtonRegion, &P::drawArtworkWithLinks, &P::navSelection_}},
+        // actionRegions holds the text areas; the main text area (M) is drawn too.
+        {kModeText,
+         {&MenuDesign::actionRegions, kButtonMain, &P::drawBlankWithLabel, &P::textSelection_}},
+    };
+    for (const auto& entry : kCompositions) {
+        if (entry.mode == mode) {
+            return &entry.composition;
+        }
+    }
+    return nullptr;
+}
+
+void PreviewRenderer::composeRegions(const RegionComposition& composition)
 {
     copyPixels(background_->pixelMap(), composed_->pixelMap(), frameRect_, frameRect_, 0, nullptr);
-    auto scope = std::make_unique<PortScope>(composed_->port(), nullptr);
+    // Every fill, label and frame below draws into composed_, the current port until the
+    // composition ends.
+    const PortScope drawIntoComposed(composed_->port());
     resetDrawingState();
-    return scope;
+    const ButtonRegionMap& regions = design_.*composition.regions;
+    const ButtonId selected = composition.selection != nullptr ? this->*composition.selection : kNoButton;
+    for (ButtonId id = 0; id <= composition.lastId; ++id) {
+        const Rect16& r = regions.rects[id];
+        if (rectIsEmpty(r)) {
+            continue;
+        }
+        (this->*composition.drawRegion)(regions, id, r);
+        drawFrame(r, selected == kAllButtons || selected == id);
+    }
 }
 
 void PreviewRenderer::resetDrawingState()
@@ -289,126 +306,67 @@ void PreviewRenderer::drawFrame(const Rect16& r, bool red)
 
 void PreviewRenderer::copyMaskedArtwork(const Rect16& r)
 {
-    // An empty region copies nothing.
-    if (rectIsEmpty(r)) {
-        return;
-    }
     copyPixelsMasked(buttonArt_->pixelMap(), buttonMask_->pixelMap(), composed_->pixelMap(), r, r, r);
 }
 
-void PreviewRenderer::renderButtonArea()
+// Button areas: the masked artwork under a label box.
+void PreviewRenderer::drawArtworkWithLabel(const ButtonRegionMap& regions, ButtonId id, const Rect16& r)
 {
-    const auto scope = beginComposition();
-    const ButtonRegionMap& regions = design_.buttonRegions;
-    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
-        const Rect16& r = regions.rects[id];
-        copyMaskedArtwork(r);
-        if (rectIsEmpty(r)) {
-            continue;
-        }
-        const Rect16 box = labelBox(r);
-        fillRectBack(box);
-        drawLabel(regionLabel(regions, id), box);
-        drawFrame(r, false);
-    }
+    copyMaskedArtwork(r);
+    const Rect16 box = labelBox(r);
+    fillRectBack(box);
+    drawLabel(regionLabel(regions, id), box);
 }
 
-void PreviewRenderer::renderButtonMask()
+// Button masks: the mask under a label box.
+void PreviewRenderer::drawMaskWithLabel(const ButtonRegionMap& regions, ButtonId id, const Rect16& r)
 {
-    const auto scope = beginComposition();
-    const ButtonRegionMap& regions = design_.buttonRegions;
-    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
-        const Rect16& r = regions.rects[id];
-        if (rectIsEmpty(r)) {
-            continue;
-        }
-        copyPixels(buttonMask_->pixelMap(), composed_->pixelMap(), r, r, 0, nullptr);
-        const Rect16 box = labelBox(r);
-        fillRectBack(box);
-        drawLabel(regionLabel(regions, id), box);
-        drawFrame(r, false);
-    }
+    copyPixels(buttonMask_->pixelMap(), composed_->pixelMap(), r, r, 0, nullptr);
+    const Rect16 box = labelBox(r);
+    fillRectBack(box);
+    drawLabel(regionLabel(regions, id), box);
 }
 
-void PreviewRenderer::renderThumbnailArea()
+// Thumbnail and text areas: the region blank, the label in its middle.
+void PreviewRenderer::drawBlankWithLabel(const ButtonRegionMap& regions, ButtonId id, const Rect16& r)
 {
-    const auto scope = beginComposition();
-    const ButtonRegionMap& regions = design_.thumbnailRegions;
-    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
-        const Rect16& r = regions.rects[id];
-        if (rectIsEmpty(r)) {
-            continue;
-        }
-        fillRectBack(r);
-        drawLabel(regionLabel(regions, id), labelBox(r));
-        drawFrame(r, false);
-    }
+    fillRectBack(r);
+    drawLabel(regionLabel(regions, id), labelBox(r));
 }
 
-void PreviewRenderer::renderThumbnailMask()
+// Thumbnail masks: the mask inverted, the label straight onto it (no box).
+void PreviewRenderer::drawInvertedMaskWithLabel(const ButtonRegionMap& regions, ButtonId id,
+                                                const Rect16& r)
 {
-    const auto scope = beginComposition();
-    const ButtonRegionMap& regions = design_.thumbnailRegions;
-    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
-        const Rect16& r = regions.rects[id];
-        if (rectIsEmpty(r)) {
-            continue;
-        }
-        copyPixels(thumbnailMask_->pixelMap(), composed_->pixelMap(), r, r, 0, nullptr);
-        invertRectPixels(r);
-        // No box: the label goes straight onto the inverted mask.
-        drawLabel(regionLabel(regions, id), labelBox(r));
-        drawFrame(r, false);
-    }
+    copyPixels(thumbnailMask_->pixelMap(), composed_->pixelMap(), r, r, 0, nullptr);
+    invertRectPixels(r);
+    drawLabel(regionLabel(regions, id), labelBox(r));
 }
 
-void PreviewRenderer::renderNavigation()
+// Navigation: the masked artwork, the button's own label in the middle and the label of its
+// neighbour at each side.
+void PreviewRenderer::drawArtworkWithLinks(const ButtonRegionMap& regions, ButtonId id, const Rect16& r)
 {
-    const auto scope = beginComposition();
-    const ButtonRegionMap& regions = design_.buttonRegions;
+    copyMaskedArtwork(r);
     const auto drawBox = [&regions](Rect16 box, int dh, int dv, ButtonId labelId) {
         shrinkRect(box, dh, dv);
         fillRectBack(box);
         drawLabel(regionLabel(regions, labelId), box);
     };
-    for (ButtonId id = 0; id <= kLastButtonRegion; ++id) {
-        const Rect16& r = regions.rects[id];
-        copyMaskedArtwork(r);
-        if (rectIsEmpty(r)) {
-            continue;
-        }
-        const int dh = (r.right - r.left - kLabelBoxWidth) / 2;
-        const int dv = (r.bottom - r.top - kLabelBoxHeight) / 2;
-        const NavLinks& links = design_.navLinks[id];
-        Rect16 side;
+    const int dh = (r.right - r.left - kLabelBoxWidth) / 2;
+    const int dv = (r.bottom - r.top - kLabelBoxHeight) / 2;
+    const NavLinks& links = design_.navLinks[id];
+    Rect16 side;
 
-        drawBox(r, dh, dv, id);   // centre
-        makeRect(side, r.left, r.top, r.left + kLabelBoxWidth, r.bottom);
-        drawBox(side, 0, dv, links.left);
-        makeRect(side, r.left, r.top, r.right, r.top + kLabelBoxHeight);
-        drawBox(side, dh, 0, links.up);
-        makeRect(side, r.right - kLabelBoxWidth, r.top, r.right, r.bottom);
-        drawBox(side, 0, dv, links.right);
-        makeRect(side, r.left, r.bottom - kLabelBoxHeight, r.right, r.bottom);
-        drawBox(side, dh, 0, links.down);
-
-        drawFrame(r, navSelection_ == kAllButtons || navSelection_ == id);
-    }
-}
-
-void PreviewRenderer::renderTextAreas()
-{
-    const auto scope = beginComposition();
-    const ButtonRegionMap& regions = design_.actionRegions;
-    for (ButtonId id = 0; id <= kButtonMain; ++id) {
-        const Rect16& r = regions.rects[id];
-        if (rectIsEmpty(r)) {
-            continue;
-        }
-        fillRectBack(r);
-        drawLabel(regionLabel(regions, id), labelBox(r));
-        drawFrame(r, textSelection_ == kAllButtons || textSelection_ == id);
-    }
+    drawBox(r, dh, dv, id);   // centre
+    makeRect(side, r.left, r.top, r.left + kLabelBoxWidth, r.bottom);
+    drawBox(side, 0, dv, links.left);
+    makeRect(side, r.left, r.top, r.right, r.top + kLabelBoxHeight);
+    drawBox(side, dh, 0, links.up);
+    makeRect(side, r.right - kLabelBoxWidth, r.top, r.right, r.bottom);
+    drawBox(side, 0, dv, links.right);
+    makeRect(side, r.left, r.bottom - kLabelBoxHeight, r.right, r.bottom);
+    drawBox(side, dh, 0, links.down);
 }
 
 }  // namespace kestrel

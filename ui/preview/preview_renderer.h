@@ -11,6 +11,7 @@
 #include "analysis/image_roles.h"
 #include "analysis/menu_design.h"
 #include "imaging/geometry.h"
+#include "imaging/image_importer.h"
 #include "imaging/offscreen.h"
 #include "ui/preview/layer_overlay.h"
 
@@ -80,15 +81,6 @@ public:
     const Rect16& frameRect() const { return frameRect_; }
     const MenuDesign& design() const { return design_; }
 
-    // The compositions of modes 4 and 6 to 10. Each rewrites composed completely; the caller
-    // invalidates.
-    void renderButtonArea();      // mode 4
-    void renderButtonMask();      // mode 6
-    void renderThumbnailArea();   // mode 7
-    void renderThumbnailMask();   // mode 8
-    void renderNavigation();      // mode 9
-    void renderTextAreas();       // mode 10
-
     // The label box centred in region r: nominally 16 x 12, one pixel larger or smaller when
     // the excess size is odd, reaching outside r when r is smaller than the box.
     static Rect16 labelBox(const Rect16& r);
@@ -101,11 +93,30 @@ public:
     static void resetDrawingState();
 
 private:
-    // Copies the background into composed, makes composed the current port and resets the
-    // drawing state. The returned scope restores the previous port when the composition ends.
-    [[nodiscard]] std::unique_ptr<PortScope> beginComposition();
+    // The pictures of modes 4 and 6 to 10: the background, then for every non-empty region of
+    // one map a picture of the region and its frame. One entry per mode.
+    struct RegionComposition {
+        ButtonRegionMap MenuDesign::*regions;
+        ButtonId lastId;   // the regions drawn are ids 0 .. lastId
+        // Draws region `id` (rectangle r) into the current port, before its frame.
+        void (PreviewRenderer::*drawRegion)(const ButtonRegionMap& regions, ButtonId id, const Rect16& r);
+        // The selection whose region gets the red frame; null where nothing is selected.
+        ButtonId PreviewRenderer::*selection;
+    };
+    static const RegionComposition* regionComposition(std::uint16_t mode);
+    // Rewrites composed completely with the composition; the caller invalidates.
+    void composeRegions(const RegionComposition& composition);
+    // The region steps of the compositions.
+    void drawArtworkWithLabel(const ButtonRegionMap& regions, ButtonId id, const Rect16& r);
+    void drawMaskWithLabel(const ButtonRegionMap& regions, ButtonId id, const Rect16& r);
+    void drawBlankWithLabel(const ButtonRegionMap& regions, ButtonId id, const Rect16& r);
+    void drawInvertedMaskWithLabel(const ButtonRegionMap& regions, ButtonId id, const Rect16& r);
+    void drawArtworkWithLinks(const ButtonRegionMap& regions, ButtonId id, const Rect16& r);
     // Outlines r in the frame colour and puts the fore colour back to black.
     static void drawFrame(const Rect16& r, bool red);
+    // Sets a selection; the picture of mode `shownIn`, which shows it, is composed again when
+    // it is the current one. False when the selection was `id` already.
+    bool select(ButtonId& selection, std::uint16_t shownIn, ButtonId id);
     // Draws the picture of `mode` into composed (no invalidation).
     void compose(std::uint16_t mode);
     void copyMaskedArtwork(const Rect16& r);
