@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/port.h"
+#include "imaging/port_scope.h"
 #include "tests/preview/preview_fixture.h"
 
 namespace kestrel {
