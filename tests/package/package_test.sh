@@ -95,5 +95,20 @@ else
   diff -r "$scratch/built" "$scratch/installed" || fail "installed and built kestrel generate differ"
 fi
 
+# The authoring kit of a disc (no external tool runs): the dvd command and the text drawing,
+# with whatever they load, from the package alone.
+kit() {  # kit KESTREL DESIGN OUTDIR
+  "$1" dvd --kit-only --placeholder-titles --text 1:main=Kestrel --quiet "$2" "$3" \
+    >"$scratch/dvd.log" 2>&1 || fail "$1 dvd --kit-only failed:"$'\n'"$(cat "$scratch/dvd.log")"
+}
+kit "$installed" "$design" "$scratch/installed-disc"
+kit "$binary_dir/bin/kestrel" "$source_dir/examples/sample-menu.psd" "$scratch/built-disc"
+for picture in "$scratch"/built-disc/kit/*.png; do
+  cmp -s "$picture" "$scratch/installed-disc/kit/${picture##*/}" ||
+    fail "kit/${picture##*/} of the installed kestrel dvd differs from the build tree's"
+done
+diff -r "$scratch/built-disc/page1" "$scratch/installed-disc/page1" ||
+  fail "page1/ of the installed kestrel dvd differs from the build tree's"
+
 ((failures == 0)) || exit 1
 echo "package $(basename "$deb"): lintian clean, installs and runs"
