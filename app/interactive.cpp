@@ -318,7 +318,7 @@ int runInteractive(int argc, char** argv)
 
     QApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QApplication::setApplicationName(QStringLiteral("Kestrel"));
-    QApplication::setDesktopFileName(QStringLiteral("kestrel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kestrel.Kestrel"));
     QApplication::setWindowIcon(applicationIcon());
 
     // The application object has taken its own options; what is left is [DESIGN [OUTDIR]].

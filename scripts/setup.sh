@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Set-up for a Debian machine, run as root: installs what is missing, builds, and then
-#   run   generates the example design's menu assets into out/sample-menu
-#   test  builds and runs every test, in the normal and the ASan+UBSan build
+#   run      generates the example design's menu assets into out/sample-menu
+#   test     builds and runs every test, in the normal and the ASan+UBSan build
+#   package  builds the Debian package build/kestrel_VERSION_ARCH.deb
 # Idempotent: packages already installed are not touched and builds are incremental.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case "$mode" in
-  run|test) ;;
-  *) echo "usage: scripts/setup.sh run|test" >&2; exit 64 ;;
+  run|test|package) ;;
+  *) echo "usage: scripts/setup.sh run|test|package" >&2; exit 64 ;;
 esac
 
 packages=(
@@ -20,6 +21,7 @@ packages=(
   valgrind clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
   dvdauthor ffmpeg genisoimage libdvdnav-dev
+  dpkg-dev file lintian appstream desktop-file-utils man-db groff-base bash-completion
 )
 
 source scripts/ensure-packages.sh
@@ -43,6 +45,15 @@ if [[ $mode == run ]]; then
   echo
   echo "out/sample-menu/GP1.txt:"
   cat out/sample-menu/GP1.txt
+elif [[ $mode == package ]]; then
+  build default
+  cpack --config build/CPackConfig.cmake -B build
+  version=$(./build/bin/kestrel --version | cut -d' ' -f2)
+  deb=build/kestrel_${version}_$(dpkg --print-architecture).deb
+  echo
+  dpkg-deb --info "$deb"
+  echo
+  echo "$deb: install it with 'apt install ./$deb'"
 else
   build default
   ctest --preset default -j "$jobs"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The desktop entry and the AppStream metadata pass their validators, without the network.
+#
+#   desktop_metadata_test.sh SOURCE_DIR
+set -uo pipefail
+packaging=$1/packaging
+
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream; do
+  if ! command -v "${tool%%:*}" >/dev/null; then
+    echo "SKIPPED: ${tool%%:*} is not installed (Debian package ${tool#*:}; scripts/setup.sh installs it)"
+    exit 77
+  fi
+done
+
+failures=0
+# desktop-file-validate prints nothing for a valid entry, also when it only has hints.
+output=$(desktop-file-validate "$packaging/org.kestrel.Kestrel.desktop" 2>&1)
+if [[ $? -ne 0 || -n $output ]]; then
+  echo "FAIL: desktop-file-validate org.kestrel.Kestrel.desktop:"$'\n'"$output"
+  failures=$((failures + 1))
+fi
+# --strict: errors, warnings and infos all fail; only pedantic hints pass.
+if ! appstreamcli validate --no-net --strict --explain "$packaging/org.kestrel.Kestrel.metainfo.xml"; then
+  echo "FAIL: appstreamcli validate org.kestrel.Kestrel.metainfo.xml"
+  failures=$((failures + 1))
+fi
+((failures == 0)) || exit 1
+echo "desktop entry and AppStream metadata: valid"
