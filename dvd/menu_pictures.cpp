@@ -13,6 +13,7 @@
 #include "imaging/offscreen.h"
 #include "imaging/pixel_map.h"
 #include "imaging/port.h"
+#include "imaging/text/text.h"
 
 namespace kestrel::dvd {
 

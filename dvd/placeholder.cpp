@@ -6,6 +6,7 @@
 #include "dvd/picture_io.h"
 #include "imaging/offscreen.h"
 #include "imaging/port.h"
+#include "imaging/text/text.h"
 
 namespace kestrel::dvd {
 

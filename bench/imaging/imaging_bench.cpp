@@ -6,6 +6,7 @@
 
 #include "imaging/copy.h"
 #include "imaging/offscreen.h"
+#include "imaging/text/text.h"
 
 namespace kestrel {
 namespace {

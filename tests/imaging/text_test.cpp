@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imaging/offscreen.h"
+#include "imaging/text/text.h"
 #include "test_pixels.h"
 
 namespace kestrel {

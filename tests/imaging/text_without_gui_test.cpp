@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/offscreen.h"
+#include "imaging/text/text.h"
 
 namespace kestrel {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/port.h"
+#include "imaging/text/text.h"
 #include "tests/preview/preview_fixture.h"
 
 namespace kestrel {
