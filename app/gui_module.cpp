@@ -51,17 +51,21 @@ const GuiRuns* openModule(QString& problem)
                       .arg(path, library.errorString());
         return nullptr;
     }
+    // The first two fields are the same in every build; the rest only within one interface.
     const GuiRuns* runs = entry();
-    if (runs == nullptr || runs->interface != kGuiInterface ||
+    if (runs == nullptr || runs->interface != kGuiInterface || runs->version == nullptr ||
         std::strcmp(runs->version, KESTREL_VERSION) != 0) {
-        problem = QStringLiteral("%1 belongs to another build of Kestrel (%2), not to kestrel %3: "
-                                 "the installation is mixed; install Kestrel again")
-                      .arg(path,
-                           runs == nullptr ? QStringLiteral("no interface")
-                                           : QStringLiteral("version %1, interface %2")
-                                                 .arg(QString::fromUtf8(runs->version))
-                                                 .arg(runs->interface),
-                           QStringLiteral(KESTREL_VERSION));
+        const QString theirs = runs == nullptr ? QStringLiteral("no interface")
+                               : QStringLiteral("interface %1, version %2")
+                                     .arg(runs->interface)
+                                     .arg(runs->version == nullptr ? QStringLiteral("none")
+                                                                   : QString::fromUtf8(runs->version));
+        problem = QStringLiteral("%1 belongs to another build of Kestrel (%2; this program: "
+                                 "interface %3, version %4): the installation is mixed; "
+                                 "install it again")
+                      .arg(path, theirs)
+                      .arg(kGuiInterface)
+                      .arg(QStringLiteral(KESTREL_VERSION));
         return nullptr;
     }
     return runs;

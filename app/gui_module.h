@@ -17,6 +17,7 @@ struct DvdOptions;
 constexpr int kGuiInterface = 1;
 
 struct GuiRuns {
+    // These two stay first in every build, so that any module's can be read.
     int interface;         // kGuiInterface of the build that made the module
     const char* version;   // that build's program version
     // `kestrel [DESIGN [OUTDIR]]` with the whole argv (interactive.h).
