@@ -422,14 +422,14 @@ int runHeadless(int argc, char** argv)
     return command->run(rest);
 }
 
-}  // namespace
-
 // The interactive run, from the GUI module.
 int runInteractive(int argc, char** argv)
 {
     const GuiRuns* gui = guiRuns(QStringLiteral("the settings dialog cannot be shown"));
     return gui != nullptr ? gui->runInteractive(argc, argv) : kExitUnavailable;
 }
+
+}  // namespace
 
 int runKestrel(int argc, char** argv)
 {
