@@ -13,7 +13,7 @@
 #include <QStringList>
 
 #include "app/commands.h"
-#include "app/interactive.h"
+#include "app/gui_module.h"
 
 namespace kestrel {
 
@@ -23,6 +23,26 @@ void printOut(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+
+void printError(const QString& line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+// The runs that need the GUI libraries, from the module that holds them; null, with the
+// problem told in one line on stderr, when it cannot be opened. `heading` names what cannot
+// go on.
+const GuiRuns* guiRuns(const QString& heading)
+{
+    QString problem;
+    const GuiRuns* runs = openGuiModule(problem);
+    if (runs == nullptr) {
+        std::fflush(stdout);
+        printError(QStringLiteral("kestrel: ") + heading + QStringLiteral(": ") + problem);
+    }
+    return runs;
 }
 
 int usageError(const QString& message)
@@ -192,7 +212,8 @@ int runDvd(const QStringList& arguments)
     options.bakeNormal = parser.isSet(bake);
     options.iso = utf8(parser.value(iso));
     options.quiet = parser.isSet(quiet);
-    return runDvdCommand(options);
+    const GuiRuns* gui = guiRuns(QStringLiteral("dvd cannot run"));
+    return gui != nullptr ? gui->runDvd(options) : kExitUnavailable;
 }
 
 // A command of the command line: `kestrel NAME ARGUMENTS...`. The runner gets the words after
@@ -401,6 +422,13 @@ int runHeadless(int argc, char** argv)
     return command->run(rest);
 }
 
+// The interactive run, from the GUI module.
+int runInteractive(int argc, char** argv)
+{
+    const GuiRuns* gui = guiRuns(QStringLiteral("the settings dialog cannot be shown"));
+    return gui != nullptr ? gui->runInteractive(argc, argv) : kExitUnavailable;
+}
+
 }  // namespace
 
 int runKestrel(int argc, char** argv)
@@ -418,12 +446,20 @@ int runKestrel(int argc, char** argv)
         }
         return unknownCommand(first);
     }
-    // The headless commands need no display: a core application is enough. When the caller
-    // already has an application object (tests), it is used as it is.
+    // The headless commands need no display: a core application is enough (dvd's comes from
+    // the GUI module). When the caller already has an application object (tests), it is used
+    // as it is.
     std::unique_ptr<QCoreApplication> app;
     if (QCoreApplication::instance() == nullptr) {
-        app = std::strcmp(argv[1], "dvd") == 0 ? makeDvdApplication(argc, argv)
-                                               : std::make_unique<QCoreApplication>(argc, argv);
+        if (std::strcmp(argv[1], "dvd") == 0) {
+            const GuiRuns* gui = guiRuns(QStringLiteral("dvd cannot run"));
+            if (gui == nullptr) {
+                return kExitUnavailable;
+            }
+            app.reset(gui->makeDvdApplication(argc, argv));
+        } else {
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
     }
     QCoreApplication::setApplicationName(QStringLiteral("kestrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));

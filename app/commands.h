@@ -2,11 +2,8 @@
 // The headless commands. Each prints its results on stdout, problems on stderr, and returns
 // the exit status.
 
-#include <memory>
 #include <string>
 #include <vector>
-
-class QCoreApplication;
 
 namespace kestrel {
 
@@ -40,9 +37,7 @@ struct DvdOptions {
     std::string iso;
     bool quiet = false;
 };
-int runDvdCommand(const DvdOptions& options);
-// The application object of the dvd command: a GUI application (it draws text) on Qt's
-// offscreen platform, so that no display is needed.
-std::unique_ptr<QCoreApplication> makeDvdApplication(int& argc, char** argv);
+// runDvdCommand and the dvd application object are in app/gui/dvd_command.h: dvd draws text
+// and writes pictures with Qt's GUI library.
 
 }  // namespace kestrel

@@ -14,6 +14,7 @@
 #include "imaging/pixel_map.h"
 #include "imaging/port.h"
 #include "imaging/port_scope.h"
+#include "imaging/text/text.h"
 
 namespace kestrel::dvd {
 

@@ -8,9 +8,10 @@
 #   pipeline   the same job done with ImageMagick's convert (bench/generate/im_pipeline.sh)
 #   version    `kestrel --version` against build/bin/startup_floor (QtCore only)
 #   inspect    `kestrel inspect DESIGN` against the start-up floor plus in-process analysis
-# then the in-process analysis (build/bin/bench_generate: raw, RLE, ZIP) and the peak memory of
-# generate. Each row shows the machine's 1-minute load average while it was measured (median
-# over its runs); on a busy machine read the ratios and the CPU times rather than wall times.
+# then the in-process analysis (build/bin/bench_generate: raw, RLE, ZIP), the peak memory of
+# generate and the number of shared objects that --version, inspect and the floor load. Each
+# row shows the machine's 1-minute load average while it was measured (median over its runs);
+# on a busy machine read the ratios and the CPU times rather than wall times.
 #
 #   bash bench/generate/run.sh            RUNS=n (default 15), PIPELINE_RUNS=n (default 3)
 #
@@ -143,5 +144,15 @@ for key, limit in (("full-raw", 5), ("full-rle", 5), ("full-zip", 10), ("full-zi
 for d in ("example", "full"):
     mib = peak[f"generate {d}"] / 1024
     ratio_line(f"peak memory of generate {d} (MiB)", mib, "at most 16", mib <= 16)
+
+# What the dynamic loader starts for each: the headless commands need QtCore alone.
+def loaded_objects(argv):
+    env = dict(os.environ, LD_DEBUG="files")
+    err = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         text=True, errors="replace").stderr
+    return sum(1 for line in err.splitlines() if "calling init:" in line)
+print("shared objects loaded: " + ", ".join(
+    f"{name} {loaded_objects(commands[name])}"
+    for name in ("kestrel --version", "inspect example", "startup floor")))
 print(f"load average at the end: {open('/proc/loadavg').read().split()[0:3]}")
 PY

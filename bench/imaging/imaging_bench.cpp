@@ -7,6 +7,7 @@
 #include "imaging/copy.h"
 #include "imaging/offscreen.h"
 #include "imaging/port_scope.h"
+#include "imaging/text/text.h"
 
 namespace kestrel {
 namespace {

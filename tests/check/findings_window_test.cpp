@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "app/interactive.h"
+#include "app/gui/interactive.h"
 #include "tests/check/check_fixture.h"
 #include "ui/dialog/kestrel_dlg.h"
 #include "ui/findings/findings_window.h"

@@ -24,7 +24,7 @@
 #include "analysis/analyze.h"
 #include "app/cli.h"
 #include "app/commands.h"
-#include "app/interactive.h"
+#include "app/gui/interactive.h"
 #include "tests/support/menu_fixture.h"
 #include "ui/dialog/kestrel_dlg.h"
 

@@ -5,6 +5,7 @@
 
 #include "imaging/offscreen.h"
 #include "imaging/port_scope.h"
+#include "imaging/text/text.h"
 #include "test_pixels.h"
 
 namespace kestrel {

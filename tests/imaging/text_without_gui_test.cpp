@@ -2,6 +2,7 @@
 
 #include "imaging/offscreen.h"
 #include "imaging/port_scope.h"
+#include "imaging/text/text.h"
 
 namespace kestrel {
 namespace {

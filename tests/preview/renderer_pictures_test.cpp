@@ -7,6 +7,7 @@
 
 #include "imaging/port.h"
 #include "imaging/port_scope.h"
+#include "imaging/text/text.h"
 #include "tests/preview/preview_fixture.h"
 
 namespace kestrel {

@@ -6,6 +6,7 @@
 #include "imaging/copy.h"
 #include "imaging/port_scope.h"
 #include "imaging/port.h"
+#include "imaging/text/text.h"
 #include "ui/preview/area_scaling.h"
 
 namespace kestrel {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/cli.h"
-#include "app/commands.h"
+#include "app/gui/dvd_command.h"
 #include "dvd/disc_author.h"
 
 namespace kestrel {

@@ -1,4 +1,4 @@
-#include "app/interactive.h"
+#include "app/gui/interactive.h"
 
 #include <cstdio>
 #include <cstdlib>

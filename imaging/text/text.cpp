@@ -1,4 +1,4 @@
-#include "imaging/port.h"
+#include "imaging/text/text.h"
 
 #include <QFont>
 #include <QFontMetrics>
