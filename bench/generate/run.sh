@@ -25,7 +25,7 @@ pipeline_runs=${PIPELINE_RUNS:-3}
 bin=./build/bin
 
 source scripts/ensure-packages.sh
-ensure_packages imagemagick python3
+ensure_packages imagemagick python3 time
 missing=()
 for target in kestrel startup_floor make_bench_menu bench_generate; do
   [[ -x $bin/$target ]] || missing+=("$target")
@@ -83,13 +83,24 @@ def run_once(name, command):
     if child.returncode != 0:
         sys.exit(f"{name}: exit status {child.returncode}")
     cpu[name].append(usage.ru_utime + usage.ru_stime)
-    peak[name] = max(peak[name], usage.ru_maxrss)
+
+# Peak memory through GNU time: a child's own maxrss would start at this Python's size, since
+# the kernel keeps the larger of the forked and the executed process's peaks.
+def peak_of(name, command):
+    out = os.path.join(work, "peak")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out, *command],
+                   stdout=subprocess.DEVNULL, check=True)
+    with open(out) as f:
+        peak[name] = int(f.read().split()[-1])
 
 for round_ in range(runs):
     for name, command in commands.items():
         if name.startswith("pipeline") and round_ >= pipeline_runs:
             continue
         run_once(name, command)
+
+for name, command in commands.items():
+    peak_of(name, command)
 
 def med(values):
     return statistics.median(values) if values else float("nan")
