@@ -107,45 +107,53 @@ int runGenerate(const QStringList& arguments)
     return runGenerateCommand(options);
 }
 
-int runInspect(const QStringList& arguments)
+// inspect and check take the same command line: one DESIGN and --json.
+template <typename Options>
+bool parseDesignCommand(const QStringList& arguments, const QString& description, Options& options,
+                        int& status)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Shows the canvas of DESIGN, every image with its role, name, rectangle, "
-                       "visibility and opacity, and the analysed menu design or the reason it "
-                       "is refused."));
+    parser.setApplicationDescription(description);
     parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("the menu design (.psd)"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
     parser.addOption(json);
-    int status = kExitOk;
     if (!parseCommand(parser, arguments, 1, status)) {
-        return status;
+        return false;
     }
-    InspectOptions options;
     options.designPath = utf8(parser.positionalArguments().at(0));
     options.json = parser.isSet(json);
+    return true;
+}
+
+int runInspect(const QStringList& arguments)
+{
+    InspectOptions options;
+    int status = kExitOk;
+    if (!parseDesignCommand(
+            arguments,
+            QStringLiteral("Shows the canvas of DESIGN, every image with its role, name, rectangle, "
+                           "visibility and opacity, and the analysed menu design or the reason it "
+                           "is refused."),
+            options, status)) {
+        return status;
+    }
     return runInspectCommand(options);
 }
 
 int runCheck(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Analyses DESIGN as generate would and lists, by image, what will not work "
-                       "as drawn: errors (the menu will be wrong), warnings (it will probably look "
-                       "or behave wrong) and notes.\n"
-                       "Exit status: 0 no errors or warnings, 3 warnings only, 4 errors, "
-                       "2 design refused or unreadable, 64 usage error."));
-    parser.addPositionalArgument(QStringLiteral("DESIGN"), QStringLiteral("the menu design (.psd)"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
-    parser.addOption(json);
+    CheckOptions options;
     int status = kExitOk;
-    if (!parseCommand(parser, arguments, 1, status)) {
+    if (!parseDesignCommand(
+            arguments,
+            QStringLiteral("Analyses DESIGN as generate would and lists, by image, what will not work "
+                           "as drawn: errors (the menu will be wrong), warnings (it will probably look "
+                           "or behave wrong) and notes.\n"
+                           "Exit status: 0 no errors or warnings, 3 warnings only, 4 errors, "
+                           "2 design refused or unreadable, 64 usage error."),
+            options, status)) {
         return status;
     }
-    CheckOptions options;
-    options.designPath = utf8(parser.positionalArguments().at(0));
-    options.json = parser.isSet(json);
     return runCheckCommand(options);
 }
 
