@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen/highlights.h"
+
 namespace kestrel::dvd {
 
 namespace {
@@ -48,35 +50,16 @@ void add(Problems& problems, Severity severity, std::string text)
 // button. What cannot be widened is a warning.
 void widenToEvenRows(DiscPage& page, Problems& problems)
 {
+    std::vector<Rect16> rects;
+    for (const DiscButton& button : page.buttons) {
+        rects.push_back(button.rect);
+    }
+    const std::vector<screen::Widening> widened = screen::widenToEvenRows(rects, kDesignHeight);
     for (std::size_t i = 0; i < page.buttons.size(); ++i) {
         DiscButton& button = page.buttons[i];
-        const auto fits = [&](const Rect16& candidate) {
-            if (candidate.top < 0 || candidate.bottom > kDesignHeight - 1) {
-                return false;
-            }
-            for (std::size_t j = 0; j < page.buttons.size(); ++j) {
-                if (j != i && overlaps(candidate, page.buttons[j].rect)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        if (button.rect.top % 2 != 0) {
-            Rect16 candidate = button.rect;
-            --candidate.top;
-            if (fits(candidate)) {
-                button.rect = candidate;
-                button.widenedTop = true;
-            }
-        }
-        if (button.rect.bottom % 2 == 0) {
-            Rect16 candidate = button.rect;
-            ++candidate.bottom;
-            if (fits(candidate)) {
-                button.rect = candidate;
-                button.widenedBottom = true;
-            }
-        }
+        button.rect = rects[i];
+        button.widenedTop = widened[i].top;
+        button.widenedBottom = widened[i].bottom;
         std::string rows;
         if (button.rect.top % 2 != 0) {
             rows = "its top row " + std::to_string(button.rect.top) + " is odd";
