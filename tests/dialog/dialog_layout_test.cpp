@@ -68,8 +68,8 @@ protected:
     QRect controlRect(int id) { return units.toPixels(layout.control(id)->rect); }
 };
 
-// Whatever layer is chosen, the controls shown lie inside the dialog, right of the preview, and
-// nothing the user clicks overlaps anything else shown. Group boxes frame controls and are left
+// Whatever layer is chosen, the controls shown lie inside the dialog, right of the preview (or
+// under it: the preview's switches), and nothing the user clicks overlaps anything else shown. Group boxes frame controls and are left
 // out of the pairs; two labels may touch (the template's centred column numbers share a unit).
 TEST_F(DialogLayoutTest, ShownControlsStayBesideThePreviewWithoutOverlapping)
 {
@@ -93,7 +93,9 @@ TEST_F(DialogLayoutTest, ShownControlsStayBesideThePreviewWithoutOverlapping)
             const QRect r = shown[i]->geometry();
             const std::string name = shown[i]->objectName().toStdString();
             EXPECT_TRUE(inside.contains(r)) << name;
-            EXPECT_GE(r.left(), dialog.view()->geometry().right() + 1) << name;
+            if (r.top() <= dialog.view()->geometry().bottom()) {
+                EXPECT_GE(r.left(), dialog.view()->geometry().right() + 1) << name;
+            }   // else under the preview: its switches and panel
             if (qobject_cast<QGroupBox*>(shown[i]) != nullptr) {
                 continue;
             }

@@ -104,7 +104,7 @@ protected:
 
 TEST_F(SettingsDialogTest, FirstStateListsThePresentButtonsAndShowsTheBackground)
 {
-    EXPECT_EQ(dialog->windowTitle(), "Kestrel");
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("absent-design.psd \u2014 Kestrel")) << "the design, then the caption";
     EXPECT_FALSE(dialog->windowIcon().isNull());
     EXPECT_EQ(itemsOf(combo("layerSelector")), kLayerItems);
     EXPECT_EQ(combo("layerSelector")->currentIndex(), 0);

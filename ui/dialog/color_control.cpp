@@ -1,6 +1,7 @@
 #include "ui/dialog/color_control.h"
 
 #include <QColorDialog>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -31,6 +32,9 @@ CColorControl::ColorChooser& colorChooser()
 CColorControl::CColorControl(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Reached with Tab and clicks; Space or Enter opens the picker.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral("Space or Enter opens the colour picker"));
 }
 
 CColorControl::~CColorControl() = default;
@@ -53,6 +57,39 @@ void CColorControl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.fillRect(rect().adjusted(1, 1, -1, -1), QColor(color_.red, color_.green, color_.blue));
+    if (hasFocus()) {
+        // The focus: a black and white ring inside the outline, seen on any colour.
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), Qt::white);
+        painter.fillRect(rect().adjusted(2, 2, -2, -2), Qt::black);
+        painter.fillRect(rect().adjusted(3, 3, -3, -3), QColor(color_.red, color_.green, color_.blue));
+    }
+}
+
+void CColorControl::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) {
+            pickColor();
+        }
+        event->accept();
+        return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void CColorControl::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CColorControl::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void CColorControl::mousePressEvent(QMouseEvent* event)

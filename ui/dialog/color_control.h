@@ -1,6 +1,7 @@
 #pragma once
-// A colour swatch: a filled rectangle with a one-pixel black outline. A click opens the colour
-// picker with the swatch's colour; every OK there sets the colour and signals colorPicked().
+// A colour swatch: a filled rectangle with a one-pixel black outline. A click, or Space or
+// Enter while it has the keyboard focus, opens the colour picker with the swatch's colour;
+// every OK there sets the colour and signals colorPicked().
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void pickColor();

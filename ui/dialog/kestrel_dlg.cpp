@@ -4,7 +4,9 @@
 #include <climits>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -68,7 +70,10 @@ void CKestrelDlg::OnInitDialog()
 {
     const DialogTemplate& t = *findDialogTemplate(kSettingsDialogTemplate);
     setObjectName(QStringLiteral("settingsDialog"));
-    setWindowTitle(fromUtf8(t.caption));
+    // The design's name before the caption, as a document window names its document.
+    const QString caption = fromUtf8(t.caption);
+    const QString designName = QFileInfo(QString::fromStdString(designFile_.path.string())).fileName();
+    setWindowTitle(designName.isEmpty() ? caption : designName + QStringLiteral(" \u2014 ") + caption);
     setFont(templateFont(t));
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("settingsScroll"));
@@ -86,6 +91,7 @@ void CKestrelDlg::OnInitDialog()
     installAboutItem();
     setWindowIcon(icon_);
     createPreview();
+    createPreviewSwitches();
     selectItem(controls_.combo(kIdLayerSelector), 0);
     createStateSwatches();
     for (std::size_t i = 0; i < contrastCombos_.size(); ++i) {
@@ -117,9 +123,25 @@ void CKestrelDlg::OnInitDialog()
     for (CColorControl* swatch : {mainColorSwatch_, buttonColorSwatch_}) {
         placed_.push_back({swatch, swatch->pos(), false});
     }
-    const QSize unlimited(INT_MAX / 4, INT_MAX / 4);
-    applyLayout(layoutSettingsDialog(t, units_, kIdPlaceholder, devicePixelRatioF(), unlimited),
-                unlimited);
+    setKeyboardOrder();
+    layOut(QSize(INT_MAX / 4, INT_MAX / 4), devicePixelRatioF());
+}
+
+int CKestrelDlg::belowPreviewHeight() const
+{
+    const int gap = units_.toPixelsY(4);
+    return gap + televisionSwitch_->sizeHint().height() + gap + (panel_ != nullptr ? panelHeight_ + gap : 0);
+}
+
+void CKestrelDlg::layOut(QSize room, qreal ratio)
+{
+    room_ = room;
+    ratio_ = ratio;
+    applyLayout(layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_, kIdPlaceholder,
+                                     ratio, room,
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_),
+                                     belowPreviewHeight()),
+                room);
 }
 
 void CKestrelDlg::applyLayout(const SettingsLayout& layout, QSize room)
@@ -130,6 +152,19 @@ void CKestrelDlg::applyLayout(const SettingsLayout& layout, QSize room)
                        QPoint(layout.controlShiftX, p.pushButton ? layout.buttonShiftY : 0));
     }
     view_->setGeometry(QRect(QPoint(0, 0), layout.preview));
+    televisionView_->setGeometry(view_->geometry());
+    // Under the preview: its switches, then the panel, as wide as the preview.
+    const int gap = units_.toPixelsY(4);
+    const int margin = units_.toPixelsX(7);
+    int y = layout.preview.height() + gap;
+    televisionSwitch_->adjustSize();
+    safeAreasSwitch_->adjustSize();
+    televisionSwitch_->move(margin, y);
+    safeAreasSwitch_->move(televisionSwitch_->x() + televisionSwitch_->width() + 2 * margin, y);
+    y += televisionSwitch_->sizeHint().height() + gap;
+    if (panel_ != nullptr) {
+        panel_->setGeometry(margin, y, std::max(1, layout.preview.width() - margin), panelHeight_);
+    }
     content_->setFixedSize(layout.content);
     // Where the content scrolls one way, its scroll bar takes room the other way.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
@@ -143,11 +178,25 @@ void CKestrelDlg::applyLayout(const SettingsLayout& layout, QSize room)
 
 void CKestrelDlg::fitTo(const QRect& available, qreal ratio)
 {
-    const QSize room = (available.size() - frameAllowance()).expandedTo(QSize(1, 1));
-    applyLayout(layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_,
-                                     kIdPlaceholder, ratio, room,
-                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_)),
-                room);
+    layOut((available.size() - frameAllowance()).expandedTo(QSize(1, 1)), ratio);
+}
+
+void CKestrelDlg::setPanelBelowPreview(QWidget* panel, int height)
+{
+    panel_ = panel;
+    panelHeight_ = std::max(0, height);
+    if (panel_ != nullptr) {
+        panel_->setParent(content_);
+        panel_->show();
+        QWidget* last = safeAreasSwitch_;
+        for (QWidget* w : panel_->findChildren<QWidget*>()) {
+            if (w->focusPolicy() & Qt::TabFocus) {
+                setTabOrder(last, w);
+                last = w;
+            }
+        }
+    }
+    layOut(room_, ratio_);
 }
 
 void CKestrelDlg::placeOnScreen(std::optional<QPoint> topLeft)
@@ -207,6 +256,77 @@ void CKestrelDlg::createPreview()
     view_->show();
     view_->renderer().setDesign(*design_);
     view_->renderer().setMode(kModeBackground);
+
+    televisionView_ = new TelevisionView(content_);
+    televisionView_->setObjectName(QStringLiteral("televisionView"));
+    televisionView_->hide();
+}
+
+void CKestrelDlg::createPreviewSwitches()
+{
+    televisionSwitch_ = new QCheckBox(QStringLiteral("&Television view"), content_);
+    televisionSwitch_->setObjectName(QStringLiteral("televisionSwitch"));
+    televisionSwitch_->setToolTip(QStringLiteral(
+        "The page as a television set shows it: Normal, with the chosen button in Select.\n"
+        "The arrow keys move the highlight along the links; hold Enter to see Active."));
+    safeAreasSwitch_ = new QCheckBox(QStringLiteral("Sa&fe areas"), content_);
+    safeAreasSwitch_->setObjectName(QStringLiteral("safeAreasSwitch"));
+    safeAreasSwitch_->setToolTip(QStringLiteral("Frames the action-safe (outer) and title-safe (inner) areas"));
+    std::string why;
+    if (view_->importer() == nullptr ||
+        !televisionView_->attachLayers(*view_->importer(), *design_, why)) {
+        televisionSwitch_->setEnabled(false);
+        televisionSwitch_->setToolTip(QStringLiteral("The television view cannot be drawn: ") + fromUtf8(why));
+    }
+    connect(televisionSwitch_, &QCheckBox::toggled, this, &CKestrelDlg::showTelevisionView);
+    connect(safeAreasSwitch_, &QCheckBox::toggled, this, &CKestrelDlg::showSafeAreas);
+}
+
+void CKestrelDlg::showTelevisionView(bool shown)
+{
+    if (televisionSwitch_->isChecked() != shown) {
+        televisionSwitch_->setChecked(shown);   // comes back here through toggled()
+        return;
+    }
+    if (shown) {
+        updateTelevision();
+    }
+    televisionView_->setVisible(shown);
+    view_->setVisible(!shown);
+    if (shown && isVisible()) {
+        televisionView_->setFocus(Qt::OtherFocusReason);   // the arrow keys drive it at once
+    }
+}
+
+void CKestrelDlg::showSafeAreas(bool shown)
+{
+    if (safeAreasSwitch_->isChecked() != shown) {
+        safeAreasSwitch_->setChecked(shown);
+        return;
+    }
+    view_->setSafeAreas(shown);
+    televisionView_->setSafeAreas(shown);
+}
+
+MenuDesign CKestrelDlg::editedDesign() const
+{
+    MenuDesign edited = *design_;
+    for (std::size_t i = 0; i < contrastCombos_.size(); ++i) {
+        if (const auto contrast = contrastForItem(contrastCombos_[i]->currentIndex())) {
+            edited.stateContrast[i / 4][i % 4] = *contrast;
+        }
+    }
+    for (std::size_t k = 0; k < stateSwatches_.size(); ++k) {
+        stateSwatches_[k]->getColor(edited.stateColors[k / 4][k % 4]);
+    }
+    return edited;
+}
+
+void CKestrelDlg::updateTelevision()
+{
+    if (televisionSwitch_ != nullptr && televisionSwitch_->isChecked()) {
+        televisionView_->setDesign(editedDesign());
+    }
 }
 
 CColorControl* CKestrelDlg::createSwatch(const QRect& rect, const char* name)
@@ -243,6 +363,35 @@ void CKestrelDlg::createStateSwatches()
             stateSwatches_[static_cast<std::size_t>(k)] = swatch;
         }
     }
+}
+
+void CKestrelDlg::setKeyboardOrder()
+{
+    // The template's order, with each swatch where it stands: the text colours between size
+    // and alignment, the colour grid row by row before the contrast lists; then the preview's
+    // switches and the television view.
+    static const char* const kRows[] = {"Original", "Normal", "Select", "Active"};
+    for (std::size_t k = 0; k < stateSwatches_.size(); ++k) {
+        stateSwatches_[k]->setAccessibleName(QStringLiteral("%1 colour, slot %2")
+                                                 .arg(QString::fromLatin1(kRows[k / 4]))
+                                                 .arg(k % 4 + 1));
+    }
+    mainColorSwatch_->setAccessibleName(QStringLiteral("Main text colour"));
+    buttonColorSwatch_->setAccessibleName(QStringLiteral("Button text colour"));
+
+    setTabOrder(controls_.combo(kIdMainSize), mainColorSwatch_);
+    setTabOrder(mainColorSwatch_, controls_.combo(kIdMainAlign));
+    setTabOrder(controls_.combo(kIdButtonSize), buttonColorSwatch_);
+    setTabOrder(buttonColorSwatch_, controls_.combo(kIdButtonAlign));
+    QWidget* last = controls_.combo(kIdNavRight);
+    for (CColorControl* swatch : stateSwatches_) {
+        setTabOrder(last, swatch);
+        last = swatch;
+    }
+    setTabOrder(last, contrastCombos_.front());
+    setTabOrder(contrastCombos_.back(), televisionSwitch_);
+    setTabOrder(televisionSwitch_, safeAreasSwitch_);
+    setTabOrder(safeAreasSwitch_, televisionView_);
 }
 
 void CKestrelDlg::fillButtonLists()
@@ -288,6 +437,10 @@ void CKestrelDlg::connectHandlers()
     onChoice(kIdTextButton, [this] { onTextButtonChosen(); });
     onChoice(kIdButtonSize, [this] { onButtonSizeChosen(); });
     onChoice(kIdButtonAlign, [this] { onButtonAlignmentChosen(); });
+    // The contrasts reach the record at OK; the television view shows them at once.
+    for (QComboBox* combo : contrastCombos_) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { updateTelevision(); });
+    }
     connect(qobject_cast<QPushButton*>(controls_.widget(kIdOk)), &QPushButton::clicked, this,
             &CKestrelDlg::accept);
     connect(qobject_cast<QPushButton*>(controls_.widget(kIdCancel)), &QPushButton::clicked, this,
@@ -371,6 +524,7 @@ void CKestrelDlg::onNeighbourChosen(QComboBox* combo, ButtonId NavLinks::*direct
     const ButtonId sourceId = presentButtons_.ids[static_cast<std::size_t>(source)];
     design_->navLinks[sourceId].*direction = presentButtons_.ids[static_cast<std::size_t>(target)];
     view_->renderer().setDesign(*design_);
+    updateTelevision();
 }
 
 void CKestrelDlg::refreshSelectionControls()
@@ -492,6 +646,7 @@ void CKestrelDlg::onSwatchColorChanged(CColorControl& swatch)
                 design_->stateColors[k / 4][k % 4] = rgb;
             }
         }
+        updateTelevision();
     }
 }
 
@@ -511,6 +666,9 @@ void CKestrelDlg::OnOK()
 void CKestrelDlg::accept()
 {
     OnOK();
+    if (writer_ && !writer_()) {
+        return;   // not written: the dialog stays, with every edit
+    }
     QDialog::accept();
 }
 

@@ -3,6 +3,7 @@
 // groups of controls that edit the menu design in place (colour grid, navigation, text).
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,12 @@
 #include "ui/dialog/settings_layout.h"
 #include "ui/dialog/template_controls.h"
 #include "ui/preview/kestrel_view.h"
+#include "ui/preview/television_view.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QScreen;
 class QScrollArea;
 
@@ -57,6 +61,21 @@ public:
     void onSwatchColorChanged(CColorControl& swatch);
 
     CKestrelView* view() const { return view_; }
+    // The page as a television shows it, in the preview's place while the switch is on.
+    TelevisionView* televisionView() const { return televisionView_; }
+    void showTelevisionView(bool shown);
+    void showSafeAreas(bool shown);
+    // The design as edited so far, the contrast lists included (the record gets those at OK).
+    MenuDesign editedDesign() const;
+
+    // A panel under the preview (the design check's findings); the dialog owns it. The layout
+    // makes room for it; call placeOnScreen afterwards.
+    void setPanelBelowPreview(QWidget* panel, int height);
+    QWidget* panelBelowPreview() const { return panel_; }
+
+    // Run at OK after the edits are stored: true lets the dialog close; false keeps it open
+    // with every edit (the writer has told the user why).
+    void setWriter(std::function<bool()> writer) { writer_ = std::move(writer); }
     const DialogUnits& dialogUnits() const { return units_; }
     // The About item: in the window menu where the platform has one, else in the dialog's
     // context menu with its Alt+A shortcut.
@@ -75,6 +94,11 @@ protected:
 private:
     void OnInitDialog();
     void applyLayout(const SettingsLayout& layout, QSize room);
+    void layOut(QSize room, qreal ratio);
+    int belowPreviewHeight() const;
+    void createPreviewSwitches();
+    void updateTelevision();
+    void setKeyboardOrder();
     void OnOK();
     void installAboutItem();
     void createPreview();
@@ -118,6 +142,15 @@ private:
     std::vector<Placed> placed_;
     SettingsLayout layout_;
     CKestrelView* view_ = nullptr;
+    TelevisionView* televisionView_ = nullptr;
+    QCheckBox* televisionSwitch_ = nullptr;
+    QCheckBox* safeAreasSwitch_ = nullptr;
+    QWidget* panel_ = nullptr;
+    int panelHeight_ = 0;
+    std::function<bool()> writer_;
+    // The room and ratio of the last layout, for a layout again when a panel comes.
+    QSize room_;
+    qreal ratio_ = 1.0;
     CColorControl* mainColorSwatch_ = nullptr;
     CColorControl* buttonColorSwatch_ = nullptr;
     std::array<CColorControl*, 16> stateSwatches_{};

@@ -27,6 +27,7 @@ struct TemplateMetrics {
     const DialogTemplate* t = nullptr;
     const DialogUnits* units = nullptr;
     int placeholderId = kNoControlId;
+    int belowPreview = 0;
 };
 
 SettingsLayout layoutWithPreview(const TemplateMetrics& m, QSize preview)
@@ -36,7 +37,8 @@ SettingsLayout layoutWithPreview(const TemplateMetrics& m, QSize preview)
     layout.controlShiftX = preview.width() - m.placeholder.width();
     layout.buttonShiftY = std::max(0, preview.height() - m.placeholder.height());
     layout.content = {m.dialog.width() + layout.controlShiftX,
-                      m.dialog.height() + layout.buttonShiftY};
+                      std::max(m.dialog.height() + layout.buttonShiftY,
+                               preview.height() + m.belowPreview + m.margin)};
     return layout;
 }
 
@@ -44,7 +46,7 @@ SettingsLayout layoutWithPreview(const TemplateMetrics& m, QSize preview)
 // template height is the height with the list dropped down.
 int compactHeight(const TemplateMetrics& m, const SettingsLayout& layout)
 {
-    int lowest = layout.preview.height();
+    int lowest = layout.preview.height() + m.belowPreview;
     for (const ControlTemplate& c : m.t->controls) {
         if (c.id == m.placeholderId || c.kind == ControlKind::ComboBox) {
             continue;
@@ -84,9 +86,11 @@ QSize previewSizeAt(double scale, double ratio)
 }
 
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
-                                    int placeholderId, double ratio, QSize room, int scrollBarExtent)
+                                    int placeholderId, double ratio, QSize room, int scrollBarExtent,
+                                    int belowPreview)
 {
     TemplateMetrics m;
+    m.belowPreview = std::max(0, belowPreview);
     m.t = &t;
     m.units = &units;
     m.placeholderId = placeholderId;

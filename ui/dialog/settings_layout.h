@@ -35,9 +35,10 @@ QSize previewSizeAt(double scale, double ratio);
 // The settings dialog's layout for template `t` converted with `units`, whose control
 // `placeholderId` stands for the preview, on a screen with the device pixel ratio `ratio` that
 // leaves `room` logical pixels for the dialog's client area. Where the content has to scroll,
-// a scroll bar takes `scrollBarExtent` pixels of the room's width.
+// a scroll bar takes `scrollBarExtent` pixels of the room's width. `belowPreview` pixels under
+// the preview are kept free for what the dialog shows there (its switches, the findings).
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
                                     int placeholderId, double ratio, QSize room,
-                                    int scrollBarExtent = 0);
+                                    int scrollBarExtent = 0, int belowPreview = 0);
 
 }  // namespace kestrel

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "imaging/pixel_map.h"
+#include "ui/preview/safe_areas.h"
 
 namespace kestrel {
 
@@ -97,6 +98,12 @@ void CKestrelView::setFrame(std::optional<Rect16> inclusive)
     update();
 }
 
+void CKestrelView::setSafeAreas(bool shown)
+{
+    safeAreas_ = shown;
+    update();
+}
+
 void CKestrelView::renderToImage(int width, int height)
 {
     if (width > std::numeric_limits<std::int16_t>::max() || height > std::numeric_limits<std::int16_t>::max()) {
@@ -160,6 +167,9 @@ void CKestrelView::paintEvent(QPaintEvent* /*event*/)
         painter.drawRect(around.adjusted(-2, -2, 1, 1));
         painter.setPen(QPen(QColor(255, 255, 0), 1));
         painter.drawRect(around.adjusted(-1, -1, 0, 0));
+    }
+    if (safeAreas_) {
+        drawSafeAreas(painter, rect());
     }
 }
 

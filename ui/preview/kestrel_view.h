@@ -49,6 +49,10 @@ public:
     void setFrame(std::optional<Rect16> inclusive);
     const std::optional<Rect16>& frame() const { return frame_; }
 
+    // Draws the title-safe and action-safe frames over whatever the preview shows.
+    void setSafeAreas(bool shown);
+    bool safeAreas() const { return safeAreas_; }
+
 signals:
     // A selection in the preview changed, by a click or a select call: the controls that show
     // it follow (the settings dialog's navigation and text lists).
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<Offscreen> screen_;   // the device-sized picture that present() fills
     QImage image_;
     std::optional<Rect16> frame_;
+    bool safeAreas_ = false;
 };
 
 }  // namespace kestrel
