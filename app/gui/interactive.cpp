@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPoint>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include "analysis/analyze.h"
 #include "app/cli.h"
@@ -107,6 +110,24 @@ QString chooseFolderWithDialog(const QString& startFolder)
                                              startFolder, QFileDialog::ShowDirsOnly);
 }
 
+// The problem, and the choice of another folder or none.
+QString chooseAnotherFolderWithDialog(const QString& problem, const QString& startFolder)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrel"), problem, QMessageBox::NoButton,
+                    QApplication::activeModalWidget());
+    box.setWindowIcon(applicationIcon());
+    QPushButton* another = box.addButton(QStringLiteral("Choose &another folder\u2026"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(another);
+    box.exec();
+    if (box.clickedButton() != another) {
+        return {};
+    }
+    return QFileDialog::getExistingDirectory(QApplication::activeModalWidget(),
+                                             QStringLiteral("Choose another output folder \u2014 Kestrel"),
+                                             startFolder, QFileDialog::ShowDirsOnly);
+}
+
 void showProblemBox(const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrel"), text, QMessageBox::Ok);
@@ -155,6 +176,53 @@ QString failureLines(const FileSpec& folder, const std::vector<OutputFailure>& f
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+// Makes the output folder when missing and tries a file in it. Empty when the folder can take
+// the outputs; else the line for the user, "FOLDER: the output folder cannot be made: REASON"
+// or "FOLDER: the output folder cannot be written: REASON".
+QString outputFolderProblem(const QString& folder)
+{
+    std::string problem;
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!prepareOutputFolder(fileSpecOf(folder), shown.toStdString(), problem)) {
+        return fromUtf8(problem);
+    }
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kestrel-XXXXXX")));
+    if (!probe.open()) {
+        return shown + QStringLiteral(": the output folder cannot be written: ") + probe.errorString();
+    }
+    return {};
+}
+
+}  // namespace
+
+QString writeFailureSummary(const QString& folder, const std::vector<OutputFailure>& failures,
+                            std::size_t writtenCount)
+{
+    std::vector<std::string> reasons;   // in the order met
+    std::map<std::string, int> counts;
+    for (const OutputFailure& f : failures) {
+        if (counts[f.reason]++ == 0) {
+            reasons.push_back(f.reason);
+        }
+    }
+    QStringList lines;
+    for (const std::string& reason : reasons) {
+        const int n = counts[reason];
+        lines << QStringLiteral("%1 %2 not written into %3: %4")
+                     .arg(n)
+                     .arg(n == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                     .arg(QDir::toNativeSeparators(folder), fromUtf8(reason));
+    }
+    lines << (writtenCount == 0 ? QStringLiteral("None were written.")
+                                : QStringLiteral("%1 other %2 written.")
+                                      .arg(writtenCount)
+                                      .arg(writtenCount == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
+    lines << QStringLiteral("Your settings are kept: choose another folder, or go back to the dialog.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
 
 // --- starting the window system ---------------------------------------------------------------
 
@@ -230,6 +298,7 @@ InteractivePrompts systemPrompts()
     prompts.chooseOutputFolder = chooseFolderWithDialog;
     prompts.runSettings = [](CKestrelDlg& dialog) { return dialog.exec(); };
     prompts.showProblem = showProblemBox;
+    prompts.chooseAnotherFolder = chooseAnotherFolderWithDialog;
     return prompts;
 }
 
@@ -259,7 +328,6 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
     }
 
     const FileSpec designSpec = fileSpecOf(design);
-    const FileSpec folderSpec = fileSpecOf(folder);
     MenuDesign menu;
     std::string reason;
     // The design check comes with the analysis; where it cannot finish (an image only it
@@ -273,34 +341,90 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
         }
     }
 
+    // A folder that cannot take the outputs is replaced before any editing.
+    for (QString problem = outputFolderProblem(folder); !problem.isEmpty(); problem = outputFolderProblem(folder)) {
+        printError(problem);
+        const QString other = prompts.chooseAnotherFolder
+                                  ? prompts.chooseAnotherFolder(problem, QFileInfo(folder).absolutePath())
+                                  : QString();
+        if (other.isEmpty()) {
+            if (!prompts.chooseAnotherFolder) {
+                prompts.showProblem(problem);
+            }
+            return kExitOutputFailed;
+        }
+        folder = other;
+        rememberFolder(settings, kOutputFolderKey, folder);
+    }
+
     int result = QDialog::Rejected;
+    bool writeFailed = false;
     restoreCustomColors(settings);
     {
         CKestrelDlg dialog(designSpec, &menu);
+        // Under the preview when the check found something; a clean design shows nothing extra.
+        attachFindingsPanel(findings, layerNamesOf(designSpec), dialog);
         dialog.placeOnScreen(rememberedPosition(settings));
-        // Beside the dialog when the check found something; a clean design shows nothing extra.
-        attachFindingsWindow(findings, layerNamesOf(designSpec), &dialog, dialog.view());
+        // At OK: the outputs are written while the dialog is still open, so that a failure
+        // loses no edit and another folder can be tried.
+        bool attempted = false;
+        const auto write = [&]() {
+            attempted = true;
+            for (;;) {
+                const FileSpec folderSpec = fileSpecOf(folder);
+                QString problem = outputFolderProblem(folder);
+                if (problem.isEmpty()) {
+                    // The record is written as edited: generate fits the thumbnails of a copy.
+                    MenuDesign written = menu;
+                    std::vector<std::string> names;
+                    const std::vector<OutputFailure> failures =
+                        generateMenuAssets(designSpec, folderSpec, written, &names);
+                    if (failures.empty()) {
+                        menu = written;
+                        writeFailed = false;
+                        return true;
+                    }
+                    printError(failureLines(folderSpec, failures));
+                    writeFailed = true;
+                    if (!prompts.chooseAnotherFolder) {
+                        // No other folder to offer: the run ends with the list of what failed.
+                        prompts.showProblem(QStringLiteral("Some outputs could not be written:\n\n") +
+                                            failureLines(folderSpec, failures));
+                        return true;
+                    }
+                    problem = writeFailureSummary(folder, failures, names.size());
+                } else {
+                    printError(problem);
+                }
+                writeFailed = true;
+                const QString other = prompts.chooseAnotherFolder
+                                          ? prompts.chooseAnotherFolder(problem, QFileInfo(design).absolutePath())
+                                          : QString();
+                if (other.isEmpty()) {
+                    if (!prompts.chooseAnotherFolder) {
+                        prompts.showProblem(problem);
+                        return true;
+                    }
+                    return false;   // back to the dialog, every edit kept
+                }
+                folder = other;
+                rememberFolder(settings, kOutputFolderKey, folder);
+            }
+        };
+        dialog.setWriter(write);
         result = prompts.runSettings(dialog);
+        if (result == QDialog::Accepted && !attempted) {
+            write();   // accepted without the OK button's way (a test's answer)
+        }
         if (dialog.hasBeenShown()) {
             settings.setValue(kDialogPositionKey, dialog.pos());   // only where it was shown
         }
     }
     keepCustomColors(settings);
-    if (result != QDialog::Accepted) {
-        return kExitOk;   // Cancel writes nothing
+    if (writeFailed) {
+        return kExitOutputFailed;   // the run ended after a write that failed
     }
-    std::string problem;
-    if (!prepareOutputFolder(folderSpec, QDir::toNativeSeparators(folder).toStdString(), problem)) {
-        reportProblem(prompts, fromUtf8(problem));
-        return kExitOutputFailed;
-    }
-    const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, menu);
-    if (!failures.empty()) {
-        reportProblem(prompts, failureLines(folderSpec, failures),
-                      QStringLiteral("Some outputs could not be written:"));
-        return kExitOutputFailed;
-    }
-    return kExitOk;
+    return kExitOk;   // written at OK (result Accepted); Cancel writes nothing
 }
 
 int runInteractive(int argc, char** argv)

@@ -29,11 +29,11 @@ constexpr int kRunMs = 120000;
 // Xvfb on a display number it picks itself (-displayfd), for one test.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(const QString& screen = QStringLiteral("1280x1024x24"))
     {
         server_.start(QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                       QStringLiteral("0"), screen,
                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!server_.waitForStarted(10000)) {
             problem_ = "Xvfb cannot be started (" + server_.errorString().toStdString() +
@@ -124,8 +124,9 @@ protected:
         return qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel");
     }
 
-    // Runs kestrel on the virtual display and presses Return in every window titled "Kestrel"
-    // (the settings dialog: OK; a message: OK) until the program ends.
+    // Runs kestrel on the virtual display and presses Return in every window whose title ends
+    // in "Kestrel" (the settings dialog: OK; a message: its default button; the folder choice:
+    // the folder it shows) until the program ends.
     WindowRun runAnswering(const QStringList& arguments)
     {
         QProcess kestrel;
@@ -150,7 +151,7 @@ protected:
         while (!kestrel.waitForFinished(200) && total.elapsed() < kRunMs) {
             const ToolResult found = xdotool(
                 display_.name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("^Kestrel$")});
+                                  QStringLiteral("--name"), QStringLiteral("Kestrel$")});
             const QStringList windows = found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (windows.isEmpty()) {
                 continue;
@@ -260,7 +261,9 @@ TEST_F(InteractiveWindow, RefusedDesignIsToldOnStderrAndInAMessage)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
 }
 
-TEST_F(InteractiveWindow, OutputsThatCannotBeWrittenAreToldOnStderrAndInAMessage)
+// A write that fails at OK keeps the dialog and the edits: the message offers another folder
+// (the folder choice opens at the design's folder), and the outputs go there.
+TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
 {
     const QString design = path(QStringLiteral("menu.psd"));
     kestrel::testing::writeMenuFixture(menuFixture(), design.toStdString());
@@ -269,8 +272,10 @@ TEST_F(InteractiveWindow, OutputsThatCannotBeWrittenAreToldOnStderrAndInAMessage
     const WindowRun run = runAnswering({design, out});
     SCOPED_TRACE(run.log);
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.windowsAnswered, 2) << "the settings dialog, then the message";
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    // The settings dialog, the message, the folder choice (the dialog, under the other two, may
+    // be pressed again while they come and go).
+    EXPECT_GE(run.windowsAnswered, 3);
     const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     int notWritten = 0;
     for (const QString& line : lines) {
@@ -278,6 +283,95 @@ TEST_F(InteractiveWindow, OutputsThatCannotBeWrittenAreToldOnStderrAndInAMessage
     }
     EXPECT_EQ(notWritten, 1) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp")));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("GP1.txt"))).isFile()) << "written into the other folder";
 }
+
+// A design with findings on the screens users have: the whole dialog on the screen, the findings
+// inside it (no other window), and the title naming the design.
+struct ScreenCase {
+    int width;
+    int height;
+    const char* fontDpi;   // "" for the default fonts
+};
+
+class DialogOnScreens : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(DialogOnScreens, TheDialogAndItsFindingsFitTheScreen)
+{
+    const ScreenCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("runtime")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    VirtualDisplay display(QStringLiteral("%1x%2x24").arg(c.width).arg(c.height));
+    ASSERT_TRUE(display.problem().empty()) << display.problem();
+
+    QProcess kestrel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    if (*c.fontDpi != 0) {
+        env.insert(QStringLiteral("QT_FONT_DPI"), QString::fromLatin1(c.fontDpi));
+    }
+    kestrel.setProcessEnvironment(env);
+    const QString design =
+        qEnvironmentVariable("KESTREL_SOURCE_DIR") + QStringLiteral("/examples/menu-with-mistakes.psd");
+    kestrel.start(qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel"),
+                  {design, dir.filePath(QStringLiteral("out"))});
+    ASSERT_TRUE(kestrel.waitForStarted(10000));
+
+    QStringList windows;
+    QElapsedTimer waited;
+    waited.start();
+    while (windows.isEmpty() && waited.elapsed() < kWindowMs) {
+        QThread::msleep(200);
+        windows = xdotool(display.name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral(".")})
+                      .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QThread::msleep(500);   // anything else the run would show comes with the dialog
+    windows = xdotool(display.name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), QStringLiteral(".")})
+                  .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(windows.size(), 1) << "one window: the dialog with its findings";
+    EXPECT_EQ(xdotool(display.name(), {QStringLiteral("getwindowname"), windows[0]}).out.trimmed(),
+              QStringLiteral("menu-with-mistakes.psd \u2014 Kestrel"));
+    std::map<QString, int> geometry;
+    for (const QString& line :
+         xdotool(display.name(), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windows[0]})
+             .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() == 2) {
+            geometry[pair[0]] = pair[1].toInt();
+        }
+    }
+    SCOPED_TRACE("window at " + std::to_string(geometry["X"]) + "," + std::to_string(geometry["Y"]) +
+                 ", " + std::to_string(geometry["WIDTH"]) + " x " + std::to_string(geometry["HEIGHT"]));
+    EXPECT_GE(geometry["X"], 0);
+    EXPECT_GE(geometry["Y"], 0);
+    EXPECT_LE(geometry["X"] + geometry["WIDTH"], c.width);
+    EXPECT_LE(geometry["Y"] + geometry["HEIGHT"], c.height);
+
+    xdotool(display.name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows[0]});
+    xdotool(display.name(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
+    if (!kestrel.waitForFinished(kWindowMs)) {
+        kestrel.kill();
+        kestrel.waitForFinished(5000);
+        FAIL() << "kestrel did not end on Escape";
+    }
+    EXPECT_EQ(kestrel.exitCode(), 0) << kestrel.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogOnScreens,
+                         ::testing::Values(ScreenCase{1280, 800, ""}, ScreenCase{1366, 768, "144"},
+                                           ScreenCase{1920, 1080, ""}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height) +
+                                    (*param.param.fontDpi != 0 ? "_fonts150" : "");
+                         });
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The findings beside the settings dialog in the interactive run, under the offscreen platform.
+// The findings inside the settings dialog in the interactive run, under the offscreen platform.
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QDialog>
 #include <QScreen>
 #include <QSettings>
@@ -51,31 +52,36 @@ void runSession(const MenuFixture& fixture, const std::function<void(CKestrelDlg
     EXPECT_EQ(runs, 1);
 }
 
-TEST(FindingsWindow, CleanDesignShowsNothingExtra)
+TEST(FindingsPanel, CleanDesignShowsNothingExtra)
 {
     runSession(cleanMenu(), [](CKestrelDlg& dialog) {
-        EXPECT_EQ(dialog.findChild<FindingsWindow*>(), nullptr);
+        EXPECT_EQ(dialog.findChild<FindingsPanel*>(), nullptr);
+        EXPECT_EQ(dialog.panelBelowPreview(), nullptr);
         EXPECT_FALSE(dialog.view()->frame().has_value());
     });
 }
 
-TEST(FindingsWindow, ChoosingAFindingShowsItsLayerWithTheRectangleFramed)
+TEST(FindingsPanel, ChoosingAFindingShowsItsLayerWithTheRectangleFramed)
 {
     MenuFixture f = cleanMenu();
     f.background.opacity = 200;                                          // image 2, no rectangle
     paint(f.buttonMasks, {151, 81, 152, 298, kOpaque | 0x808080});       // image 6, button 1
     paint(f.thumbnailAreas, {320, 400, 321, 500, kOpaque | 0xEFFD00});   // image 7, one row
     runSession(f, [](CKestrelDlg& dialog) {
-        auto* window = dialog.findChild<FindingsWindow*>(QStringLiteral("findingsWindow"));
+        auto* window = dialog.findChild<FindingsPanel*>(QStringLiteral("findingsPanel"));
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible()) << "shown with the dialog";
-        EXPECT_FALSE(window->isModal());
-        // Beside the dialog, or against the screen's right edge where there is no room.
-        const QRect free = dialog.screen()->availableGeometry();
-        EXPECT_TRUE(window->frameGeometry().left() > dialog.frameGeometry().right() ||
-                    window->frameGeometry().right() == free.right())
-            << window->frameGeometry().left() << " " << window->frameGeometry().right() << " "
-            << free.right();
+        EXPECT_FALSE(window->isWindow()) << "part of the dialog, not a window over it";
+        EXPECT_EQ(dialog.panelBelowPreview(), window);
+        // Under the preview, inside the dialog's content, clear of every control shown.
+        const QRect panel = window->geometry();
+        EXPECT_GT(panel.top(), dialog.view()->geometry().bottom());
+        EXPECT_TRUE(QRect(QPoint(0, 0), window->parentWidget()->size()).contains(panel));
+        for (QWidget* w : window->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w != window && w->isVisible() && qobject_cast<QGroupBox*>(w) == nullptr) {
+                EXPECT_FALSE(panel.intersects(w->geometry())) << w->objectName().toStdString();
+            }
+        }
 
         // Grouped by image: three headings, each followed by its one finding.
         QListWidget* list = window->list();
@@ -96,14 +102,14 @@ TEST(FindingsWindow, ChoosingAFindingShowsItsLayerWithTheRectangleFramed)
                      {5, "Button Area"}, {6, "Button Mask"},    {7, "Thumbnail Area"},
                      {8, "Thumbnail Mask"}, {9, "Text"},        {10, "Button Color"}};
         for (const auto& item : items) {
-            EXPECT_EQ(layers->itemText(FindingsWindow::layerItemForImage(item.image)),
+            EXPECT_EQ(layers->itemText(FindingsPanel::layerItemForImage(item.image)),
                       QString::fromLatin1(item.item))
                 << "image " << item.image;
         }
-        EXPECT_EQ(FindingsWindow::layerItemForImage(11), -1);
+        EXPECT_EQ(FindingsPanel::layerItemForImage(11), -1);
 
         window->chooseFinding(1);   // the mask
-        EXPECT_EQ(layers->currentIndex(), FindingsWindow::layerItemForImage(6));
+        EXPECT_EQ(layers->currentIndex(), FindingsPanel::layerItemForImage(6));
         EXPECT_EQ(view->renderer().mode(), kModeButtonMask);
         ASSERT_TRUE(view->frame().has_value());
         EXPECT_EQ(*view->frame(), (Rect16{151, 81, 151, 297}));
@@ -117,12 +123,12 @@ TEST(FindingsWindow, ChoosingAFindingShowsItsLayerWithTheRectangleFramed)
             << "left edge of the frame at x " << x;
 
         window->chooseFinding(2);   // the thumbnail area
-        EXPECT_EQ(layers->currentIndex(), FindingsWindow::layerItemForImage(7));
+        EXPECT_EQ(layers->currentIndex(), FindingsPanel::layerItemForImage(7));
         EXPECT_EQ(view->renderer().mode(), kModeThumbnailArea);
         EXPECT_EQ(*view->frame(), (Rect16{320, 400, 320, 499}));
 
         window->chooseFinding(0);   // the background's opacity: its layer, nothing framed
-        EXPECT_EQ(layers->currentIndex(), FindingsWindow::layerItemForImage(2));
+        EXPECT_EQ(layers->currentIndex(), FindingsPanel::layerItemForImage(2));
         EXPECT_EQ(view->renderer().mode(), kModeBackground);
         EXPECT_FALSE(view->frame().has_value());
     });

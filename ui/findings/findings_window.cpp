@@ -4,11 +4,11 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "analysis/image_roles.h"
+#include "ui/dialog/kestrel_dlg.h"
 #include "ui/preview/kestrel_view.h"
 
 namespace kestrel {
@@ -31,7 +31,7 @@ QIcon severityIcon(Severity severity, const QStyle* style)
 
 }  // namespace
 
-int FindingsWindow::layerItemForImage(std::uint32_t image)
+int FindingsPanel::layerItemForImage(std::uint32_t image)
 {
     // The layer list: Background, Subpicture, Button Color, Button Area, Button Mask,
     // Thumbnail Area, Thumbnail Mask, Button Acttion, Text.
@@ -49,29 +49,28 @@ int FindingsWindow::layerItemForImage(std::uint32_t image)
     }
 }
 
-FindingsWindow::FindingsWindow(const std::vector<Finding>& findings,
-                               const std::vector<std::string>& layerNames, QWidget* dialog,
-                               CKestrelView* view)
-    : QWidget(dialog, Qt::Tool), findings_(findings), dialog_(dialog), view_(view),
-      list_(new QListWidget(this))
+FindingsPanel::FindingsPanel(const std::vector<Finding>& findings,
+                             const std::vector<std::string>& layerNames, QWidget* dialog,
+                             CKestrelView* view)
+    : QWidget(dialog), findings_(findings), dialog_(dialog), view_(view), list_(new QListWidget(this))
 {
-    setObjectName(QStringLiteral("findingsWindow"));
-    setWindowTitle(QStringLiteral("Design check"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QStringLiteral("findingsPanel"));
 
     int counts[3] = {0, 0, 0};
     for (const Finding& f : findings_) {
         ++counts[int(f.severity)];
     }
     auto label = new QLabel(
-        QStringLiteral("%1 error(s), %2 warning(s), %3 note(s). Choose one to see it in the preview.")
+        QStringLiteral("Design chec&k: %1 error(s), %2 warning(s), %3 note(s). Choose one to see it in the preview.")
             .arg(counts[int(Severity::Error)])
             .arg(counts[int(Severity::Warning)])
             .arg(counts[int(Severity::Note)]),
         this);
     label->setWordWrap(true);
+    label->setBuddy(list_);
 
     list_->setObjectName(QStringLiteral("findings"));
+    list_->setAccessibleName(QStringLiteral("Design check findings"));
     // Whole sentences: wrapped to the window's width, never cut short.
     list_->setWordWrap(true);
     list_->setTextElideMode(Qt::ElideNone);
@@ -105,23 +104,25 @@ FindingsWindow::FindingsWindow(const std::vector<Finding>& findings,
             [this](QListWidgetItem* current) { showFinding(current); });
 
     auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label);
-    layout->addWidget(list_);
-    resize(460, 520);
-
-    if (dialog_ != nullptr) {
-        dialog_->installEventFilter(this);
-    }
+    layout->addWidget(list_, 1);
 }
 
-void FindingsWindow::chooseFinding(int index)
+int FindingsPanel::preferredHeight() const
+{
+    // Two lines of summary and about five of findings; the list scrolls for more.
+    return fontMetrics().lineSpacing() * 9;
+}
+
+void FindingsPanel::chooseFinding(int index)
 {
     if (index >= 0 && std::size_t(index) < items_.size()) {
         list_->setCurrentItem(items_[std::size_t(index)]);
     }
 }
 
-void FindingsWindow::showFinding(QListWidgetItem* item)
+void FindingsPanel::showFinding(QListWidgetItem* item)
 {
     if (item == nullptr || !item->data(kFindingRole).isValid()) {
         if (view_ != nullptr) {
@@ -130,6 +131,9 @@ void FindingsWindow::showFinding(QListWidgetItem* item)
         return;
     }
     const Finding& f = findings_[std::size_t(item->data(kFindingRole).toInt())];
+    if (auto* settings = qobject_cast<CKestrelDlg*>(dialog_)) {
+        settings->showTelevisionView(false);   // the finding is framed on its layer
+    }
     const int layerItem = layerItemForImage(f.image);
     auto* combo = dialog_ != nullptr ? dialog_->findChild<QComboBox*>(QStringLiteral("layerSelector")) : nullptr;
     if (combo != nullptr && layerItem >= 0 && layerItem < combo->count() && combo->currentIndex() != layerItem) {
@@ -142,38 +146,15 @@ void FindingsWindow::showFinding(QListWidgetItem* item)
     }
 }
 
-void FindingsWindow::placeBesideDialog()
-{
-    const QRect dialogFrame = dialog_->frameGeometry();
-    QPoint at(dialogFrame.right() + 8, dialogFrame.top());
-    if (const QScreen* screen = dialog_->screen()) {
-        const QRect free = screen->availableGeometry();
-        resize(width(), std::min(std::max(height(), dialogFrame.height()), free.height()));
-        const int frameWidth = frameGeometry().width();
-        if (at.x() + frameWidth - 1 > free.right()) {
-            at.setX(std::max(free.left(), free.right() - frameWidth + 1));
-        }
-    }
-    move(at);
-}
-
-bool FindingsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == dialog_ && event->type() == QEvent::Show) {
-        show();
-        placeBesideDialog();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-FindingsWindow* attachFindingsWindow(const std::vector<Finding>& findings,
-                                     const std::vector<std::string>& layerNames, QWidget* dialog,
-                                     CKestrelView* view)
+FindingsPanel* attachFindingsPanel(const std::vector<Finding>& findings,
+                                   const std::vector<std::string>& layerNames, CKestrelDlg& dialog)
 {
     if (findings.empty()) {
         return nullptr;
     }
-    return new FindingsWindow(findings, layerNames, dialog, view);
+    auto* panel = new FindingsPanel(findings, layerNames, &dialog, dialog.view());
+    dialog.setPanelBelowPreview(panel, panel->preferredHeight());
+    return panel;
 }
 
 }  // namespace kestrel

@@ -1,5 +1,5 @@
 #pragma once
-// The findings of the design check beside the settings dialog: a separate, non-modal list
+// The findings of the design check inside the settings dialog, under the preview: a list
 // grouped by image. Choosing a finding shows its layer in the preview with the finding's
 // rectangle framed.
 
@@ -16,16 +16,17 @@ class QListWidgetItem;
 
 namespace kestrel {
 
+class CKestrelDlg;
 class CKestrelView;
 
-class FindingsWindow : public QWidget {
+class FindingsPanel : public QWidget {
     Q_OBJECT
 public:
-    // A tool window of `dialog`, shown beside it each time the dialog is shown. `layerNames`
-    // holds the name of image i + 1 at i (may be shorter). The dialog's layer list (the combo
-    // box named "layerSelector") and `view` are what a chosen finding drives.
-    FindingsWindow(const std::vector<Finding>& findings, const std::vector<std::string>& layerNames,
-                   QWidget* dialog, CKestrelView* view);
+    // A panel for `dialog`'s window. `layerNames` holds the name of image i + 1 at i (may be
+    // shorter). The dialog's layer list (the combo box named "layerSelector") and `view` are
+    // what a chosen finding drives.
+    FindingsPanel(const std::vector<Finding>& findings, const std::vector<std::string>& layerNames,
+                  QWidget* dialog, CKestrelView* view);
 
     // Chooses the finding at `index` (in the order given), as a click on it does.
     void chooseFinding(int index);
@@ -35,12 +36,11 @@ public:
     // The layer list item that shows image `image`; -1 for none.
     static int layerItemForImage(std::uint32_t image);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The height the dialog keeps for the panel: the summary and a few lines of the list.
+    int preferredHeight() const;
 
 private:
     void showFinding(QListWidgetItem* item);
-    void placeBesideDialog();
 
     std::vector<Finding> findings_;
     QWidget* dialog_;
@@ -49,10 +49,9 @@ private:
     std::vector<QListWidgetItem*> items_;
 };
 
-// Makes the findings window for a dialog when there are findings (a clean design gets none);
-// the dialog owns it.
-FindingsWindow* attachFindingsWindow(const std::vector<Finding>& findings,
-                                     const std::vector<std::string>& layerNames, QWidget* dialog,
-                                     CKestrelView* view);
+// Puts the findings panel under the dialog's preview when there are findings (a clean design
+// gets none); the dialog owns it.
+FindingsPanel* attachFindingsPanel(const std::vector<Finding>& findings,
+                                   const std::vector<std::string>& layerNames, CKestrelDlg& dialog);
 
 }  // namespace kestrel
