@@ -3,11 +3,13 @@
 # a virtual X server. Installs what it needs when missing (as root), builds kestrel, starts
 # the dialog, saves the window's picture and closes the program again.
 #
-#     bash scripts/screenshot.sh [LAYER_ITEM] [OUTPUT.png] [DESIGN.psd] [SCREEN]
+#     bash scripts/screenshot.sh [LAYER_ITEM] [OUTPUT.png] [DESIGN.psd] [SCREEN] [KEYS]
 #
 # LAYER_ITEM is the layer list's item to show (0 Background .. 8 Text; default 7, the button
 # navigation); each item after the first is chosen with the Down key. SCREEN is the virtual
-# screen's size in device pixels (default 1280x800). Qt's scaling variables pass through, e.g.
+# screen's size in device pixels (default 1280x800). KEYS are more keys for xdotool, pressed
+# after that: "alt+t Right" shows the television view (Alt+T, which gives it the keyboard) and
+# moves its highlight to the right. Qt's scaling variables pass through, e.g.
 #
 #     QT_FONT_DPI=144 bash scripts/screenshot.sh 7 dialog-150.png examples/sample-menu.psd 1920x1080
 #     QT_SCALE_FACTOR=2 bash scripts/screenshot.sh 7 dialog-x2.png examples/sample-menu.psd 2560x1440
@@ -18,6 +20,7 @@ item=${1:-7}
 output=${2:-docs/dialog.png}
 design=${3:-examples/sample-menu.psd}
 screen=${4:-1280x800}
+keys=${5:-}
 [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "SCREEN must be WIDTHxHEIGHT, not $screen" >&2; exit 64; }
 
 packages=(xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic fonts-dejavu-core)
@@ -58,7 +61,7 @@ kestrel_pid=$!
 
 window=
 for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Kestrel$' 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --onlyvisible --name 'Kestrel$' 2>/dev/null | head -n 1 || true)
   [[ -n $window ]] && break
   sleep 0.1
 done
@@ -72,6 +75,10 @@ if ((item > 0)); then
   for _ in $(seq "$item"); do
     xdotool key --window "$window" Down
   done
+fi
+if [[ -n $keys ]]; then
+  # shellcheck disable=SC2086 # one argument per key
+  xdotool key --window "$window" --delay 200 $keys
 fi
 sleep 1   # let the preview paint
 
