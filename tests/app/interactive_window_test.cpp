@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QStringList>
@@ -373,5 +374,82 @@ INSTANTIATE_TEST_SUITE_P(Screens, DialogOnScreens,
                              return std::to_string(param.param.width) + "x" + std::to_string(param.param.height) +
                                     (*param.param.fontDpi != 0 ? "_fonts150" : "");
                          });
+
+// The television view in the real program's window against the screen `kestrel dvd --kit-only`
+// writes for the same design with the first button chosen: the same pixels (the view's outer
+// three pixels left out, where a focus frame may be drawn).
+TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
+{
+    const QString design = qEnvironmentVariable("KESTREL_SOURCE_DIR") + QStringLiteral("/examples/sample-menu.psd");
+    QFile title(path(QStringLiteral("title.mpg")));
+    ASSERT_TRUE(title.open(QIODevice::WriteOnly));
+    title.close();
+    QProcess dvd;
+    QProcessEnvironment quiet = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        quiet.remove(QString::fromLatin1(name));
+    }
+    dvd.setProcessEnvironment(quiet);
+    QStringList arguments{QStringLiteral("dvd"), design, path(QStringLiteral("kit")), QStringLiteral("--kit-only"),
+                          QStringLiteral("--quiet")};
+    for (int button = 1; button <= 4; ++button) {   // the example's numbered buttons
+        arguments << QStringLiteral("--title") << QStringLiteral("1:%1=%2").arg(button).arg(title.fileName());
+    }
+    dvd.start(binary(), arguments);
+    ASSERT_TRUE(dvd.waitForFinished(kRunMs));
+    ASSERT_EQ(dvd.exitCode(), 0) << dvd.readAllStandardError().toStdString();
+    const QImage screen = QImage(path(QStringLiteral("kit/screens/page1-select.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), QSize(720, 480));
+
+    QProcess kestrel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), display_.name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    kestrel.setProcessEnvironment(env);
+    kestrel.start(binary(), {design, path(QStringLiteral("out"))});
+    ASSERT_TRUE(kestrel.waitForStarted(10000));
+    QString window;
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isEmpty() && waited.elapsed() < kWindowMs) {
+        QThread::msleep(200);
+        window = xdotool(display_.name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral("Kestrel$")})
+                     .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                     .value(0);
+    }
+    ASSERT_FALSE(window.isEmpty()) << "no dialog";
+    xdotool(display_.name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    xdotool(display_.name(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+t")});
+    QThread::msleep(1000);   // the switch clicks a moment after its mnemonic, then the view paints
+
+    QProcess import;
+    QProcessEnvironment importEnv = QProcessEnvironment::systemEnvironment();
+    importEnv.insert(QStringLiteral("DISPLAY"), display_.name());
+    import.setProcessEnvironment(importEnv);
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), window, QStringLiteral("png:-")});
+    ASSERT_TRUE(import.waitForFinished(kWindowMs)) << "ImageMagick's import is missing; scripts/setup.sh installs it";
+    const QImage shown = QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_GE(shown.width(), 720);
+    ASSERT_GE(shown.height(), 480);
+    int differing = 0;
+    for (int y = 3; y < 477; ++y) {
+        for (int x = 3; x < 717; ++x) {
+            differing += shown.pixel(x, y) != screen.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels that differ from screens/page1-select.png";
+
+    xdotool(display_.name(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
+    if (!kestrel.waitForFinished(kWindowMs)) {
+        kestrel.kill();
+        kestrel.waitForFinished(5000);
+        FAIL() << "kestrel did not end on Escape";
+    }
+    EXPECT_EQ(kestrel.exitCode(), 0);
+}
 
 }  // namespace

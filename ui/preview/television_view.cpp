@@ -1,6 +1,5 @@
 #include "ui/preview/television_view.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -161,7 +160,7 @@ void TelevisionView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: follow(&NavLinks::right); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Held, not pressed again: the dialog's default button does not take it.
+        // Taken here, so the dialog's default button does not see it; the release ends it.
         setActive(true);
         break;
     default: QWidget::keyPressEvent(event); return;

@@ -4,6 +4,7 @@
 // same blend that writes `kestrel dvd`'s screens. The arrow keys move the highlight along the
 // navigation links as a remote does.
 
+#include <array>
 #include <string>
 #include <vector>
 
