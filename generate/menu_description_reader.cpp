@@ -36,8 +36,6 @@ std::string hexByte(unsigned char c)
     return out;
 }
 
-bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
 std::string nameOf(ButtonId id) { return buttonNames(id).textName; }
 
 // Where each line of one button's section was seen (0: not seen).
@@ -222,7 +220,7 @@ private:
             }
         }
         out = Rect16{std::int16_t(v[2]), std::int16_t(v[0]), std::int16_t(v[3]), std::int16_t(v[1])};
-        if (!hasArea(out)) {
+        if (!rectHasArea(out)) {
             return fail(line.number, "the rectangle " + std::string(line.fields[index]) + " " +
                                          std::string(line.fields[index + 1]) + " " +
                                          std::string(line.fields[index + 2]) + " " +

@@ -270,7 +270,7 @@ void expectPagesAsDesigned(const QJsonArray& pages, const fs::path& out, int pag
         std::vector<ButtonId> ids;
         for (ButtonId id = 0; id < kButtonMain; ++id) {
             const Rect16& r = design.buttonRegions.rects[id];
-            if (r.left < r.right && r.top < r.bottom) {
+            if (rectHasArea(r)) {
                 ids.push_back(id);
             }
         }
