@@ -35,6 +35,8 @@ inline constexpr RgbTriple rgbTriple(std::uint32_t rgb)
 struct ButtonRegionMap {
     std::array<Rect16, kButtonCount> rects{};
     std::array<ButtonLabel, kButtonCount> labels{};
+
+    friend bool operator==(const ButtonRegionMap&, const ButtonRegionMap&) = default;
 };
 
 struct NavLinks {
@@ -62,6 +64,9 @@ struct MenuDesign {
     std::uint8_t mainFontSize = 14;
     RgbTriple mainTextColor;
     std::uint8_t mainTextAlign = 1;
+
+    // Field by field, every field: a new one takes part without further code.
+    friend bool operator==(const MenuDesign&, const MenuDesign&) = default;
 };
 
 }  // namespace kestrel
