@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "analysis/buttons.h"
+#include "analysis/design_frame.h"
 #include "imaging/geometry.h"
 
 namespace kestrel {
@@ -49,6 +50,9 @@ struct NavLinks {
 };
 
 struct MenuDesign {
+    // The size, standard, frame rate and display aspect of the design and of every picture made
+    // from it; a plain field, so that a caller may set the aspect the document did not say.
+    DesignFrame frame;
     std::uint16_t subpictureColorCount = 0;                         // 1 .. 4
     std::array<RgbTriple, 4> subpictureColors{};
     std::array<std::array<RgbTriple, 4>, 4> stateColors{};          // [state][slot]: Original, Normal, Select, Active

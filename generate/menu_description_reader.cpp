@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -581,7 +583,38 @@ bool readMenuDescriptionFile(const std::filesystem::path& path, MenuDesign& desi
     if (in.bad()) {
         return failWith("the file cannot be read");
     }
-    return readMenuDescription(text, design, error);
+    MenuDesign read = design;
+    if (!readMenuDescription(text, read, error)) {
+        return false;
+    }
+    // The pictures beside the description say the standard; GP1.txt itself does not.
+    const std::optional<VideoStandard> standard = standardOfBackground(path.parent_path() / "DSC_BG.bmp");
+    read.frame = designFrameOf(standard.value_or(VideoStandard::Ntsc));
+    design = read;
+    return true;
+}
+
+std::optional<VideoStandard> standardOfBackground(const std::filesystem::path& picture)
+{
+    // The file header (14 bytes) and the first fields of the info header: its size (4), then
+    // the width and the height as little-endian 32-bit numbers (a negative height is a picture
+    // stored top-down).
+    std::ifstream in(picture, std::ios::binary);
+    std::array<unsigned char, 26> head{};
+    if (!in || !in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size())) ||
+        head[0] != 'B' || head[1] != 'M') {
+        return std::nullopt;
+    }
+    const auto le32 = [&head](std::size_t at) {
+        return std::int32_t(std::uint32_t(head[at]) | std::uint32_t(head[at + 1]) << 8 |
+                            std::uint32_t(head[at + 2]) << 16 | std::uint32_t(head[at + 3]) << 24);
+    };
+    const std::int32_t width = le32(18);
+    const std::int32_t height = le32(22);
+    if (height == std::numeric_limits<std::int32_t>::min()) {
+        return std::nullopt;
+    }
+    return standardOfSize(width, height < 0 ? -height : height);
 }
 
 }  // namespace kestrel

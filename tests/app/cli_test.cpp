@@ -172,7 +172,7 @@ TEST_F(CommandLine, RefusedDesignsSayWhyAndWriteNothing)
     };
     const Case cases[] = {
         {"640 x 480", 640, 480, 0,
-         QStringLiteral(": the picture is 640 × 480 pixels; a menu design must be 720 × 480\n")},
+         QStringLiteral(": the picture is 640 × 480 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)\n")},
         {"8 images", 720, 480, 1,
          QStringLiteral(": the file holds 8 images (the composite and 7 layers); a menu design needs at least 9\n")},
     };
@@ -295,12 +295,12 @@ TEST_F(CommandLine, InspectListsTheImagesOfARefusedDesign)
     EXPECT_EQ(report.value(QStringLiteral("images")).toArray().size(), 4);
     EXPECT_TRUE(report.value(QStringLiteral("design")).isNull());
     EXPECT_EQ(report.value(QStringLiteral("error")).toString(),
-              QStringLiteral("the picture is 1024 × 768 pixels; a menu design must be 720 × 480"));
+              QStringLiteral("the picture is 1024 × 768 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)"));
 
     const ProgramResult text = runKestrelBinary({QStringLiteral("inspect"), menu});
     EXPECT_EQ(text.status, 2);
     EXPECT_TRUE(text.outText().contains(QStringLiteral("subpicture")));
-    EXPECT_EQ(text.errText(), menu + QStringLiteral(": the picture is 1024 × 768 pixels; a menu design must be 720 × 480\n"));
+    EXPECT_EQ(text.errText(), menu + QStringLiteral(": the picture is 1024 × 768 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)\n"));
 
     std::ofstream(path("notes.psd").toStdString()) << "plain text";
     const ProgramResult unreadable = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), path("notes.psd")});
@@ -309,6 +309,51 @@ TEST_F(CommandLine, InspectListsTheImagesOfARefusedDesign)
     EXPECT_TRUE(none.value(QStringLiteral("width")).isNull());
     EXPECT_EQ(none.value(QStringLiteral("images")).toArray().size(), 0);
     EXPECT_FALSE(none.value(QStringLiteral("error")).toString().isEmpty());
+}
+
+TEST_F(CommandLine, InspectShowsTheStandardAndTheAspect)
+{
+    struct Case {
+        const char* what;
+        int height;
+        double ratio;   // 0: no pixel aspect ratio stored
+        const char* standard;
+        const char* aspect;
+        int frameHeight, numerator, denominator;
+    };
+    const Case cases[] = {
+        {"NTSC 4:3", 480, 0, "NTSC", "4:3", 480, 30000, 1001},
+        {"NTSC 16:9", 480, 1.2121, "NTSC", "16:9", 480, 30000, 1001},
+        {"PAL 4:3", 576, 1.0940, "PAL", "4:3", 576, 25, 1},
+        {"PAL 16:9", 576, 1.4587, "PAL", "16:9", 576, 25, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kestrel::testing::PsdDocument doc = kestrel::testing::menuDocument(menuFixture(720, c.height));
+        if (c.ratio > 0) {
+            doc.resources.push_back(kestrel::testing::pixelAspectRatioResource(c.ratio));
+        }
+        const QString menu = path("frame.psd");
+        kestrel::testing::writePsdFile(doc, menu.toStdString());
+        const ProgramResult text = runKestrelBinary({QStringLiteral("inspect"), menu});
+        EXPECT_EQ(text.status, 0) << text.err;
+        EXPECT_TRUE(text.outText().contains(QStringLiteral("standard: %1, 720 × %2\naspect: %3\n")
+                                          .arg(QString::fromLatin1(c.standard))
+                                          .arg(c.frameHeight)
+                                          .arg(QString::fromLatin1(c.aspect))))
+            << text.out;
+        const ProgramResult run = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), menu});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const QJsonObject d = json(run).value(QStringLiteral("design")).toObject();
+        EXPECT_EQ(d.value(QStringLiteral("standard")).toString(), QString::fromLatin1(c.standard));
+        EXPECT_EQ(d.value(QStringLiteral("aspect")).toString(), QString::fromLatin1(c.aspect));
+        const QJsonObject frame = d.value(QStringLiteral("frame")).toObject();
+        EXPECT_EQ(frame.value(QStringLiteral("width")).toInt(), 720);
+        EXPECT_EQ(frame.value(QStringLiteral("height")).toInt(), c.frameHeight);
+        EXPECT_EQ(frame.value(QStringLiteral("frameRate")).toObject(),
+                  (QJsonObject{{QStringLiteral("numerator"), c.numerator},
+                               {QStringLiteral("denominator"), c.denominator}}));
+    }
 }
 
 TEST_F(CommandLine, InspectText)

@@ -250,7 +250,7 @@ TEST_F(InteractiveWindow, RefusedDesignIsToldOnStderrAndInAMessage)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.windowsAnswered, 1) << "the message";
     EXPECT_TRUE(run.err.split(QLatin1Char('\n')).contains(
-        design + QStringLiteral(": the picture is 640 × 480 pixels; a menu design must be 720 × 480")))
+        design + QStringLiteral(": the picture is 640 × 480 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)")))
         << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
 }

@@ -118,7 +118,8 @@ void CKestrelDlg::OnInitDialog()
         placed_.push_back({swatch, swatch->pos(), false});
     }
     const QSize unlimited(INT_MAX / 4, INT_MAX / 4);
-    applyLayout(layoutSettingsDialog(t, units_, kIdPlaceholder, devicePixelRatioF(), unlimited),
+    applyLayout(layoutSettingsDialog(t, units_, kIdPlaceholder, devicePixelRatioF(), unlimited, 0,
+                                     QSize(design_->frame.width, design_->frame.height)),
                 unlimited);
 }
 
@@ -146,7 +147,8 @@ void CKestrelDlg::fitTo(const QRect& available, qreal ratio)
     const QSize room = (available.size() - frameAllowance()).expandedTo(QSize(1, 1));
     applyLayout(layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_,
                                      kIdPlaceholder, ratio, room,
-                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_)),
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_),
+                                     QSize(design_->frame.width, design_->frame.height)),
                 room);
 }
 
