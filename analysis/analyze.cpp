@@ -1,5 +1,6 @@
 #include "analysis/analyze.h"
 
+#include <optional>
 #include <string>
 
 #include "analysis/design_frame.h"
@@ -56,15 +57,19 @@ bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* 
         setReason(reason, "the picture size cannot be read");
         return false;
     }
-    // Only the bottom and right edges are examined, but the scanners read 720 x 480 pixels from
-    // the buffer's top-left corner, so a canvas that starts inside the frame is refused too.
-    if (bounds.bottom != kDesignHeight || bounds.right != kDesignWidth ||
-        rectWidth(bounds) < kDesignWidth || rectHeight(bounds) < kDesignHeight) {
+    // Only the bottom and right edges are examined, but the scanners read the frame's pixels
+    // from the buffer's top-left corner, so a canvas that starts inside the frame is refused too.
+    const std::optional<VideoStandard> standard = standardOfSize(bounds.right, bounds.bottom);
+    if (!standard || bounds.left > 0 || bounds.top > 0) {
         setReason(reason, "the picture is " + std::to_string(bounds.right - bounds.left) + " × " +
                               std::to_string(bounds.bottom - bounds.top) +
-                              " pixels; a menu design must be 720 × 480");
+                              " pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)");
         return false;
     }
+    double pixelRatio = 0.0;
+    const bool hasRatio = importer.pixelAspectRatio(pixelRatio);
+    const DesignFrame frame = designFrameOf(
+        *standard, aspectOfPixelRatio(hasRatio ? std::optional<double>(pixelRatio) : std::nullopt));
 
     const std::uint32_t imageCount = importer.imageCount();
     if (imageCount < kMinimumImages) {
@@ -76,6 +81,10 @@ bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* 
         return false;
     }
 
+    if (observer != nullptr) {
+        observer->frameKnown(frame);
+    }
+
     Offscreen work(bounds, 32);
     if (!work.isValid()) {
         setReason(reason, "there is no memory for the work buffer");
@@ -84,6 +93,7 @@ bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* 
 
     // Everything is gathered into a copy, so that a failure leaves the caller's record as it was.
     MenuDesign result = design;
+    result.frame = frame;
     {
         // One work buffer for every image, never cleared in between: each image is drawn over
         // what the images before it left, so a layer that does not cover the whole frame leaves
@@ -114,15 +124,15 @@ bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* 
         if (!drawImage(importer, kButtonAreaImage, reason, observer, pixels)) {
             return false;
         }
-        scanKeyColorRegions(pixels, result.buttonRegions);
+        scanKeyColorRegions(pixels, result.buttonRegions, frame);
         if (!drawImage(importer, kThumbnailAreaImage, reason, observer, pixels)) {
             return false;
         }
-        scanKeyColorRegions(pixels, result.thumbnailRegions);
+        scanKeyColorRegions(pixels, result.thumbnailRegions, frame);
         if (!drawImage(importer, kTextAreaImage, reason, observer, pixels)) {
             return false;
         }
-        scanKeyColorRegions(pixels, result.actionRegions);
+        scanKeyColorRegions(pixels, result.actionRegions, frame);
 
         PresentButtonList present;
         listPresentButtons(result.buttonRegions, present);

@@ -17,14 +17,17 @@ namespace kestrel {
 class AnalysisObserver {
 public:
     virtual ~AnalysisObserver() = default;
+    // The design's frame, told once before the first image is drawn.
+    virtual void frameKnown(const DesignFrame& frame) { (void)frame; }
     virtual void beforeDraw(std::uint32_t image, PixelMap* pixels) = 0;
     virtual void afterDraw(std::uint32_t image, PixelMap* pixels) = 0;
 };
 
 // Fills `design` from the design file. Returns false, leaving `design` untouched, when the
-// file cannot be read, is not 720 x 480 or holds fewer than 9 images; `reason` (when given)
-// then says why in words for the user, without the file name ("the picture is 640 × 480
-// pixels; a menu design must be 720 × 480").
+// file cannot be read, is neither 720 x 480 (NTSC) nor 720 x 576 (PAL) or holds fewer than 9
+// images; `reason` (when given) then says why in words for the user, without the file name
+// ("the picture is 640 × 480 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576
+// (PAL)"). The design's frame comes from its size and from the pixel aspect ratio it stores.
 bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason = nullptr,
                    AnalysisObserver* observer = nullptr);
 

@@ -23,13 +23,13 @@ std::uint32_t colorWord(const std::uint8_t* p)
 }
 
 // The end (one past the last column) of the run of pixels of the colour at column x of a row.
-int runEnd(const std::uint8_t* row, int x)
+int runEnd(const std::uint8_t* row, int x, int width)
 {
     constexpr int kBlock = 16;
     const std::uint32_t color = colorWord(row + kBytesPerPixel * x);
     int end = x + 1;
     // Whole blocks of the colour first, compared in one go.
-    while (end + kBlock <= kDesignWidth) {
+    while (end + kBlock <= width) {
         std::uint32_t words[kBlock];
         std::memcpy(words, row + kBytesPerPixel * end, sizeof words);
         unsigned same = 1;
@@ -41,17 +41,17 @@ int runEnd(const std::uint8_t* row, int x)
         }
         end += kBlock;
     }
-    while (end < kDesignWidth && colorWord(row + kBytesPerPixel * end) == color) {
+    while (end < width && colorWord(row + kBytesPerPixel * end) == color) {
         ++end;
     }
     return end;
 }
 
 // True when the map can hold the scanned area at 32 bits per pixel.
-bool scannable(PixelMap* pixelMap)
+bool scannable(PixelMap* pixelMap, const DesignFrame& frame)
 {
-    return pixelMap != nullptr && pixelMap->pixelSize == 32 && pixelMap->width() >= kDesignWidth &&
-           pixelMap->height() >= kDesignHeight && pixelMap->rowBytes >= kDesignWidth * kBytesPerPixel &&
+    return pixelMap != nullptr && pixelMap->pixelSize == 32 && pixelMap->width() >= frame.width &&
+           pixelMap->height() >= frame.height && pixelMap->rowBytes >= frame.width * kBytesPerPixel &&
            pixelBaseAddress(pixelMap) != nullptr;
 }
 
@@ -61,14 +61,15 @@ void censusSubpictureColors(PixelMap* pixelMap, MenuDesign& design)
 {
     std::uint32_t found[4] = {0, 0, 0, 0};
     int count = 0;
-    if (scannable(pixelMap)) {
+    const DesignFrame& frame = design.frame;
+    if (scannable(pixelMap, frame)) {
         const std::uint8_t* const base = pixelMap->baseAddr;
         const std::int32_t rowBytes = pixelMap->rowBytes;
         // The first four colours in reading order; a pixel like the one before it adds nothing.
         std::uint32_t last = 0;
-        for (int y = 0; y < kDesignHeight && count < 4; ++y) {
+        for (int y = 0; y < frame.height && count < 4; ++y) {
             const std::uint8_t* p = base + std::ptrdiff_t(y) * rowBytes;
-            for (int x = 0; x < kDesignWidth && count < 4; ++x, p += kBytesPerPixel) {
+            for (int x = 0; x < frame.width && count < 4; ++x, p += kBytesPerPixel) {
                 const std::uint32_t color = pixelColor(p);
                 if (count > 0 && color == last) {
                     continue;
@@ -96,7 +97,8 @@ void censusSubpictureColors(PixelMap* pixelMap, MenuDesign& design)
 void sampleColorChart(PixelMap* pixelMap, std::array<std::array<RgbTriple, 4>, 4>& stateColors,
                       std::array<std::array<std::uint8_t, 4>, 3>& stateContrast)
 {
-    if (!scannable(pixelMap)) {
+    // The chart's sample points lie in the top-left corner, inside every standard's frame.
+    if (!scannable(pixelMap, DesignFrame{})) {
         return;
     }
     const std::uint8_t* base = pixelMap->baseAddr;
@@ -117,13 +119,13 @@ void sampleColorChart(PixelMap* pixelMap, std::array<std::array<RgbTriple, 4>, 4
     }
 }
 
-void scanKeyColorRegions(PixelMap* pixelMap, ButtonRegionMap& regions)
+void scanKeyColorRegions(PixelMap* pixelMap, ButtonRegionMap& regions, const DesignFrame& frame)
 {
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         regions.rects[id] = Rect16{-1, -1, -1, -1};
         regions.labels[id] = buttonLabel(id);
     }
-    if (!scannable(pixelMap)) {
+    if (!scannable(pixelMap, frame)) {
         return;
     }
     const std::uint8_t* const base = pixelMap->baseAddr;
@@ -132,10 +134,10 @@ void scanKeyColorRegions(PixelMap* pixelMap, ButtonRegionMap& regions)
     // remembered, so that a run costs one lookup at most.
     std::uint32_t lastColor = 0x000000;
     ButtonId lastButton = kNoButton;
-    for (int y = 0; y < kDesignHeight; ++y) {
+    for (int y = 0; y < frame.height; ++y) {
         const std::uint8_t* const row = base + std::ptrdiff_t(y) * rowBytes;
-        for (int x = 0; x < kDesignWidth;) {
-            const int end = runEnd(row, x);
+        for (int x = 0; x < frame.width;) {
+            const int end = runEnd(row, x, frame.width);
             const std::uint32_t color = pixelColor(row + kBytesPerPixel * x);
             if (color != lastColor) {
                 lastColor = color;

@@ -1,5 +1,6 @@
 #pragma once
-// Layer scanners: they read a layer drawn into the 32-bit, 720 x 480 work buffer.
+// Layer scanners: they read a layer drawn into the 32-bit work buffer, over the design's frame
+// from its top-left corner (the census reads the frame of the design it fills).
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,8 @@ struct PresentButtonList {
 void censusSubpictureColors(PixelMap* pixelMap, MenuDesign& design);
 void sampleColorChart(PixelMap* pixelMap, std::array<std::array<RgbTriple, 4>, 4>& stateColors,
                       std::array<std::array<std::uint8_t, 4>, 3>& stateContrast);
-void scanKeyColorRegions(PixelMap* pixelMap, ButtonRegionMap& regions);
+void scanKeyColorRegions(PixelMap* pixelMap, ButtonRegionMap& regions,
+                         const DesignFrame& frame = DesignFrame{});
 void listPresentButtons(const ButtonRegionMap& regions, PresentButtonList& list);
 
 }  // namespace kestrel

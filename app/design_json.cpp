@@ -96,6 +96,14 @@ QJsonObject designToJson(const MenuDesign& design)
     out.insert(QStringLiteral("mainFontSize"), int(design.mainFontSize));
     out.insert(QStringLiteral("mainTextColor"), colorToJson(design.mainTextColor));
     out.insert(QStringLiteral("mainTextAlign"), int(design.mainTextAlign));
+    out.insert(QStringLiteral("standard"), QLatin1String(standardName(design.frame.standard)));
+    out.insert(QStringLiteral("aspect"), QLatin1String(aspectName(design.frame.aspect)));
+    out.insert(QStringLiteral("frame"),
+               QJsonObject{{QStringLiteral("width"), design.frame.width},
+                           {QStringLiteral("height"), design.frame.height},
+                           {QStringLiteral("frameRate"),
+                            QJsonObject{{QStringLiteral("numerator"), design.frame.rate.numerator},
+                                        {QStringLiteral("denominator"), design.frame.rate.denominator}}}});
     return out;
 }
 

@@ -85,6 +85,9 @@ void printRegions(const char* title, const ButtonRegionMap& map)
 
 void printDesign(const MenuDesign& design)
 {
+    print(std::string("standard: ") + standardName(design.frame.standard) + ", " +
+          std::to_string(design.frame.width) + " × " + std::to_string(design.frame.height) +
+          "\naspect: " + aspectName(design.frame.aspect) + "\n");
     print("subpicture colours (" + std::to_string(design.subpictureColorCount) + "):");
     for (int i = 0; i < design.subpictureColorCount && i < 4; ++i) {
         print(" " + rgbText(design.subpictureColors[i]));

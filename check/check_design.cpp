@@ -23,6 +23,8 @@ constexpr std::uint32_t kGeneratorFill = 0x0000FFFF;   // alpha 0, cyan
 // each pixel the image covered. What needs the finished record is kept for later.
 class CheckingObserver final : public AnalysisObserver {
 public:
+    void frameKnown(const DesignFrame& designFrame) override { frame = designFrame; }
+
     void beforeDraw(std::uint32_t, PixelMap* pm) override
     {
         for (int y = 0; y < pm->height(); ++y) {
@@ -37,7 +39,10 @@ public:
     {
         switch (image) {
         case kSubpictureImage:
-            gatherSubpictureStats(pixels, subpicture);
+            gatherSubpictureStats(pixels, subpicture, frame);
+            if (frame.aspect == DisplayAspect::Wide16x9) {
+                gatherThinLines(pixels, frame, thinLines);
+            }
             break;
         case kColorChartImage:
             checkChartSwatches(pixels, chartFindings);
@@ -47,7 +52,7 @@ public:
         case kThumbnailAreaImage:
         case kTextAreaImage: {
             KeyImage& key = keyImage(image);
-            gatherKeyColorStats(pixels, key.stats);
+            gatherKeyColorStats(pixels, key.stats, frame);
             key.beneath = lastDrawn;
             break;
         }
@@ -66,7 +71,9 @@ public:
         return keys[image == kButtonAreaImage ? 0 : image == kThumbnailAreaImage ? 1 : 2];
     }
 
+    DesignFrame frame;
     SubpictureStats subpicture;
+    ThinLineStats thinLines;
     std::vector<Finding> chartFindings;
     std::array<KeyImage, 3> keys;
     std::uint32_t lastDrawn = 0;
@@ -117,10 +124,11 @@ bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
     checkOverlaps(analysed, out);
     checkSafeAreas(analysed, out);
     checkInterlaceRows(analysed, out);
+    checkLetterboxLines(seen.thinLines, analysed, out);
 
     // The masks as the generator draws them: over cyan.
     Rect16 frame;
-    makeRect(frame, 0, 0, kDesignWidth, kDesignHeight);
+    makeRect(frame, 0, 0, analysed.frame.width, analysed.frame.height);
     Offscreen masks(frame, 32);
     if (!masks.isValid()) {
         setReason(reason, "there is no memory for the work buffer");

@@ -12,11 +12,11 @@ namespace kestrel::check_detail {
 
 inline constexpr int kBytesPerPixel = 4;
 
-// True when the map holds the checked 720 x 480 pixels at 32 bits per pixel.
-inline bool readable(PixelMap* pm)
+// True when the map holds the checked pixels of the frame at 32 bits per pixel.
+inline bool readable(PixelMap* pm, const DesignFrame& frame = DesignFrame{})
 {
-    return pm != nullptr && pm->pixelSize == 32 && pm->width() >= kDesignWidth &&
-           pm->height() >= kDesignHeight && pm->rowBytes >= kDesignWidth * kBytesPerPixel &&
+    return pm != nullptr && pm->pixelSize == 32 && pm->width() >= frame.width &&
+           pm->height() >= frame.height && pm->rowBytes >= frame.width * kBytesPerPixel &&
            pixelBaseAddress(pm) != nullptr;
 }
 

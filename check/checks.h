@@ -1,8 +1,8 @@
 #pragma once
 // The single checks of a design. Each appends its findings to `out`.
 //
-// Checks over pixels read a 32-bit, 720 x 480 buffer (at least; its top-left 720 x 480 pixels
-// are read) in which one image has just been drawn: the colour of each pixel is what analysis
+// Checks over pixels read a 32-bit buffer of the design's frame (at least; its top-left
+// frame-sized pixels are read; a check not told the frame reads the NTSC one) in which one image has just been drawn: the colour of each pixel is what analysis
 // reads there, and its alpha byte says how much the image covered it (255: fully, 0: not at
 // all, so the colour is whatever the buffer held before). The driver (check_design.h) clears
 // the alpha bytes before each image is drawn to get that.
@@ -43,7 +43,8 @@ struct KeyColorStats {
 };
 
 // One walk over the buffer.
-void gatherKeyColorStats(PixelMap* pixels, KeyColorStats& stats);
+void gatherKeyColorStats(PixelMap* pixels, KeyColorStats& stats,
+                         const DesignFrame& frame = DesignFrame{});
 
 // `regions` is what analysis found in the same image; `image` is 4, 7 or 9.
 void checkNearMisses(std::uint32_t image, const KeyColorStats& stats, std::vector<Finding>& out);
@@ -84,7 +85,8 @@ struct SubpictureStats {
     std::uint32_t transparent = 0;      // pixels the image did not cover fully
     Rect16 transparentBox{-1, -1, -1, -1};
 };
-void gatherSubpictureStats(PixelMap* pixels, SubpictureStats& stats);
+void gatherSubpictureStats(PixelMap* pixels, SubpictureStats& stats,
+                           const DesignFrame& frame = DesignFrame{});
 
 // A colour that is not a slot colour but lies on the line between two of them, within this
 // many levels in every channel, counts as an antialiased blend.
@@ -97,6 +99,18 @@ void checkSubpictureColors(const SubpictureStats& stats, const MenuDesign& desig
 void checkSubpictureAntialiasing(const SubpictureStats& stats, const MenuDesign& design,
                                  std::vector<Finding>& out);
 void checkSubpictureTransparency(const SubpictureStats& stats, std::vector<Finding>& out);
+
+// ---- letterbox view of a 16:9 design (image 3) -----------------------------------------------
+
+// Runs of subpicture pixels that are a single row high: a pixel whose colour is not the
+// subpicture's first colour (its background) and differs from the pixels above and below.
+struct ThinLineStats {
+    std::vector<Rect16> runs;   // inclusive; top == bottom
+};
+void gatherThinLines(PixelMap* pixels, const DesignFrame& frame, ThinLineStats& stats);
+// For a 16:9 design: one finding per button area holding such runs (and one for the runs
+// outside every button area), as the letterbox view keeps three rows in four.
+void checkLetterboxLines(const ThinLineStats& stats, const MenuDesign& design, std::vector<Finding>& out);
 
 // ---- colour chart (image 10) -----------------------------------------------------------------
 

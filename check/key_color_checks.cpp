@@ -52,10 +52,10 @@ std::string levelsText(int levels)
 
 }  // namespace
 
-void gatherKeyColorStats(PixelMap* pixels, KeyColorStats& stats)
+void gatherKeyColorStats(PixelMap* pixels, KeyColorStats& stats, const DesignFrame& frame)
 {
     stats = KeyColorStats{};
-    if (!readable(pixels)) {
+    if (!readable(pixels, frame)) {
         return;
     }
     // What a colour is, remembered for runs of one colour.
@@ -63,9 +63,9 @@ void gatherKeyColorStats(PixelMap* pixels, KeyColorStats& stats)
     std::uint32_t lastColor = 0x000000;
     Kind lastKind = Kind::None;
     ButtonId lastButton = kNoButton;
-    for (int y = 0; y < kDesignHeight; ++y) {
+    for (int y = 0; y < frame.height; ++y) {
         const std::uint8_t* p = pixelAt(pixels, 0, y);
-        for (int x = 0; x < kDesignWidth; ++x, p += kBytesPerPixel) {
+        for (int x = 0; x < frame.width; ++x, p += kBytesPerPixel) {
             const std::uint32_t color = pixelColor(p);
             if (color != lastColor) {
                 lastColor = color;

@@ -11,10 +11,16 @@ using namespace check_detail;
 
 namespace {
 
-// Safe areas of the 720 x 480 frame, inclusive: what a television shows for certain (action)
-// and where text stays clear of the rounded corners (title).
-constexpr Rect16 kActionSafe{24, 36, 455, 683};
-constexpr Rect16 kTitleSafe{48, 72, 431, 647};
+// Safe areas of a frame, inclusive: what a television shows for certain (action, the inner
+// 90 % of each dimension) and where text stays clear of the rounded corners (title, the inner
+// 80 %). Margins are rounded to the nearest pixel: 24, 36 and 48, 72 for 720 x 480.
+Rect16 safeArea(const DesignFrame& frame, int percent)
+{
+    const int marginX = (frame.width * (100 - percent) / 2 + 50) / 100;
+    const int marginY = (frame.height * (100 - percent) / 2 + 50) / 100;
+    return Rect16{std::int16_t(marginY), std::int16_t(marginX), std::int16_t(frame.height - marginY - 1),
+                  std::int16_t(frame.width - marginX - 1)};
+}
 
 bool inside(const Rect16& r, const Rect16& safe)
 {
@@ -34,20 +40,23 @@ Rect16 unionOf(const Rect16& a, const Rect16& b)
                   std::max(a.right, b.right)};
 }
 
-void checkOneSafeArea(std::uint32_t image, ButtonId id, const Rect16& r, std::vector<Finding>& out)
+void checkOneSafeArea(std::uint32_t image, ButtonId id, const Rect16& r, const DesignFrame& frame,
+                      std::vector<Finding>& out)
 {
+    const Rect16 actionSafe = safeArea(frame, 90);
+    const Rect16 titleSafe = safeArea(frame, 80);
     const std::string name = areaName(image, id);
-    if (!inside(r, kActionSafe)) {
+    if (!inside(r, actionSafe)) {
         out.push_back(makeFinding(
             FindingKind::OutsideActionSafe, Severity::Error, image,
             name + " reaches outside the action-safe area (" +
-                boundsText(kActionSafe) + "): televisions will cut it off. Move it inside.",
+                boundsText(actionSafe) + "): televisions will cut it off. Move it inside.",
             id, r));
-    } else if (!inside(r, kTitleSafe)) {
+    } else if (!inside(r, titleSafe)) {
         out.push_back(makeFinding(
             FindingKind::OutsideTitleSafe, Severity::Warning, image,
             name + " reaches outside the title-safe area (" +
-                boundsText(kTitleSafe) + "): some televisions will cut it off or bend it. Move it "
+                boundsText(titleSafe) + "): some televisions will cut it off or bend it. Move it "
                                        "inside.",
             id, r));
     }
@@ -130,14 +139,14 @@ void checkSafeAreas(const MenuDesign& design, std::vector<Finding>& out)
 {
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         if (!rectIsEmpty(design.buttonRegions.rects[id])) {
-            checkOneSafeArea(kButtonAreaImage, id, design.buttonRegions.rects[id], out);
+            checkOneSafeArea(kButtonAreaImage, id, design.buttonRegions.rects[id], design.frame, out);
         }
     }
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         // Text areas of missing buttons are not used (checkAreasWithoutButton says so).
         const bool used = id == kButtonMain || !rectIsEmpty(design.buttonRegions.rects[id]);
         if (used && !rectIsEmpty(design.actionRegions.rects[id])) {
-            checkOneSafeArea(kTextAreaImage, id, design.actionRegions.rects[id], out);
+            checkOneSafeArea(kTextAreaImage, id, design.actionRegions.rects[id], design.frame, out);
         }
     }
 }

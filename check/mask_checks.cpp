@@ -27,7 +27,7 @@ std::string plural(std::uint32_t n, const char* what)
 
 void checkButtonMasks(PixelMap* pixels, const MenuDesign& design, std::vector<Finding>& out)
 {
-    if (!readable(pixels)) {
+    if (!readable(pixels, design.frame)) {
         return;
     }
     for (ButtonId id = 0; id < kButtonCount; ++id) {
@@ -38,8 +38,8 @@ void checkButtonMasks(PixelMap* pixels, const MenuDesign& design, std::vector<Fi
         // The mask file is the crop of columns left .. right-1 and rows top .. bottom-1.
         const int left = std::max<int>(area.left, 0);
         const int top = std::max<int>(area.top, 0);
-        const int right = std::min<int>(area.right, kDesignWidth);
-        const int bottom = std::min<int>(area.bottom, kDesignHeight);
+        const int right = std::min<int>(area.right, design.frame.width);
+        const int bottom = std::min<int>(area.bottom, design.frame.height);
         MaskCounts counts;
         for (int y = top; y < bottom; ++y) {
             const std::uint8_t* p = pixelAt(pixels, left, y);

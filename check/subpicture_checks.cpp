@@ -68,18 +68,18 @@ std::string pixelsText(std::uint32_t n)
 
 }  // namespace
 
-void gatherSubpictureStats(PixelMap* pixels, SubpictureStats& stats)
+void gatherSubpictureStats(PixelMap* pixels, SubpictureStats& stats, const DesignFrame& frame)
 {
     stats = SubpictureStats{};
-    if (!readable(pixels)) {
+    if (!readable(pixels, frame)) {
         return;
     }
     std::unordered_map<std::uint32_t, std::size_t> where;
     std::uint32_t lastColor = 0;
     std::size_t last = std::size_t(-1);
-    for (int y = 0; y < kDesignHeight; ++y) {
+    for (int y = 0; y < frame.height; ++y) {
         const std::uint8_t* p = pixelAt(pixels, 0, y);
-        for (int x = 0; x < kDesignWidth; ++x, p += kBytesPerPixel) {
+        for (int x = 0; x < frame.width; ++x, p += kBytesPerPixel) {
             if (p[0] != 255) {
                 ++stats.transparent;
                 extendBox(stats.transparentBox, x, y);

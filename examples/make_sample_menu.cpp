@@ -1,12 +1,18 @@
 // Makes the example menu designs: one 720 x 480 page with four numbered buttons, Previous,
 // Next and Main, their thumbnails, text areas and a colour chart.
 //
-//   make_sample_menu [--mistakes] OUTPUT.psd [PNG_FOLDER]
+//   make_sample_menu [--mistakes | [--pal] [--wide]] OUTPUT.psd [PNG_FOLDER]
 //
 // Without an option it makes examples/sample-menu.psd, on which `kestrel check` finds nothing:
 // every area lies inside the title-safe area on whole line pairs, the masks are black and
 // white. With --mistakes it makes examples/menu-with-mistakes.psd, the same page with one
 // example of every mistake `kestrel check` finds (see mistakes() below).
+//
+// --pal makes the page 720 x 576, everything but the colour chart 48 rows lower so that it
+// stays inside PAL's title-safe area (rows 58-517); --wide makes it a 16:9 design: the document
+// stores the pixel aspect ratio of anamorphic pixels, and the subpicture's outlines are two
+// rows high, so that they survive the letterbox view. With --pal --wide it makes
+// examples/sample-menu-pal-wide.psd.
 //
 // With PNG_FOLDER, every layer and the merged picture are also saved there as PNG pictures.
 //
@@ -36,7 +42,16 @@ using kestrel::testing::PsdDocument;
 using kestrel::testing::PsdLayer;
 
 constexpr int kWidth = 720;
-constexpr int kHeight = 480;
+int g_height = 480;   // 576 with --pal
+
+// --pal and --wide (both off for the NTSC examples).
+bool g_pal = false;
+bool g_wide = false;
+
+// How far --pal moves the page down: an even number, so rows keep their parity.
+int pageShift() { return g_pal ? 48 : 0; }
+
+QRect shifted(const QRect& r) { return r.isEmpty() ? r : r.translated(0, pageShift()); }
 
 struct Button {
     ButtonId id;
@@ -74,18 +89,30 @@ const std::vector<Button>& buttons()
         {kestrel::kButtonNext, QRect(560, 384, 110, 40), QStringLiteral("Next"), QRect(), QRect()},
         {kestrel::kButtonMain, QRect(250, 68, 220, 44), QStringLiteral("Main menu"), QRect(), QRect()},
     };
+    if (g_pal) {
+        static const std::vector<Button> lower = [] {
+            std::vector<Button> moved = clean;
+            for (Button& b : moved) {
+                b.area = shifted(b.area);
+                b.thumbnail = shifted(b.thumbnail);
+                b.text = shifted(b.text);
+            }
+            return moved;
+        }();
+        return lower;
+    }
     return g_mistakes ? mistaken : clean;
 }
 
 // The main text area, in the colour of M: between Previous and Next (with --mistakes reaching
 // below the action-safe area).
-QRect mainTextArea() { return g_mistakes ? QRect(210, 440, 300, 18) : QRect(210, 392, 300, 18); }
+QRect mainTextArea() { return g_mistakes ? QRect(210, 440, 300, 18) : shifted(QRect(210, 392, 300, 18)); }
 
 QColor keyColor(ButtonId id) { return QColor::fromRgb(kestrel::kKeyColorTable[id]); }
 
 QImage canvas(const QColor& fill)
 {
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    QImage image(kWidth, g_height, QImage::Format_ARGB32);
     image.fill(fill);
     return image;
 }
@@ -102,11 +129,11 @@ PsdLayer toLayer(const char* name, const QImage& image)
 {
     PsdLayer layer;
     layer.name = name;
-    layer.bottom = kHeight;
+    layer.bottom = g_height;
     layer.right = kWidth;
-    layer.argb.resize(std::size_t(kWidth) * kHeight);
+    layer.argb.resize(std::size_t(kWidth) * g_height);
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < g_height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         std::copy(row, row + kWidth, layer.argb.begin() + std::ptrdiff_t(y) * kWidth);
     }
@@ -118,11 +145,12 @@ QImage background()
     QImage image = canvas(Qt::black);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, kHeight);
+    QLinearGradient sky(0, 0, 0, g_height);
     sky.setColorAt(0.0, QColor(18, 32, 74));
     sky.setColorAt(0.6, QColor(64, 36, 96));
     sky.setColorAt(1.0, QColor(150, 70, 60));
     p.fillRect(image.rect(), sky);
+    p.translate(0, pageShift());
     // Hills and a sun.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 200, 120));
@@ -131,8 +159,8 @@ QImage background()
     hills.moveTo(0, 400);
     hills.cubicTo(180, 330, 300, 430, 460, 380);
     hills.cubicTo(560, 350, 640, 390, 720, 360);
-    hills.lineTo(720, 480);
-    hills.lineTo(0, 480);
+    hills.lineTo(720, g_height);
+    hills.lineTo(0, g_height);
     hills.closeSubpath();
     p.fillPath(hills, QColor(24, 40, 36));
     // Panels behind the buttons and thumbnails.
@@ -160,7 +188,11 @@ QImage background()
     }
     p.setPen(QColor(240, 230, 210));
     p.setFont(captionFont(15, false));
-    p.drawText(QRect(340, 334, 316, 24), Qt::AlignCenter, QStringLiteral("An example menu page for Kestrel"));
+    p.drawText(QRect(340, 334, 316, 24), Qt::AlignCenter,
+               g_pal || g_wide ? QStringLiteral("An example %1 %2 menu page for Kestrel")
+                                     .arg(g_pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"),
+                                          g_wide ? QStringLiteral("16:9") : QStringLiteral("4:3"))
+                               : QStringLiteral("An example menu page for Kestrel"));
     return image;
 }
 
@@ -176,6 +208,16 @@ QImage subpicture()
             continue;   // button 3 has no area (its key colour is off by one level)
         }
         p.fillRect(b.area.adjusted(4, b.area.height() - 6, -4, -3), b.id < 34 ? Qt::red : Qt::blue);
+        if (g_wide) {
+            // Outlines two rows high at the top and bottom: a single row vanishes from the
+            // letterbox view in one place out of four.
+            const QRect a = b.area;
+            p.fillRect(QRect(a.left(), a.top(), a.width(), 2), Qt::black);
+            p.fillRect(QRect(a.left(), a.bottom() - 1, a.width(), 2), Qt::black);
+            p.fillRect(QRect(a.left(), a.top(), 1, a.height()), Qt::black);
+            p.fillRect(QRect(a.right(), a.top(), 1, a.height()), Qt::black);
+            continue;
+        }
         p.setPen(Qt::black);
         p.setBrush(Qt::NoBrush);
         p.drawRect(b.area.adjusted(0, 0, -1, -1));
@@ -331,7 +373,7 @@ QImage colorChart()
 QImage composite(const QImage& back, const QImage& art, const QImage& masks)
 {
     QImage out = back.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < g_height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const auto* artRow = reinterpret_cast<const QRgb*>(art.constScanLine(y));
         const auto* maskRow = reinterpret_cast<const QRgb*>(masks.constScanLine(y));
@@ -349,13 +391,25 @@ QImage composite(const QImage& back, const QImage& art, const QImage& masks)
 int main(int argc, char** argv)
 {
     std::vector<char*> args(argv, argv + argc);
-    if (args.size() > 1 && std::string(args[1]) == "--mistakes") {
-        g_mistakes = true;
+    while (args.size() > 1 && std::string(args[1]).starts_with("--")) {
+        const std::string option = args[1];
+        if (option == "--mistakes") {
+            g_mistakes = true;
+        } else if (option == "--pal") {
+            g_pal = true;
+        } else if (option == "--wide") {
+            g_wide = true;
+        } else {
+            break;
+        }
         args.erase(args.begin() + 1);
     }
-    if (args.size() != 2 && args.size() != 3) {
-        std::fputs("usage: make_sample_menu [--mistakes] OUTPUT.psd [PNG_FOLDER]\n", stderr);
+    if ((args.size() != 2 && args.size() != 3) || (g_mistakes && (g_pal || g_wide))) {
+        std::fputs("usage: make_sample_menu [--mistakes | [--pal] [--wide]] OUTPUT.psd [PNG_FOLDER]\n", stderr);
         return 64;
+    }
+    if (g_pal) {
+        g_height = 576;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -368,8 +422,13 @@ int main(int argc, char** argv)
 
     PsdDocument doc;
     doc.width = kWidth;
-    doc.height = kHeight;
+    doc.height = g_height;
     doc.compression = kestrel::testing::PsdCompression::Rle;
+    if (g_pal || g_wide) {
+        // The pixel aspect ratios image editors give these frames.
+        const double ratio = g_wide ? (g_pal ? 1.4587 : 1.2121) : 1.0940;
+        doc.resources.push_back(kestrel::testing::pixelAspectRatioResource(ratio));
+    }
     const std::vector<std::pair<const char*, QImage>> images = {
         {"Composite", composite(back, art, masks)},
         {"Background", back},

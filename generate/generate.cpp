@@ -64,8 +64,9 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
     std::string reason;
 
     ImageImporter importer(designFile);
+    // Every picture has the design's frame: 720 x 480 for NTSC, 720 x 576 for PAL.
     Rect16 frame;
-    makeRect(frame, 0, 0, kDesignWidth, kDesignHeight);
+    makeRect(frame, 0, 0, design.frame.width, design.frame.height);
     Offscreen layer(frame, 32);
 
     // The group list: one line naming the one group file.

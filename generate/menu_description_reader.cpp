@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -36,18 +38,7 @@ std::string hexByte(unsigned char c)
     return out;
 }
 
-bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
-std::string nameOf(ButtonId id)
-{
-    if (id == kButtonNext) {
-        return "n";
-    }
-    if (id == kButtonPrev) {
-        return "p";
-    }
-    return std::to_string(int(id) + 1);
-}
+std::string nameOf(ButtonId id) { return buttonNames(id).textName; }
 
 // Where each line of one button's section was seen (0: not seen).
 struct SectionLines {
@@ -231,7 +222,7 @@ private:
             }
         }
         out = Rect16{std::int16_t(v[2]), std::int16_t(v[0]), std::int16_t(v[3]), std::int16_t(v[1])};
-        if (!hasArea(out)) {
+        if (!rectHasArea(out)) {
             return fail(line.number, "the rectangle " + std::string(line.fields[index]) + " " +
                                          std::string(line.fields[index + 1]) + " " +
                                          std::string(line.fields[index + 2]) + " " +
@@ -422,8 +413,7 @@ private:
                 !rect(line, 2, sections_[id].bgplusRect)) {
                 return false;
             }
-            std::string stem = id == kButtonNext ? "next" : id == kButtonPrev ? "prev"
-                                                                              : "btn" + nameOf(id);
+            const std::string stem = buttonNames(id).fileStem;
             return fileName(line, 6, stem + "plusBG.bmp", "the button's artwork") &&
                    fileName(line, 7, stem + "plusMASK.bmp", "the button's mask");
         }
@@ -433,8 +423,7 @@ private:
                 !rect(line, 2, design_.thumbnailRegions.rects[id])) {
                 return false;
             }
-            std::string stem = id == kButtonNext ? "next" : id == kButtonPrev ? "prev"
-                                                                              : "btn" + nameOf(id);
+            const std::string stem = buttonNames(id).fileStem;
             return fileName(line, 6, stem + "thumMASK.bmp", "the thumbnail's mask");
         }
         if (key == "updownlr") {
@@ -544,26 +533,12 @@ std::string MenuDescriptionError::text() const
 
 ButtonId buttonIdOfTextName(std::string_view name)
 {
-    if (name == "n") {
-        return kButtonNext;
-    }
-    if (name == "p") {
-        return kButtonPrev;
-    }
-    if (name.empty() || name.size() > 2 || name[0] < '1' || name[0] > '9') {
-        return kNoButton;
-    }
-    int value = 0;
-    for (const char c : name) {
-        if (c < '0' || c > '9') {
-            return kNoButton;
+    for (const ButtonNames& button : kButtons) {
+        if (name == button.textName) {
+            return button.id;
         }
-        value = value * 10 + (c - '0');
     }
-    if (value >= 1 && value <= 34) {
-        return ButtonId(value - 1);
-    }
-    return value == 37 ? kButtonMain : kNoButton;
+    return kNoButton;
 }
 
 bool readMenuDescription(std::string_view text, MenuDesign& design, MenuDescriptionError* error)
@@ -608,7 +583,38 @@ bool readMenuDescriptionFile(const std::filesystem::path& path, MenuDesign& desi
     if (in.bad()) {
         return failWith("the file cannot be read");
     }
-    return readMenuDescription(text, design, error);
+    MenuDesign read = design;
+    if (!readMenuDescription(text, read, error)) {
+        return false;
+    }
+    // The pictures beside the description say the standard; GP1.txt itself does not.
+    const std::optional<VideoStandard> standard = standardOfBackground(path.parent_path() / "DSC_BG.bmp");
+    read.frame = designFrameOf(standard.value_or(VideoStandard::Ntsc));
+    design = read;
+    return true;
+}
+
+std::optional<VideoStandard> standardOfBackground(const std::filesystem::path& picture)
+{
+    // The file header (14 bytes) and the first fields of the info header: its size (4), then
+    // the width and the height as little-endian 32-bit numbers (a negative height is a picture
+    // stored top-down).
+    std::ifstream in(picture, std::ios::binary);
+    std::array<unsigned char, 26> head{};
+    if (!in || !in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size())) ||
+        head[0] != 'B' || head[1] != 'M') {
+        return std::nullopt;
+    }
+    const auto le32 = [&head](std::size_t at) {
+        return std::int32_t(std::uint32_t(head[at]) | std::uint32_t(head[at + 1]) << 8 |
+                            std::uint32_t(head[at + 2]) << 16 | std::uint32_t(head[at + 3]) << 24);
+    };
+    const std::int32_t width = le32(18);
+    const std::int32_t height = le32(22);
+    if (height == std::numeric_limits<std::int32_t>::min()) {
+        return std::nullopt;
+    }
+    return standardOfSize(width, height < 0 ? -height : height);
 }
 
 }  // namespace kestrel

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,15 @@ bool readMenuDescription(std::string_view text, MenuDesign& design,
                          MenuDescriptionError* error = nullptr);
 
 // Reads the file and parses it. A file that cannot be opened, or is larger than
-// kMaxMenuDescriptionBytes, is an error of line 0.
+// kMaxMenuDescriptionBytes, is an error of line 0. The design's frame is the one of the
+// background picture beside the file (DSC_BG.bmp): PAL when it is 720 x 576, else NTSC, 4:3
+// (the assets do not say the aspect).
 bool readMenuDescriptionFile(const std::filesystem::path& path, MenuDesign& design,
                              MenuDescriptionError* error = nullptr);
+
+// The standard whose frame a BMP picture has (720 x 480 NTSC, 720 x 576 PAL); none when the
+// file is not a readable BMP or has another size. Reads only the headers.
+std::optional<VideoStandard> standardOfBackground(const std::filesystem::path& picture);
 
 // The ButtonId of a button's text name: "1" .. "34", "n", "p", and "37" for the main button
 // (the name the writer gives it in navigation links). kNoButton for anything else.

@@ -23,6 +23,8 @@ public:
     virtual bool draw();
     virtual bool setDestination(GraphicsPort* port);
     virtual bool naturalBounds(Rect16& out);
+    // The pixel aspect ratio the file stores; false when it stores none.
+    bool pixelAspectRatio(double& out);
     virtual std::uint32_t imageCount();
     virtual bool selectImage(std::uint32_t index);
     bool imageInfo(std::uint32_t index, ImageInfo& out);

@@ -60,6 +60,12 @@ bool ImageImporter::naturalBounds(Rect16& out)
     return i && i->naturalBounds(out);
 }
 
+bool ImageImporter::pixelAspectRatio(double& out)
+{
+    ImporterInstance* i = importer();
+    return i && i->pixelAspectRatio(out);
+}
+
 std::uint32_t ImageImporter::imageCount()
 {
     ImporterInstance* i = importer();

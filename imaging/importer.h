@@ -35,6 +35,12 @@ public:
     virtual bool selectImage(std::uint32_t index) = 0;   // 1-based
     virtual bool draw() = 0;
     virtual bool naturalBounds(Rect16& out) = 0;         // the canvas
+    // The width over the height of one pixel, where the file says it; false when it does not.
+    virtual bool pixelAspectRatio(double& out)
+    {
+        (void)out;
+        return false;
+    }
     virtual std::uint32_t imageCount() = 0;
     virtual bool imageInfo(std::uint32_t index, ImageInfo& out) = 0;
     // Why the last call failed ("layer 3 'Buttons': RLE data overruns row 17"), or "".

@@ -174,6 +174,15 @@ public:
         return ok(true, "");
     }
 
+    bool pixelAspectRatio(double& out) override
+    {
+        const std::optional<double> ratio = doc_->pixelAspectRatio();
+        if (ratio) {
+            out = *ratio;
+        }
+        return ratio.has_value();
+    }
+
     std::uint32_t imageCount() override { return doc_->imageCount(); }
 
     bool imageInfo(std::uint32_t index, ImageInfo& out) override

@@ -1,5 +1,5 @@
 // The main job inside one process, without the start of the program: analysis and generation
-// of the example design and of the full design (all 13 buttons and 12 thumbnails) in each
+// of the example design (NTSC and PAL) and of the full design (all 13 buttons and 12 thumbnails) in each
 // channel compression. run.sh measures whole processes.
 
 #include <benchmark/benchmark.h>
@@ -29,7 +29,11 @@ struct Design {
 std::vector<Design> designs(const fs::path& dir)
 {
     const char* root = std::getenv("KESTREL_SOURCE_DIR");
-    std::vector<Design> list = {{"example", fs::path(root ? root : ".") / "examples" / "sample-menu.psd"}};
+    const fs::path examples = fs::path(root ? root : ".") / "examples";
+    // The same page at 720 x 480 and at 720 x 576 (PAL, 16:9): the PAL one has 20 % more
+    // pixels and should cost no more than that in proportion.
+    std::vector<Design> list = {{"example", examples / "sample-menu.psd"},
+                                {"example-pal-wide", examples / "sample-menu-pal-wide.psd"}};
     using kestrel::testing::PsdCompression;
     const struct {
         const char* name;

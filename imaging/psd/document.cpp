@@ -52,7 +52,7 @@ void Document::read()
     ByteReader in(*source_, 0, source_->size(), "the document");
     header_ = readHeader(in, limits_);
     colors_ = readColorModeData(in, header_);
-    skipImageResources(in);
+    resources_ = readImageResources(in);
     layers_ = readLayerAndMaskInfo(in, header_, limits_);
     merged_ = locateMergedImage(in, header_, limits_);
     for (std::size_t i = 0; i < layers_.records.size(); ++i)

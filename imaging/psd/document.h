@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "imaging/psd/error.h"
 #include "imaging/psd/grow_buffer.h"
 #include "imaging/psd/header.h"
+#include "imaging/psd/image_resources.h"
 #include "imaging/psd/layer_records.h"
 #include "imaging/psd/merged_image.h"
 #include "imaging/psd/source.h"
@@ -61,6 +63,8 @@ public:
                                                 std::string& error, const Limits& limits = {});
 
     const Header& header() const { return header_; }
+    // The pixel aspect ratio the document stores; none when it stores none (or a damaged one).
+    std::optional<double> pixelAspectRatio() const { return resources_.pixelAspectRatio; }
     const std::vector<LayerRecord>& records() const { return layers_.records; }
     // 1 + the layer records that are not group markers.
     std::uint32_t imageCount() const { return 1 + std::uint32_t(imageRecords_.size()); }
@@ -92,6 +96,7 @@ private:
     Limits limits_;
     Header header_;
     ColorModeData colors_;
+    ImageResources resources_;
     LayerInfo layers_;
     MergedImage merged_;
     std::vector<std::size_t> imageRecords_;

@@ -2,12 +2,16 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/analyze.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/same_record.h"
 
 namespace kestrel {
 namespace {
@@ -16,26 +20,6 @@ using testing::ChartValues;
 using testing::KeyArea;
 using testing::MenuFixture;
 using testing::menuFixture;
-
-void expectSameRecord(const MenuDesign& a, const MenuDesign& b)
-{
-    EXPECT_EQ(a.subpictureColorCount, b.subpictureColorCount);
-    EXPECT_EQ(a.subpictureColors, b.subpictureColors);
-    EXPECT_EQ(a.stateColors, b.stateColors);
-    EXPECT_EQ(a.stateContrast, b.stateContrast);
-    for (auto maps : {&MenuDesign::buttonRegions, &MenuDesign::thumbnailRegions, &MenuDesign::actionRegions}) {
-        EXPECT_EQ((a.*maps).rects, (b.*maps).rects);
-        EXPECT_EQ((a.*maps).labels, (b.*maps).labels);
-    }
-    EXPECT_EQ(a.navLinks, b.navLinks);
-    EXPECT_EQ(a.autoAction, b.autoAction);
-    EXPECT_EQ(a.buttonFontSize, b.buttonFontSize);
-    EXPECT_EQ(a.buttonTextColor, b.buttonTextColor);
-    EXPECT_EQ(a.buttonTextAlign, b.buttonTextAlign);
-    EXPECT_EQ(a.mainFontSize, b.mainFontSize);
-    EXPECT_EQ(a.mainTextColor, b.mainTextColor);
-    EXPECT_EQ(a.mainTextAlign, b.mainTextAlign);
-}
 
 // A record full of values analysis never writes, to see that a refusal leaves it alone.
 MenuDesign scribbled()
@@ -138,7 +122,7 @@ TEST_F(AnalyzeDesign, TheCompositeAndExtraLayersPlayNoPart)
     ASSERT_TRUE(analyzeDesign(write(fixture, "b.psd"), other));
     other.stateColors = plain.stateColors;
     other.stateContrast = plain.stateContrast;
-    expectSameRecord(plain, other);
+    EXPECT_TRUE(testing::sameRecord(plain, other));
 }
 
 TEST_F(AnalyzeDesign, KeyLayersThatDoNotCoverTheCanvasKeepWhatWasDrawnBefore)
@@ -162,8 +146,9 @@ TEST_F(AnalyzeDesign, RefusalsSayWhyAndLeaveTheRecordAlone)
         const char* reason;
     };
     const Case cases[] = {
-        {"640 x 480", 640, 480, 0, "the picture is 640 × 480 pixels; a menu design must be 720 × 480"},
-        {"720 x 576", 720, 576, 0, "the picture is 720 × 576 pixels; a menu design must be 720 × 480"},
+        {"640 x 480", 640, 480, 0, "the picture is 640 × 480 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)"},
+        {"576 x 720", 576, 720, 0, "the picture is 576 × 720 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)"},
+        {"720 x 577", 720, 577, 0, "the picture is 720 × 577 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)"},
         {"8 images", 720, 480, 1,
          "the file holds 8 images (the composite and 7 layers); a menu design needs at least 9"},
         {"2 images", 720, 480, 7,
@@ -179,7 +164,7 @@ TEST_F(AnalyzeDesign, RefusalsSayWhyAndLeaveTheRecordAlone)
         std::string reason;
         EXPECT_FALSE(analyzeDesign(FileSpec{path}, design, &reason));
         EXPECT_EQ(reason, c.reason);
-        expectSameRecord(design, scribbled());
+        EXPECT_TRUE(testing::sameRecord(design, scribbled()));
     }
 }
 
@@ -194,11 +179,92 @@ TEST_F(AnalyzeDesign, UnreadableFilesGiveTheReadersReason)
         std::string reason;
         EXPECT_FALSE(analyzeDesign(FileSpec{path}, design, &reason));
         EXPECT_FALSE(reason.empty());
-        expectSameRecord(design, scribbled());
+        EXPECT_TRUE(testing::sameRecord(design, scribbled()));
     }
     // Without a reason pointer, refusal is quiet.
     MenuDesign design;
     EXPECT_FALSE(analyzeDesign(FileSpec{base / "missing.psd"}, design));
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+std::vector<std::uint8_t> bytesOf(std::initializer_list<unsigned> values)
+{
+    std::vector<std::uint8_t> out;
+    for (unsigned v : values) {
+        out.push_back(std::uint8_t(v));
+    }
+    return out;
+}
+
+TEST_F(AnalyzeDesign, FrameFollowsTheSizeAndThePixelAspectRatio)
+{
+    using testing::PsdImageResource;
+    using testing::pixelAspectRatioResource;
+    const PsdImageResource shortRatio{1064, bytesOf({0, 0, 0, 1, 0x3F, 0xF3, 0x60, 0x00})};
+    const PsdImageResource otherResource{1005, bytesOf({1, 2, 3})};   // odd length, padded
+    struct Case {
+        const char* what;
+        int height;
+        std::vector<PsdImageResource> resources;
+        std::optional<std::vector<std::uint8_t>> raw;
+        VideoStandard standard;
+        DisplayAspect aspect;
+    };
+    const Case cases[] = {
+        {"NTSC without a ratio", 480, {}, {}, VideoStandard::Ntsc, DisplayAspect::Standard4x3},
+        {"NTSC 4:3 pixels", 480, {pixelAspectRatioResource(0.9091)}, {}, VideoStandard::Ntsc, DisplayAspect::Standard4x3},
+        {"NTSC 16:9 pixels", 480, {pixelAspectRatioResource(1.2121)}, {}, VideoStandard::Ntsc, DisplayAspect::Wide16x9},
+        {"NTSC square pixels", 480, {pixelAspectRatioResource(1.0)}, {}, VideoStandard::Ntsc, DisplayAspect::Standard4x3},
+        {"PAL without a ratio", 576, {}, {}, VideoStandard::Pal, DisplayAspect::Standard4x3},
+        {"PAL 4:3 pixels", 576, {pixelAspectRatioResource(1.0940)}, {}, VideoStandard::Pal, DisplayAspect::Standard4x3},
+        {"PAL 16:9 pixels", 576, {pixelAspectRatioResource(1.4587)}, {}, VideoStandard::Pal, DisplayAspect::Wide16x9},
+        {"PAL 16:9 after another resource", 576, {otherResource, pixelAspectRatioResource(1.4587)}, {},
+         VideoStandard::Pal, DisplayAspect::Wide16x9},
+        {"a ratio cut short", 576, {shortRatio}, {}, VideoStandard::Pal, DisplayAspect::Standard4x3},
+        {"a ratio that is not a number", 480, {pixelAspectRatioResource(std::nan(""))}, {},
+         VideoStandard::Ntsc, DisplayAspect::Standard4x3},
+        {"an infinite ratio", 480, {pixelAspectRatioResource(INFINITY)}, {}, VideoStandard::Ntsc,
+         DisplayAspect::Standard4x3},
+        {"a negative ratio", 480, {pixelAspectRatioResource(-1.46)}, {}, VideoStandard::Ntsc,
+         DisplayAspect::Standard4x3},
+        {"a resource longer than the section", 576, {},
+         bytesOf({'8', 'B', 'I', 'M', 0x04, 0x28, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0x3F, 0xF7, 0x5C, 0x28}),
+         VideoStandard::Pal, DisplayAspect::Standard4x3},
+        {"a section without a signature", 576, {}, bytesOf({'X', 'B', 'I', 'M', 0x04, 0x28, 0, 0, 0, 0, 0, 12}),
+         VideoStandard::Pal, DisplayAspect::Standard4x3},
+        {"a name running past the section", 480, {}, bytesOf({'8', 'B', 'I', 'M', 0x04, 0x28, 200, 0, 0, 0, 0, 0}),
+         VideoStandard::Ntsc, DisplayAspect::Standard4x3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::PsdDocument doc = testing::menuDocument(menuFixture(720, c.height));
+        doc.resources = c.resources;
+        doc.rawResources = c.raw;
+        const std::filesystem::path path = std::filesystem::path(dir_.path().toStdString()) / "frame.psd";
+        testing::writePsdFile(doc, path);
+        MenuDesign design;
+        std::string reason;
+        ASSERT_TRUE(analyzeDesign(FileSpec{path}, design, &reason)) << reason;
+        EXPECT_EQ(design.frame, designFrameOf(c.standard, c.aspect));
+    }
+}
+
+TEST_F(AnalyzeDesign, PalDesignsAreScannedDownToTheirLastRow)
+{
+    MenuFixture fixture = menuFixture(720, 576);
+    fixture.buttonAreas = testing::keyColorLayer(
+        "Button areas", {{0, 500, 100, 540, 200}, {kButtonMain, 560, 600, 576, 700}}, 720, 576);
+    MenuDesign design;
+    ASSERT_TRUE(analyzeDesign(write(fixture), design));
+    EXPECT_EQ(design.frame, designFrameOf(VideoStandard::Pal));
+    EXPECT_EQ(design.frame.rate, (FrameRate{25, 1}));
+    EXPECT_EQ(design.buttonRegions.rects[0], (Rect16{500, 100, 539, 199}));
+    EXPECT_EQ(design.buttonRegions.rects[kButtonMain], (Rect16{560, 600, 575, 699}));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/support/menu_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -222,16 +223,10 @@ TEST_F(InteractiveWindow, OkWithTheDefaultSettingsWritesWhatGenerateWrites)
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.windowsAnswered, 1) << "the settings dialog only";
 
-    QProcess generate;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        env.remove(QString::fromLatin1(name));
-    }
-    generate.setProcessEnvironment(env);
-    generate.start(binary(), {QStringLiteral("generate"), QStringLiteral("--quiet"), design,
-                              path(QStringLiteral("by-command"))});
-    ASSERT_TRUE(generate.waitForFinished(kRunMs));
-    ASSERT_EQ(generate.exitCode(), 0);
+    const kestrel::testing::ProgramResult generate = kestrel::testing::runProgram(
+        kestrel::testing::builtProgram(),
+        {QStringLiteral("generate"), QStringLiteral("--quiet"), design, path(QStringLiteral("by-command"))});
+    ASSERT_EQ(generate.status, 0) << kestrel::testing::describe(generate);
     const auto interactive = folderContents(path(QStringLiteral("out")));
     const auto command = folderContents(path(QStringLiteral("by-command")));
     EXPECT_EQ(interactive.size(), 13u);
@@ -257,7 +252,7 @@ TEST_F(InteractiveWindow, RefusedDesignIsToldOnStderrAndInAMessage)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.windowsAnswered, 1) << "the message";
     EXPECT_TRUE(run.err.split(QLatin1Char('\n')).contains(
-        design + QStringLiteral(": the picture is 640 × 480 pixels; a menu design must be 720 × 480")))
+        design + QStringLiteral(": the picture is 640 × 480 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)")))
         << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
 }

@@ -306,8 +306,16 @@ TEST(DesignCheck, ExampleDesigns)
         kinds.insert(f.kind);
     }
     for (int k = 0; k < kFindingKindCount; ++k) {
-        EXPECT_EQ(kinds.count(FindingKind(k)), 1u) << kindId(FindingKind(k)) << " does not show";
+        // The page with mistakes is 4:3: it has no letterbox view.
+        const bool shows = FindingKind(k) != FindingKind::LetterboxThinLine;
+        EXPECT_EQ(kinds.count(FindingKind(k)), shows ? 1u : 0u) << kindId(FindingKind(k));
     }
+
+    ASSERT_TRUE(analyzeAndCheckDesign(FileSpec{examples / "sample-menu-pal-wide.psd"}, design, findings,
+                                      &reason))
+        << reason;
+    EXPECT_TRUE(findings.empty()) << testing::describe(findings);
+    EXPECT_EQ(design.frame, designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9));
 }
 
 // The check reads the images as analysis draws them (and changes their alpha bytes on the way):
@@ -342,7 +350,7 @@ TEST(DesignCheck, AnalysisRecordIsTheSameWithTheCheck)
     EXPECT_EQ(checked.autoAction, alone.autoAction);
 
     // A refused design leaves the record and the findings empty-handed.
-    f.height = 576;
+    f.height = 600;
     testing::writeMenuFixture(f, path);
     std::string reason;
     MenuDesign untouched;

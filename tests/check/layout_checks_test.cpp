@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "check/checks.h"
+#include "imaging/offscreen.h"
 
 namespace kestrel {
 namespace {
@@ -126,6 +127,83 @@ TEST(CheckSafeAreas, EdgesOfTitleAndActionSafe)
                    {{FindingKind::OutsideActionSafe, Severity::Error, 9, 0},
                     {FindingKind::OutsideActionSafe, Severity::Error, 9, kButtonMain}},
                    "text areas");
+}
+
+TEST(CheckSafeAreas, PalFrameEdges)
+{
+    // 720 x 576: action safe rows 29 .. 546, title safe rows 58 .. 517 (margins of 5 % and 10 %
+    // rounded to the nearest row); the columns are NTSC's.
+    struct Case {
+        const char* what;
+        Area button;
+        std::vector<Expected> expected;
+    };
+    const Case cases[] = {
+        {"on the title-safe edges", {0, 58, 72, 517, 647}, {}},
+        {"one row above title safe", {0, 57, 72, 517, 647}, {{FindingKind::OutsideTitleSafe, Severity::Warning, 4, 0}}},
+        {"one row below title safe", {0, 58, 72, 518, 647}, {{FindingKind::OutsideTitleSafe, Severity::Warning, 4, 0}}},
+        {"on the action-safe edges", {0, 29, 36, 546, 683}, {{FindingKind::OutsideTitleSafe, Severity::Warning, 4, 0}}},
+        {"NTSC's action-safe top", {0, 24, 100, 101, 200}, {{FindingKind::OutsideActionSafe, Severity::Error, 4, 0}}},
+        {"one row below action safe", {kButtonNext, 500, 100, 547, 200}, {{FindingKind::OutsideActionSafe, Severity::Error, 4, kButtonNext}}},
+        {"below NTSC's frame, inside PAL's title safe", {kButtonPrev, 480, 100, 511, 200}, {}},
+    };
+    for (const Case& c : cases) {
+        MenuDesign design = designWith({c.button});
+        design.frame = designFrameOf(VideoStandard::Pal);
+        std::vector<Finding> found;
+        checkSafeAreas(design, found);
+        expectFindings(found, c.expected, c.what);
+    }
+}
+
+TEST(CheckLetterboxLines, SingleRowsOfWideSubpictures)
+{
+    // A subpicture on slot colour 0x000000: a 2-row outline around button 1, one 1-row line
+    // inside it, one 1-row line outside every area, and a 1-row edge between two colours.
+    const DesignFrame wide = designFrameOf(VideoStandard::Ntsc, DisplayAspect::Wide16x9);
+    Offscreen buffer(Rect16{0, 0, 480, 720}, 32);
+    buffer.fill(0xFF000000);
+    PixelMap& pm = *buffer.pixelMap();
+    const auto paint = [&pm](int top, int left, int bottom, int right, std::uint32_t rgb) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                writePixelArgb(pm, x, y, 0xFF000000 | rgb);
+    };
+    paint(100, 100, 102, 300, 0xFFFFFF);   // two rows: kept
+    paint(120, 110, 121, 290, 0xFFFFFF);   // one row, in button 1's area
+    paint(300, 400, 301, 500, 0xFF0000);   // one row, outside every area
+    paint(400, 100, 410, 200, 0x00FF00);   // a block: kept...
+    paint(410, 100, 411, 200, 0x0000FF);   // ...with a one-row edge below it, in button 2's area
+
+    ThinLineStats stats;
+    gatherThinLines(&pm, wide, stats);
+    ASSERT_EQ(stats.runs.size(), 3u);
+    EXPECT_EQ(stats.runs[0], (Rect16{120, 110, 120, 289}));
+    EXPECT_EQ(stats.runs[1], (Rect16{300, 400, 300, 499}));
+    EXPECT_EQ(stats.runs[2], (Rect16{410, 100, 410, 199}));
+
+    MenuDesign design = designWith({{0, 90, 90, 200, 310}, {1, 390, 90, 419, 209}});
+    design.frame = wide;
+    std::vector<Finding> found;
+    checkLetterboxLines(stats, design, found);
+    expectFindings(found,
+                   {{FindingKind::LetterboxThinLine, Severity::Warning, 3, 0},
+                    {FindingKind::LetterboxThinLine, Severity::Warning, 3, 1},
+                    {FindingKind::LetterboxThinLine, Severity::Warning, 3, kNoButton}},
+                   "16:9");
+    EXPECT_EQ(found[0].rect, (Rect16{120, 110, 120, 289}));
+    EXPECT_EQ(found[0].message,
+              "The highlight of button 1 has lines one row high on 1 row (x 110-289, y 120-120): "
+              "the letterbox view of a 16:9 menu on a 4:3 television keeps three rows in four, so "
+              "such a line disappears or flickers there. Draw lines and highlight edges at least "
+              "two rows high.");
+    EXPECT_EQ(found[2].rect, (Rect16{300, 400, 300, 499}));
+
+    // A 4:3 design has no letterbox view.
+    design.frame = designFrameOf(VideoStandard::Ntsc);
+    found.clear();
+    checkLetterboxLines(stats, design, found);
+    EXPECT_TRUE(found.empty());
 }
 
 TEST(CheckInterlaceRows, WholeLinePairs)

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "analysis/analyze.h"
 #include "generate/generate.h"
+#include "generate/menu_description_reader.h"
 #include "tests/generate/menu_text.h"
 #include "tests/support/menu_fixture.h"
 
@@ -93,6 +95,43 @@ TEST_F(GenerateMenuAssets, WritesTheCompleteExample)
     EXPECT_EQ(present, std::set<std::string>(expected.begin(), expected.end()));
     // Only the thumbnails change in the record.
     EXPECT_EQ(design.thumbnailRegions.rects[1], (Rect16{230, 340, 310, 460}));
+}
+
+TEST_F(GenerateMenuAssets, APalDesignWritesPalPicturesAndReadsBackAsPal)
+{
+    // A button below NTSC's last row: its rectangle and pixels come through unchanged.
+    MenuFixture fixture = menuFixture(720, 576);
+    fixture.buttonAreas = testing::keyColorLayer("Button areas", {{0, 500, 100, 540, 300}}, 720, 576);
+    fixture.background = testing::areaLayer("Background", 0xFF204060, {{560, 0, 576, 720, 0xFFFF8000}}, 720, 576);
+    MenuDesign design = analysed(fixture);
+    ASSERT_EQ(design.frame, designFrameOf(VideoStandard::Pal));
+    EXPECT_TRUE(generate(design).empty());
+
+    for (const char* name : {"DSC_BG.bmp", "DSC_SP.bmp"}) {
+        EXPECT_EQ(bitmap(name).size(), QSize(720, 576)) << name;
+    }
+    EXPECT_EQ(bitmap("DSC_BG.bmp").pixel(10, 575), 0xFFFF8000u);
+    EXPECT_FALSE(bitmap("btn1plusBG.bmp").isNull());
+    EXPECT_NE(readWholeFile(folder().path / "GP1.txt").find("500"), std::string::npos);
+
+    MenuDesign read;
+    ASSERT_TRUE(readMenuDescriptionFile(folder().path / "GP1.txt", read));
+    EXPECT_EQ(read.frame, designFrameOf(VideoStandard::Pal));
+    EXPECT_EQ(read.buttonRegions.rects[0], design.buttonRegions.rects[0]);
+    EXPECT_EQ(standardOfBackground(folder().path / "DSC_BG.bmp"), VideoStandard::Pal);
+    EXPECT_EQ(standardOfBackground(folder().path / "btn1plusBG.bmp"), std::nullopt);
+    EXPECT_EQ(standardOfBackground(folder().path / "GP1.txt"), std::nullopt);
+
+    // An NTSC folder reads as NTSC, and a folder without its background too.
+    MenuDesign ntsc = analysed(exampleFixture());
+    EXPECT_TRUE(generate(ntsc).empty());
+    read.frame = designFrameOf(VideoStandard::Pal);
+    ASSERT_TRUE(readMenuDescriptionFile(folder().path / "GP1.txt", read));
+    EXPECT_EQ(read.frame, designFrameOf(VideoStandard::Ntsc));
+    std::filesystem::remove(folder().path / "DSC_BG.bmp");
+    read.frame = designFrameOf(VideoStandard::Pal);
+    ASSERT_TRUE(readMenuDescriptionFile(folder().path / "GP1.txt", read));
+    EXPECT_EQ(read.frame, designFrameOf(VideoStandard::Ntsc));
 }
 
 TEST_F(GenerateMenuAssets, BitmapsHoldTheDrawnLayersPixelForPixel)

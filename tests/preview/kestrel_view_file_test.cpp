@@ -147,3 +147,64 @@ INSTANTIATE_TEST_SUITE_P(ChartOrNot, ViewFileTest, ::testing::Bool(), imageCount
 
 }  // namespace
 }  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+using namespace kestrel::testing;
+
+TEST(ViewPalTest, APalDesignIsShownAt720By576PixelForPixel)
+{
+    // A PAL file whose background has a band below NTSC's last row.
+    PsdDocument doc = designDocument(false);
+    doc.height = 576;
+    for (PsdLayer& layer : doc.layers) {
+        if (layer.bottom == 480 && layer.top == 0) {
+            const std::uint32_t fill = layer.argb.front();
+            layer = solidLayer(layer.name, fill, 720, 576);
+        }
+    }
+    for (int y = 560; y < 576; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            doc.layers[0].argb[static_cast<std::size_t>(y) * 720 + static_cast<std::size_t>(x)] = 0xFFFF8000u;
+        }
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("pal.psd").toStdString();
+    writePsdFile(doc, path);
+    FileSpec spec;
+    ASSERT_TRUE(pathToFileSpec(path, spec));
+    CKestrelView view;
+    view.attachDesignFile(spec);
+    MenuDesign design = sampleDesign();
+    design.frame = designFrameOf(VideoStandard::Pal);
+    view.renderer().setMode(kModeBackground);
+    view.renderer().setDesign(design);
+
+    EXPECT_EQ(view.renderer().frameRect(), (Rect16{0, 0, 576, 720}));
+    const Offscreen& composed = *view.renderer().composed();
+    EXPECT_EQ(pixelAt(composed, 100, 570) & 0xFFFFFFu, 0xFF8000u);
+    EXPECT_EQ(pixelAt(composed, 100, 500) & 0xFFFFFFu, kBackgroundColor);
+
+    // At 1:1 and at 2:1 every device pixel is its design pixel.
+    for (const int k : {1, 2}) {
+        const Rect16 screenRect{0, 0, static_cast<std::int16_t>(576 * k), static_cast<std::int16_t>(720 * k)};
+        Offscreen screen(screenRect, 32);
+        screen.fill(0xFF000000u);
+        view.renderer().present(screen.port(), screenRect);
+        int wrong = 0;
+        for (int y = 0; y < 576 * k; ++y) {
+            for (int x = 0; x < 720 * k; ++x) {
+                wrong += pixelAt(screen, x, y) != pixelAt(composed, x / k, y / k) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "scale " << k;
+    }
+    // A click on the last row of a 1:1 view falls on design row 575.
+    EXPECT_EQ(CKestrelView::designPointAt(QPointF(10.5, 575.5), 1.0, QSize(720, 576), QSize(720, 576)),
+              (Point16{575, 10}));
+}
+
+}  // namespace
+}  // namespace kestrel

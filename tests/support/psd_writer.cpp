@@ -1,5 +1,7 @@
 #include "tests/support/psd_writer.h"
 
+#include <bit>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -456,6 +458,15 @@ PsdLayer solidLayer(std::string name, std::uint32_t argb, int width, int height)
     return layer;
 }
 
+PsdImageResource pixelAspectRatioResource(double ratio)
+{
+    PsdImageResource r;
+    r.id = 1064;
+    put32(r.data, 1);
+    put64(r.data, std::bit_cast<std::uint64_t>(ratio));
+    return r;
+}
+
 std::vector<std::uint8_t> writePsd(const PsdDocument& doc)
 {
     if (doc.depth != 8 && doc.depth != 16 && doc.depth != 32)
@@ -471,7 +482,23 @@ std::vector<std::uint8_t> writePsd(const PsdDocument& doc)
     put16(out, unsigned(doc.depth));
     put16(out, unsigned(doc.colorMode));
     put32(out, 0);   // colour mode data
-    put32(out, 0);   // image resources
+    if (doc.rawResources) {
+        put32(out, std::uint32_t(doc.rawResources->size()));
+        append(out, *doc.rawResources);
+    } else {
+        Bytes resources;
+        for (const PsdImageResource& r : doc.resources) {
+            putTag(resources, "8BIM");
+            put16(resources, r.id);
+            put16(resources, 0);   // empty Pascal name, padded to two bytes
+            put32(resources, std::uint32_t(r.data.size()));
+            append(resources, r.data);
+            if (r.data.size() % 2)
+                resources.push_back(0);
+        }
+        put32(out, std::uint32_t(resources.size()));
+        append(out, resources);
+    }
 
     Bytes section;
     if (!doc.layers.empty()) {

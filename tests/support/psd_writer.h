@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct PsdLayer {
     PsdSection section = PsdSection::None;   // group records carry no pixels
 };
 
+// One image resource: written as "8BIM", the id, an empty name, the length and the data
+// (padded to an even length).
+struct PsdImageResource {
+    std::uint16_t id = 0;
+    std::vector<std::uint8_t> data;
+};
+
 struct PsdDocument {
     int width = 720;
     int height = 480;
@@ -41,7 +49,14 @@ struct PsdDocument {
     PsdCompression compression = PsdCompression::Rle;
     std::vector<PsdLayer> layers;       // bottom to top, as stored
     std::vector<std::uint32_t> merged;  // width x height, 0xAARRGGBB; empty: white
+    std::vector<PsdImageResource> resources;   // in this order
+    // When set, the image resources section holds exactly these bytes, and `resources` is
+    // left out (for damaged sections).
+    std::optional<std::vector<std::uint8_t>> rawResources;
 };
+
+// The pixel aspect ratio resource (1064): version 1, then `ratio` as a big-endian double.
+PsdImageResource pixelAspectRatioResource(double ratio);
 
 // A layer covering the whole canvas in one colour.
 PsdLayer solidLayer(std::string name, std::uint32_t argb, int width = 720, int height = 480);

@@ -140,7 +140,7 @@ void CKestrelDlg::layOut(QSize room, qreal ratio)
     applyLayout(layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_, kIdPlaceholder,
                                      ratio, room,
                                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_),
-                                     belowPreviewHeight()),
+                                     belowPreviewHeight(), QSize(design_->frame.width, design_->frame.height)),
                 room);
 }
 

@@ -78,16 +78,16 @@ bool fitLayout(const TemplateMetrics& m, QSize preview, QSize room, SettingsLayo
 
 }  // namespace
 
-QSize previewSizeAt(double scale, double ratio)
+QSize previewSizeAt(double scale, double ratio, QSize frame)
 {
     const double r = ratio > 0 ? ratio : 1.0;
-    return {static_cast<int>(std::lround(kDesignWidth * scale / r)),
-            static_cast<int>(std::lround(kDesignHeight * scale / r))};
+    return {static_cast<int>(std::lround(frame.width() * scale / r)),
+            static_cast<int>(std::lround(frame.height() * scale / r))};
 }
 
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
                                     int placeholderId, double ratio, QSize room, int scrollBarExtent,
-                                    int belowPreview)
+                                    int belowPreview, QSize frame)
 {
     TemplateMetrics m;
     m.belowPreview = std::max(0, belowPreview);
@@ -110,10 +110,10 @@ SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& 
     std::vector<QSize> previews;
     const int largest = std::max(1, static_cast<int>(std::floor((ratio > 0 ? ratio : 1.0) + 0.5)));
     for (int scale = largest; scale >= 1; --scale) {
-        previews.push_back(previewSizeAt(scale, ratio));
+        previews.push_back(previewSizeAt(scale, ratio, frame));
     }
-    const QSize full = previewSizeAt(1, ratio);
-    const QSize smallest = previewSizeAt(kSmallestScale, ratio);
+    const QSize full = previewSizeAt(1, ratio, frame);
+    const QSize smallest = previewSizeAt(kSmallestScale, ratio, frame);
     for (int w = full.width() - 1; w >= smallest.width(); --w) {
         previews.emplace_back(w, static_cast<int>(std::lround(double(w) * full.height() / full.width())));
     }

@@ -14,6 +14,7 @@
 
 #include <QSize>
 
+#include "analysis/design_frame.h"
 #include "resources/dialog_template.h"
 #include "ui/dialog/dialog_units.h"
 
@@ -29,16 +30,18 @@ struct SettingsLayout {
 };
 
 // The preview's size in logical pixels at `scale` device pixels per design pixel on a screen
-// with the device pixel ratio `ratio`.
-QSize previewSizeAt(double scale, double ratio);
+// with the device pixel ratio `ratio`, for a design of `frame` pixels.
+QSize previewSizeAt(double scale, double ratio, QSize frame = QSize(kDesignWidth, kDesignHeight));
 
 // The settings dialog's layout for template `t` converted with `units`, whose control
 // `placeholderId` stands for the preview, on a screen with the device pixel ratio `ratio` that
 // leaves `room` logical pixels for the dialog's client area. Where the content has to scroll,
 // a scroll bar takes `scrollBarExtent` pixels of the room's width. `belowPreview` pixels under
-// the preview are kept free for what the dialog shows there (its switches, the findings).
+// the preview are kept free for what the dialog shows there (its switches, the findings). The
+// preview shows a design of `frame` pixels.
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
                                     int placeholderId, double ratio, QSize room,
-                                    int scrollBarExtent = 0, int belowPreview = 0);
+                                    int scrollBarExtent = 0, int belowPreview = 0,
+                                    QSize frame = QSize(kDesignWidth, kDesignHeight));
 
 }  // namespace kestrel

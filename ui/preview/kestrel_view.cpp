@@ -69,22 +69,23 @@ QSize CKestrelView::pictureSize() const
 
 Point16 CKestrelView::designPointAt(QPointF point) const
 {
-    return designPointAt(point, devicePixelRatioF(), pictureSize());
+    const Rect16& frame = renderer_->frameRect();
+    return designPointAt(point, devicePixelRatioF(), pictureSize(), QSize(rectWidth(frame), rectHeight(frame)));
 }
 
-Point16 CKestrelView::designPointAt(QPointF point, qreal ratio, QSize picture)
+Point16 CKestrelView::designPointAt(QPointF point, qreal ratio, QSize picture, QSize frame)
 {
     if (picture.isEmpty()) {
         return {};
     }
     // A device position comes back from logical coordinates with rounding noise (134 device
     // pixels at a ratio of 1.5 read 133.99999): a millionth of a pixel settles it.
-    const auto designCoordinate = [](qreal device, int extent, int frame) {
-        const qreal at = std::floor(device * frame / extent + 1e-6);
-        return static_cast<std::int16_t>(std::clamp<qreal>(at, 0, frame - 1));
+    const auto designCoordinate = [](qreal device, int extent, int size) {
+        const qreal at = std::floor(device * size / extent + 1e-6);
+        return static_cast<std::int16_t>(std::clamp<qreal>(at, 0, size - 1));
     };
-    return {designCoordinate(point.y() * ratio, picture.height(), kDesignHeight),
-            designCoordinate(point.x() * ratio, picture.width(), kDesignWidth)};
+    return {designCoordinate(point.y() * ratio, picture.height(), frame.height()),
+            designCoordinate(point.x() * ratio, picture.width(), frame.width())};
 }
 
 void CKestrelView::invalidatePreview()
@@ -160,8 +161,10 @@ void CKestrelView::paintEvent(QPaintEvent* /*event*/)
         const int w = width();
         const int h = height();
         const Rect16& f = *frame_;
-        const QRect around(QPoint(f.left * w / kDesignWidth, f.top * h / kDesignHeight),
-                           QPoint((f.right + 1) * w / kDesignWidth - 1, (f.bottom + 1) * h / kDesignHeight - 1));
+        const int fw = rectWidth(renderer_->frameRect());
+        const int fh = rectHeight(renderer_->frameRect());
+        const QRect around(QPoint(f.left * w / fw, f.top * h / fh),
+                           QPoint((f.right + 1) * w / fw - 1, (f.bottom + 1) * h / fh - 1));
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(0, 0, 0), 1));
         painter.drawRect(around.adjusted(-2, -2, 1, 1));

@@ -35,10 +35,12 @@ public:
     PreviewRenderer& renderer();
     // The design point under a widget point (logical pixels): the picture fills the widget's
     // W x H device pixels, so the point at device position (dx, dy) shows design pixel
-    // (dx * 720 / W, dy * 480 / H), rounded down.
+    // (dx * FW / W, dy * FH / H), rounded down, for the design's frame of FW x FH pixels.
     Point16 designPointAt(QPointF point) const;
-    // The same for a widget of `picture` device pixels at the device pixel ratio `ratio`.
-    static Point16 designPointAt(QPointF point, qreal ratio, QSize picture);
+    // The same for a widget of `picture` device pixels at the device pixel ratio `ratio`,
+    // showing a frame of `frame` pixels.
+    static Point16 designPointAt(QPointF point, qreal ratio, QSize picture,
+                                 QSize frame = QSize(kDesignWidth, kDesignHeight));
     // The widget's size in device pixels: the size of the picture it paints.
     QSize pictureSize() const;
 

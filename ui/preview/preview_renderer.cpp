@@ -40,6 +40,11 @@ std::string_view regionLabel(const ButtonRegionMap& map, ButtonId id)
 
 PreviewRenderer::PreviewRenderer(PreviewInvalidator* view) : view_(view)
 {
+    makeBuffers();
+}
+
+void PreviewRenderer::makeBuffers()
+{
     composed_ = makeBuffer(frameRect_, 32);
     background_ = makeBuffer(frameRect_, 32);
     buttonArt_ = makeBuffer(frameRect_, 32);
@@ -107,6 +112,15 @@ void PreviewRenderer::drawLayerOver(const LayerOverlay* overlay, std::uint32_t i
 void PreviewRenderer::setDesign(const MenuDesign& design)
 {
     design_ = design;
+    if (design.frame.width != rectWidth(frameRect_) || design.frame.height != rectHeight(frameRect_)) {
+        // Another frame (a PAL design after an NTSC one): new buffers, drawn again.
+        makeRect(frameRect_, 0, 0, design.frame.width, design.frame.height);
+        makeBuffers();
+        attachImporter(importer_);
+        if (mode_ != kModeNone) {
+            compose(mode_);
+        }
+    }
     if (mode_ == kModeNavigation) {
         compose(kModeNavigation);
     }
@@ -167,8 +181,9 @@ void PreviewRenderer::present(GraphicsPort* port, const Rect16& destination)
     const int w = rectWidth(destination);
     const int h = rectHeight(destination);
     // The frame itself, or every pixel repeated a whole number of times: sampling is exact.
-    const bool wholeMultiple =
-        w >= kDesignWidth && h >= kDesignHeight && w % kDesignWidth == 0 && h % kDesignHeight == 0;
+    const int frameW = rectWidth(frameRect_);
+    const int frameH = rectHeight(frameRect_);
+    const bool wholeMultiple = w >= frameW && h >= frameH && w % frameW == 0 && h % frameH == 0;
     if (wholeMultiple || target == nullptr || target->pixelSize != 32) {
         copyPixels(composed_->pixelMap(), target, frameRect_, destination, 0, nullptr);
     } else {

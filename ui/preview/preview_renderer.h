@@ -119,6 +119,8 @@ private:
     bool select(ButtonId& selection, std::uint16_t shownIn, ButtonId id);
     // Draws the picture of `mode` into composed (no invalidation).
     void compose(std::uint16_t mode);
+    // Allocates every buffer at frameRect_ and clears it.
+    void makeBuffers();
     void copyMaskedArtwork(const Rect16& r);
     bool hasColorChart() const;
     // Puts image `index` over composed: from the overlay when it has one, else by drawing.
