@@ -51,12 +51,12 @@ std::vector<Highlight> pageHighlights(const MenuDesign& design)
     std::vector<Rect16> rects;
     for (ButtonId id = 0; id < kButtonMain; ++id) {
         const Rect16& r = design.buttonRegions.rects[id];
-        if (r.left < r.right && r.top < r.bottom) {
+        if (rectHasArea(r)) {
             page.push_back(Highlight{id, r});
             rects.push_back(r);
         }
     }
-    widenToEvenRows(rects, kDesignHeight);
+    widenToEvenRows(rects, design.frame.height);
     for (std::size_t i = 0; i < page.size(); ++i) {
         page[i].rect = rects[i];
     }

@@ -42,7 +42,7 @@ bool pagePicturesOfLayers(ImageImporter& importer, const MenuDesign& design, Pag
                           std::string& error)
 {
     Rect16 frame;
-    makeRect(frame, 0, 0, kDesignWidth, kDesignHeight);
+    makeRect(frame, 0, 0, design.frame.width, design.frame.height);
     Offscreen layer(frame, 32);
     if (!layer.isValid()) {
         error = "no memory for a picture of the frame's size";
@@ -57,18 +57,17 @@ bool pagePicturesOfLayers(ImageImporter& importer, const MenuDesign& design, Pag
     }
     pictures.subpicture = imageOfPixelMap(*layer.pixelMap());
     const auto& rects = design.buttonRegions.rects;
-    const auto hasArea = [](const Rect16& r) { return r.left < r.right && r.top < r.bottom; };
     if (!drawLayer(importer, layer, kButtonArtImage, error)) {
         return false;
     }
     for (ButtonId id = 0; id < kButtonCount; ++id) {
-        pictures.artwork[id] = hasArea(rects[id]) ? crop(*layer.pixelMap(), rects[id]) : QImage();
+        pictures.artwork[id] = rectHasArea(rects[id]) ? crop(*layer.pixelMap(), rects[id]) : QImage();
     }
     if (!drawLayer(importer, layer, kButtonMaskImage, error)) {
         return false;
     }
     for (ButtonId id = 0; id < kButtonCount; ++id) {
-        pictures.mask[id] = hasArea(rects[id]) ? crop(*layer.pixelMap(), rects[id]) : QImage();
+        pictures.mask[id] = rectHasArea(rects[id]) ? crop(*layer.pixelMap(), rects[id]) : QImage();
     }
     pictures.thumbnailMask = {};
     return true;

@@ -17,8 +17,6 @@ namespace kestrel::screen {
 
 namespace {
 
-bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
 // Luminance at or above 128: the mask shows the picture there.
 bool maskShows(QRgb pixel) { return grayOf(pixel & 0xFFFFFF) >= 128; }
 
@@ -124,13 +122,13 @@ QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
     QImage frame = pictures.background.convertToFormat(QImage::Format_RGB32);
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         const Rect16& r = design.buttonRegions.rects[id];
-        if (hasArea(r) && !pictures.artwork[id].isNull() && !pictures.mask[id].isNull()) {
+        if (rectHasArea(r) && !pictures.artwork[id].isNull() && !pictures.mask[id].isNull()) {
             copyThroughMask(frame, pictures.artwork[id], pictures.mask[id], r.left, r.top);
         }
     }
     for (ButtonId id = 0; id < kButtonMain; ++id) {
         const Rect16& r = design.thumbnailRegions.rects[id];
-        if (!hasArea(r) || thumbnails[id].isNull() || pictures.thumbnailMask[id].isNull()) {
+        if (!rectHasArea(r) || thumbnails[id].isNull() || pictures.thumbnailMask[id].isNull()) {
             continue;
         }
         const QImage scaled = thumbnails[id]
@@ -144,7 +142,7 @@ QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
             continue;
         }
         const Rect16& area = design.actionRegions.rects[id];
-        if (!hasArea(area)) {
+        if (!rectHasArea(area)) {
             continue;
         }
         const bool main = id == kButtonMain;

@@ -133,8 +133,10 @@ void TelevisionView::paintEvent(QPaintEvent* /*event*/)
     } else {
         const qreal ratio = devicePixelRatioF();
         const QSize device(qRound(target.width() * ratio), qRound(target.height() * ratio));
-        const bool whole = device.width() % kDesignWidth == 0 && device.height() % kDesignHeight == 0 &&
-                           device.width() / kDesignWidth == device.height() / kDesignHeight;
+        const int fw = design_.frame.width;
+        const int fh = design_.frame.height;
+        const bool whole = device.width() % fw == 0 && device.height() % fh == 0 &&
+                           device.width() / fw == device.height() / fh;
         QImage shown = picture_.scaled(device, Qt::IgnoreAspectRatio,
                                        whole ? Qt::FastTransformation : Qt::SmoothTransformation);
         shown.setDevicePixelRatio(ratio);
@@ -188,8 +190,8 @@ void TelevisionView::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton && width() > 0 && height() > 0) {
-        const int x = int(event->position().x() * kDesignWidth / width());
-        const int y = int(event->position().y() * kDesignHeight / height());
+        const int x = int(event->position().x() * design_.frame.width / width());
+        const int y = int(event->position().y() * design_.frame.height / height());
         for (const screen::Highlight& h : highlights_) {
             if (x >= h.rect.left && x <= h.rect.right && y >= h.rect.top && y <= h.rect.bottom) {
                 chooseButton(h.id);
