@@ -1,10 +1,13 @@
 // kestrel-dvdcheck: shows what a DVD player finds on a disc and follows key presses.
 //
-//   kestrel-dvdcheck DISC [--json] [--play STEPS]...
+//   kestrel-dvdcheck DISC [--json] [--display 4:3|16:9] [--play STEPS]...
 //
-// DISC is a folder holding VIDEO_TS, VIDEO_TS itself, or an ISO image. Every menu page is
-// listed with its buttons (rectangles, links, automatic actions) and the colours a viewer
-// sees in the Normal, Select and Active states, read through the colour table. Each --play
+// DISC is a folder holding VIDEO_TS, VIDEO_TS itself, or an ISO image. The video of every
+// domain is listed (standard, size, aspect), then every menu page with its buttons
+// (rectangles, links, automatic actions), the colours a viewer sees in the Normal, Select
+// and Active states, read through the colour table, its subpicture streams by display mode
+// and the rectangles of its other button groups. --display plays as on a set of that
+// aspect: the mode, stream and group it uses follow each step. Each --play
 // starts at the first play and runs its steps, separated by ';': up, down, left, right,
 // activate, select N, and the checks expect page P, expect button B, expect title T (played
 // by the step before), expect no title. Exit status: 0 all well, 1 a check failed or the
@@ -312,7 +315,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Shows what a DVD player finds on DISC (a folder holding VIDEO_TS, VIDEO_TS itself, or an\n"
         "ISO image): every menu page with its buttons, links, automatic actions and the colours\n"
-        "seen in the Normal, Select and Active states. Each --play starts at the first play and\n"
+        "seen in the Normal, Select and Active states, and the video, subpicture streams and\n"
+        "button groups of each display mode. Each --play starts at the first play and\n"
         "runs its steps, separated by ';': up, down, left, right, activate, select N, and the\n"
         "checks expect page P, expect button B, expect title T, expect no title.\n"
         "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
