@@ -430,6 +430,8 @@ bool Player::start(PlayerState& state, std::string& error)
 bool Player::runUntilMenu(PlayerState& state, std::string& error)
 {
     state = PlayerState{};
+    group_ = 1;
+    page_ = 0;
     std::vector<std::uint8_t> buffer(DVD_VIDEO_LB_LEN);
     for (long n = 0; n < kMaxBlocksPerStep; ++n) {
         int event = 0;
@@ -531,7 +533,7 @@ bool Player::press(const std::string& key, PlayerState& state, std::string& erro
                              : nullptr;
     const bool move = key == "up" || key == "down" || key == "left" || key == "right";
     if (pci != nullptr && from != nullptr && (move || key == "activate")) {
-        const int groupStart = (group->number - 1) * (36 / int(pci->hli.hl_gi.btngr_ns));
+        const int groupStart = (group->number - 1) * (36 / std::clamp(int(pci->hli.hl_gi.btngr_ns), 1, 3));
         if (key == "activate") {
             vm_cmd_t command = pci->hli.btnit[groupStart + current - 1].cmd;
             status = dvdnav_button_activate_cmd(nav_.get(), current, &command);
