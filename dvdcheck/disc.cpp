@@ -488,8 +488,9 @@ bool Player::runUntilMenu(PlayerState& state, std::string& error)
     return fail(error, Failure::NoMenuWaits, std::to_string(kMaxBlocksPerStep));
 }
 
-// libdvdnav keeps no display preference of its own to set (its system parameters have no
-// setter) and moves and activates through the first button group; a set whose view uses
+// libdvdnav keeps the set's display preference among its system parameters but offers no call
+// to set it; its active subpicture stream is the widescreen one and its key presses go
+// through the first button group. So the view is chosen here, and a set whose view uses
 // another group follows that group's links and commands.
 void Player::see(PlayerState& state)
 {
