@@ -95,6 +95,80 @@ void sortShades(std::vector<Shade>& shades)
     });
 }
 
+Button buttonAt(const btni_t& b, int number)
+{
+    Button button;
+    button.number = number;
+    button.left = int(b.x_start);
+    button.right = int(b.x_end);
+    button.top = int(b.y_start);
+    button.bottom = int(b.y_end);
+    button.up = int(b.up);
+    button.down = int(b.down);
+    button.leftLink = int(b.left);
+    button.rightLink = int(b.right);
+    button.autoAction = b.auto_action_mode != 0;
+    button.colorSet = int(b.btn_coln);
+    return button;
+}
+
+// The groups of the highlight information: 1, 2 or 3 of them share the 36 button entries,
+// 36, 18 or 12 each.
+std::vector<ButtonGroup> buttonGroups(const hl_gi_t& info, const btni_t* entries)
+{
+    const int groups = std::clamp(int(info.btngr_ns), 1, 3);
+    const int perGroup = 36 / groups;
+    const int count = std::min<int>(info.btn_ns & 0x3F, perGroup);
+    const int types[3] = {int(info.btngr1_dsp_ty), int(info.btngr2_dsp_ty), int(info.btngr3_dsp_ty)};
+    std::vector<ButtonGroup> out;
+    for (int g = 0; g < groups; ++g) {
+        ButtonGroup group;
+        group.number = g + 1;
+        group.displayType = types[g];
+        for (int i = 0; i < count; ++i) {
+            group.buttons.push_back(buttonAt(entries[g * perGroup + i], i + 1));
+        }
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
+// Bits 28..24: the stream for 4:3, 20..16 widescreen, 12..8 letterbox, 4..0 pan-scan; bit 31
+// says the logical stream exists.
+std::vector<SubpictureStream> subpictureStreams(const pgc_t& pgc)
+{
+    std::vector<SubpictureStream> out;
+    for (int i = 0; i < 32; ++i) {
+        const std::uint32_t control = pgc.subp_control[i];
+        if ((control & 0x80000000U) == 0) {
+            continue;
+        }
+        out.push_back(SubpictureStream{i + 1, int((control >> 24) & 0x1F), int((control >> 16) & 0x1F),
+                                       int((control >> 8) & 0x1F), int(control & 0x1F)});
+    }
+    return out;
+}
+
+Domain domainOf(const video_attr_t& video, int subpictureStreams, int titleset, bool menus)
+{
+    Domain d;
+    d.titleset = titleset;
+    d.menus = menus;
+    d.name = (titleset == 0 ? std::string("video manager") : "titleset " + std::to_string(titleset)) +
+             (menus ? " menus" : " titles");
+    d.pal = video.video_format == 1;
+    const int full = d.pal ? 576 : 480;
+    static constexpr int kWidths[4] = {720, 704, 352, 352};
+    d.width = kWidths[video.picture_size & 3];
+    d.height = video.picture_size == 3 ? full / 2 : full;
+    d.wide = video.display_aspect_ratio == 3;
+    // 0: both, 1: pan-scan only, 2: letterbox only, 3: neither
+    d.panScan = d.wide && (video.permitted_df == 0 || video.permitted_df == 1);
+    d.letterbox = d.wide && (video.permitted_df == 0 || video.permitted_df == 2);
+    d.subpictureStreams = subpictureStreams;
+    return d;
+}
+
 // Reads one menu program chain: the buttons of its first navigation pack and its subpicture.
 void readPage(dvd_file_t* vobs, const pgc_t& pgc, Page& page)
 {
@@ -143,21 +217,8 @@ void readPage(dvd_file_t* vobs, const pgc_t& pgc, Page& page)
         sortShades(page.normal);
     }
 
-    const int count = std::min<int>(pci.hli.hl_gi.btn_ns & 0x3F, 36);
-    for (int i = 0; i < count; ++i) {
-        const btni_t& b = pci.hli.btnit[i];
-        Button button;
-        button.number = i + 1;
-        button.left = int(b.x_start);
-        button.right = int(b.x_end);
-        button.top = int(b.y_start);
-        button.bottom = int(b.y_end);
-        button.up = int(b.up);
-        button.down = int(b.down);
-        button.leftLink = int(b.left);
-        button.rightLink = int(b.right);
-        button.autoAction = b.auto_action_mode != 0;
-        button.colorSet = int(b.btn_coln);
+    page.groups = buttonGroups(pci.hli.hl_gi, pci.hli.btnit);
+    for (Button button : page.groups.front().buttons) {
         if (sp.valid) {
             const int set = std::clamp(button.colorSet, 1, 3) - 1;
             for (int y = button.top; y <= std::min(button.bottom, Subpicture::kHeight - 1); ++y) {
@@ -204,6 +265,7 @@ void readMenus(dvd_reader_t* dvd, const ifo_handle_t* ifo, int titleset, Disc& d
         page.titleset = titleset;
         page.menu = i + 1;
         page.entry = entryName(srp.entry_id);
+        page.streams = subpictureStreams(*srp.pgc);
         if (vobs == nullptr) {
             page.problem = failureText(Failure::MenuVideoUnopened);
         } else {
@@ -260,6 +322,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
             return fail(error, Failure::NoManagerInformation);
         }
         disc.titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
+        disc.domains.push_back(domainOf(vmg->vmgi_mat->vmgm_video_attr, vmg->vmgi_mat->nr_of_vmgm_subp_streams, 0, true));
         readMenus(dvd.get(), vmg.get(), 0, disc);
         titlesets = vmg->vmgi_mat->vmg_nr_of_title_sets;
     }
@@ -268,9 +331,69 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
         if (vts == nullptr) {
             return fail(error, Failure::NoTitlesetInformation, std::to_string(t));
         }
+        if (vts->vtsi_mat != nullptr) {
+            const vtsi_mat_t& mat = *vts->vtsi_mat;
+            disc.domains.push_back(domainOf(mat.vtsm_video_attr, mat.nr_of_vtsm_subp_streams, t, true));
+            disc.domains.push_back(domainOf(mat.vts_video_attr, mat.nr_of_vts_subp_streams, t, false));
+        }
         readMenus(dvd.get(), vts.get(), t, disc);
     }
     return true;
+}
+
+std::string displayTypeName(int displayType)
+{
+    if (displayType == 0) {
+        return "4:3";
+    }
+    std::string out;
+    const char* const names[3] = {"widescreen", "letterbox", "pan-scan"};
+    for (int bit = 0; bit < 3; ++bit) {
+        if ((displayType & (1 << bit)) != 0) {
+            out += (out.empty() ? "" : " and ") + std::string(names[bit]);
+        }
+    }
+    return out;
+}
+
+const Domain* menuDomain(const Disc& disc, const Page& page)
+{
+    for (const Domain& d : disc.domains) {
+        if (d.menus && d.titleset == page.titleset) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+View viewOf(const Page& page, const Domain& domain, Display display)
+{
+    View view;
+    int bit = 0;   // the display type bit of the mode; 0 for 4:3
+    const SubpictureStream stream = page.streams.empty() ? SubpictureStream{} : page.streams.front();
+    if (!domain.wide) {
+        view.mode = "4:3";
+        view.stream = stream.fourThree;
+    } else if (display != Display::FourThree) {
+        view.mode = "widescreen";
+        view.stream = stream.wide;
+        bit = 1;
+    } else if (domain.panScan && !domain.letterbox) {
+        view.mode = "pan-scan";
+        view.stream = stream.panScan;
+        bit = 4;
+    } else {
+        view.mode = "letterbox";
+        view.stream = stream.letterbox;
+        bit = 2;
+    }
+    for (const ButtonGroup& group : page.groups) {
+        if (bit == 0 ? group.displayType == 0 : (group.displayType & bit) != 0) {
+            view.group = group.number;
+            break;
+        }
+    }
+    return view;
 }
 
 void Player::CloseNavigator::operator()(dvdnav_t* navigator) const { dvdnav_close(navigator); }
@@ -307,6 +430,8 @@ bool Player::start(PlayerState& state, std::string& error)
 bool Player::runUntilMenu(PlayerState& state, std::string& error)
 {
     state = PlayerState{};
+    group_ = 1;
+    page_ = 0;
     std::vector<std::uint8_t> buffer(DVD_VIDEO_LB_LEN);
     for (long n = 0; n < kMaxBlocksPerStep; ++n) {
         int event = 0;
@@ -344,6 +469,7 @@ bool Player::runUntilMenu(PlayerState& state, std::string& error)
                 int32_t button = 0;
                 dvdnav_get_current_highlight(nav_.get(), &button);
                 state.button = button;
+                see(state);
                 return true;
             }
             dvdnav_still_skip(nav_.get());
@@ -362,11 +488,66 @@ bool Player::runUntilMenu(PlayerState& state, std::string& error)
     return fail(error, Failure::NoMenuWaits, std::to_string(kMaxBlocksPerStep));
 }
 
+// libdvdnav keeps the set's display preference among its system parameters but offers no call
+// to set it; its active subpicture stream is the widescreen one and its key presses go
+// through the first button group. So the view is chosen here, and a set whose view uses
+// another group follows that group's links and commands.
+void Player::see(PlayerState& state)
+{
+    group_ = 1;
+    page_ = state.page;
+    if (display_ == Display::None || state.page <= 0 || state.page > int(disc_.pages.size())) {
+        return;
+    }
+    const Page& page = disc_.pages[std::size_t(state.page - 1)];
+    const Domain* domain = menuDomain(disc_, page);
+    if (domain == nullptr) {
+        return;
+    }
+    state.viewed = true;
+    state.view = viewOf(page, *domain, display_);
+    group_ = state.view.group;
+    const ButtonGroup* group = groupInView();
+    if (group != nullptr && state.button >= 1 && state.button <= int(group->buttons.size())) {
+        state.rectangle = group->buttons[std::size_t(state.button - 1)];
+    }
+}
+
+const ButtonGroup* Player::groupInView() const
+{
+    if (page_ <= 0 || page_ > int(disc_.pages.size())) {
+        return nullptr;
+    }
+    const Page& page = disc_.pages[std::size_t(page_ - 1)];
+    return group_ >= 1 && group_ <= int(page.groups.size()) ? &page.groups[std::size_t(group_ - 1)] : nullptr;
+}
+
 bool Player::press(const std::string& key, PlayerState& state, std::string& error)
 {
     pci_t* pci = dvdnav_get_current_nav_pci(nav_.get());
     dvdnav_status_t status = DVDNAV_STATUS_ERR;
-    if (key == "up") {
+    const ButtonGroup* group = group_ > 1 ? groupInView() : nullptr;
+    int32_t current = 0;
+    dvdnav_get_current_highlight(nav_.get(), &current);
+    const Button* from = group != nullptr && current >= 1 && current <= int(group->buttons.size())
+                             ? &group->buttons[std::size_t(current - 1)]
+                             : nullptr;
+    const bool move = key == "up" || key == "down" || key == "left" || key == "right";
+    if (pci != nullptr && from != nullptr && (move || key == "activate")) {
+        const int groupStart = (group->number - 1) * (36 / std::clamp(int(pci->hli.hl_gi.btngr_ns), 1, 3));
+        if (key == "activate") {
+            vm_cmd_t command = pci->hli.btnit[groupStart + current - 1].cmd;
+            status = dvdnav_button_activate_cmd(nav_.get(), current, &command);
+        } else {
+            const int to = key == "up" ? from->up : key == "down" ? from->down : key == "left" ? from->leftLink : from->rightLink;
+            status = dvdnav_button_select(nav_.get(), pci, to);
+            const bool acts = to >= 1 && to <= int(group->buttons.size()) && group->buttons[std::size_t(to - 1)].autoAction;
+            if (status == DVDNAV_STATUS_OK && acts) {
+                vm_cmd_t command = pci->hli.btnit[groupStart + to - 1].cmd;
+                status = dvdnav_button_activate_cmd(nav_.get(), to, &command);
+            }
+        }
+    } else if (key == "up") {
         status = dvdnav_upper_button_select(nav_.get(), pci);
     } else if (key == "down") {
         status = dvdnav_lower_button_select(nav_.get(), pci);

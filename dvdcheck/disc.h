@@ -52,6 +52,49 @@ struct Button {
     std::array<std::vector<Shade>, 3> shades;   // inside the rectangle, by State
 };
 
+// How a player shows a menu: a 4:3 picture as it is; a 16:9 one on a widescreen set as it
+// is, on a 4:3 set letterboxed or panned and scanned.
+enum class Display { None, FourThree, Wide };   // the set's aspect; None: report no view
+
+// The video of one domain (the manager's menus, a titleset's menus or its titles).
+struct Domain {
+    std::string name;                 // "video manager menus", "titleset 1 titles", ...
+    int titleset = 0;                 // 0: the video manager
+    bool menus = true;
+    bool pal = false;
+    int width = 720, height = 480;
+    bool wide = false;                // 16:9
+    bool letterbox = false;           // a 16:9 picture may be letterboxed on a 4:3 set
+    bool panScan = false;             // ... or panned and scanned
+    int subpictureStreams = 0;
+};
+
+// A logical subpicture stream of a program chain: the physical stream shown in each mode;
+// -1 where the chain names none.
+struct SubpictureStream {
+    int number = 0;   // 1-based
+    int fourThree = -1, wide = -1, letterbox = -1, panScan = -1;
+};
+
+// The highlight information holds one, two or three groups of buttons, each for one way of
+// showing the picture (a group's display type: 0 for 4:3, else bits for the 16:9 modes).
+struct ButtonGroup {
+    int number = 0;      // 1-based
+    int displayType = 0;
+    std::vector<Button> buttons;   // rectangles, links and automatic actions; no shades
+};
+
+// The way of showing a page that a set with `display` chooses: its mode, the physical
+// subpicture stream and the button group.
+struct View {
+    std::string mode;    // "4:3", "widescreen", "letterbox", "pan-scan"
+    int stream = -1;
+    int group = 1;
+};
+
+// Names a group's display type: "4:3", "widescreen", "letterbox", "pan-scan", or a list.
+std::string displayTypeName(int displayType);
+
 struct Page {
     int number = 0;           // 1-based, in disc order: the manager's menus, then titleset 1's, ...
     int titleset = 0;         // 0: the video manager
@@ -59,14 +102,25 @@ struct Page {
     std::string entry;        // "root", "title", ... or ""
     std::vector<Button> buttons;
     std::vector<Shade> normal;            // the whole subpicture in the Normal state
+    std::vector<SubpictureStream> streams;
+    std::vector<ButtonGroup> groups;      // group 1's buttons are also `buttons`
     std::string problem;                  // why the buttons or the subpicture could not be read
 };
 
 struct Disc {
     std::string path;
     int titles = 0;
+    std::vector<Domain> domains;
     std::vector<Page> pages;
 };
+
+// The domain of a page's menus; null when the disc has none for it.
+const Domain* menuDomain(const Disc& disc, const Page& page);
+
+// What a set of aspect `display` shows of `page` in `domain`: a 4:3 picture in 4:3 mode; a
+// 16:9 one as widescreen on a 16:9 set, and on a 4:3 set letterboxed unless the disc permits
+// pan-scan alone. The group is the first whose display type holds the mode (group 1 if none).
+View viewOf(const Page& page, const Domain& domain, Display display);
 
 // Reads the menus of the disc at `path` (a folder holding VIDEO_TS, VIDEO_TS itself, or an
 // image). False, with `error`, when it cannot be opened as a DVD.
@@ -80,6 +134,9 @@ struct PlayerState {
     bool stopped = false;
     int page = 0;                 // the disc's page number; 0 when not at a menu
     int button = 0;               // the highlighted button
+    bool viewed = false;          // a display was set: `view` and `rectangle` hold
+    View view;
+    Button rectangle;             // the highlighted button in the view's group
     std::vector<int> titles;      // titles played during the step, in order
 };
 
@@ -92,6 +149,8 @@ public:
     Player& operator=(const Player&) = delete;
 
     bool open(const std::string& path, std::string& error);
+    // The set the player is connected to; None: libdvdnav's own choices, nothing reported.
+    void setDisplay(Display display) { display_ = display; }
     // Plays from the first play. False, with `error`, when no menu is reached.
     bool start(PlayerState& state, std::string& error);
     // "up", "down", "left", "right", "activate", or "select N".
@@ -100,6 +159,8 @@ public:
 private:
     bool runUntilMenu(PlayerState& state, std::string& error);
     int pageOf(int titleset, int menu) const;
+    void see(PlayerState& state);
+    const ButtonGroup* groupInView() const;
 
     struct CloseNavigator {
         void operator()(dvdnav_s* navigator) const;
@@ -108,6 +169,9 @@ private:
     const Disc& disc_;
     std::unique_ptr<dvdnav_s, CloseNavigator> nav_;
     int titleset_ = 0;
+    Display display_ = Display::None;
+    int group_ = 1;                // the button group of the page waiting, by the display
+    int page_ = 0;
 };
 
 }  // namespace kestrel::dvdcheck

@@ -1,10 +1,13 @@
 // kestrel-dvdcheck: shows what a DVD player finds on a disc and follows key presses.
 //
-//   kestrel-dvdcheck DISC [--json] [--play STEPS]...
+//   kestrel-dvdcheck DISC [--json] [--display 4:3|16:9] [--play STEPS]...
 //
-// DISC is a folder holding VIDEO_TS, VIDEO_TS itself, or an ISO image. Every menu page is
-// listed with its buttons (rectangles, links, automatic actions) and the colours a viewer
-// sees in the Normal, Select and Active states, read through the colour table. Each --play
+// DISC is a folder holding VIDEO_TS, VIDEO_TS itself, or an ISO image. The video of every
+// domain is listed (standard, size, aspect), then every menu page with its buttons
+// (rectangles, links, automatic actions), the colours a viewer sees in the Normal, Select
+// and Active states, read through the colour table, its subpicture streams by display mode
+// and the rectangles of its other button groups. --display plays as on a set of that
+// aspect: the mode, stream and group it uses follow each step. Each --play
 // starts at the first play and runs its steps, separated by ';': up, down, left, right,
 // activate, select N, and the checks expect page P, expect button B, expect title T (played
 // by the step before), expect no title. Exit status: 0 all well, 1 a check failed or the
@@ -55,7 +58,52 @@ QJsonArray shadesJson(const std::vector<Shade>& shades)
     return out;
 }
 
-std::string pageText(const Page& page)
+std::string rectText(const Button& b)
+{
+    return "x " + std::to_string(b.left) + "-" + std::to_string(b.right) + ", y " + std::to_string(b.top) + "-" +
+           std::to_string(b.bottom);
+}
+
+std::string domainText(const Domain& d)
+{
+    std::string permitted = d.letterbox && d.panScan ? "letterbox and pan-scan" : d.letterbox ? "letterbox" : d.panScan ? "pan-scan" : "neither letterbox nor pan-scan";
+    return d.name + ": " + (d.pal ? "PAL " : "NTSC ") + std::to_string(d.width) + " x " + std::to_string(d.height) +
+           ", " + (d.wide ? "16:9 (" + permitted + " on 4:3 sets)" : std::string("4:3")) + ", " +
+           std::to_string(d.subpictureStreams) + " subpicture stream" + (d.subpictureStreams == 1 ? "" : "s") + "\n";
+}
+
+std::string streamText(const SubpictureStream& s, bool wide)
+{
+    const auto number = [](int n) { return n < 0 ? std::string("none") : std::to_string(n); };
+    return "  subpicture stream " + std::to_string(s.number) + ": " +
+           (wide ? "widescreen " + number(s.wide) + ", letterbox " + number(s.letterbox) + ", pan-scan " + number(s.panScan)
+                 : "4:3 " + number(s.fourThree)) + "\n";
+}
+
+// The lines of the streams and button groups; group 1's buttons are the page's own lines.
+std::string viewsText(const Page& page, const Domain* domain)
+{
+    std::string out;
+    for (const SubpictureStream& s : page.streams) {
+        out += streamText(s, domain != nullptr && domain->wide);
+    }
+    std::string groups;
+    for (const ButtonGroup& g : page.groups) {
+        groups += (groups.empty() ? "" : ", ") + std::to_string(g.number) + " (" + displayTypeName(g.displayType) + ")";
+    }
+    if (!groups.empty()) {
+        out += "  button groups: " + groups + "\n";
+    }
+    for (std::size_t g = 1; g < page.groups.size(); ++g) {
+        for (const Button& b : page.groups[g].buttons) {
+            out += "  group " + std::to_string(page.groups[g].number) + " button " + std::to_string(b.number) + ": " +
+                   rectText(b) + "\n";
+        }
+    }
+    return out;
+}
+
+std::string pageText(const Page& page, const Domain* domain)
 {
     std::string out = "page " + std::to_string(page.number) + " (" +
                       (page.titleset == 0 ? std::string("video manager") : "titleset " + std::to_string(page.titleset)) +
@@ -64,7 +112,7 @@ std::string pageText(const Page& page)
     if (!page.problem.empty()) {
         out += "  problem: " + page.problem + "\n";
     }
-    out += "  subpicture: " + shadesText(page.normal) + "\n";
+    out += "  subpicture: " + shadesText(page.normal) + "\n" + viewsText(page, domain);
     for (const Button& b : page.buttons) {
         out += "  button " + std::to_string(b.number) + ": x " + std::to_string(b.left) + "-" +
                std::to_string(b.right) + ", y " + std::to_string(b.top) + "-" + std::to_string(b.bottom) +
@@ -78,8 +126,47 @@ std::string pageText(const Page& page)
     return out;
 }
 
+QJsonObject rectJson(const Button& b)
+{
+    return QJsonObject{{QStringLiteral("number"), b.number}, {QStringLiteral("left"), b.left},
+                       {QStringLiteral("top"), b.top},       {QStringLiteral("right"), b.right},
+                       {QStringLiteral("bottom"), b.bottom}};
+}
+
+QJsonObject domainJson(const Domain& d)
+{
+    return QJsonObject{{QStringLiteral("name"), QString::fromStdString(d.name)},
+                       {QStringLiteral("titleset"), d.titleset},
+                       {QStringLiteral("menus"), d.menus},
+                       {QStringLiteral("standard"), d.pal ? QStringLiteral("PAL") : QStringLiteral("NTSC")},
+                       {QStringLiteral("width"), d.width},
+                       {QStringLiteral("height"), d.height},
+                       {QStringLiteral("aspect"), d.wide ? QStringLiteral("16:9") : QStringLiteral("4:3")},
+                       {QStringLiteral("letterbox"), d.letterbox},
+                       {QStringLiteral("panScan"), d.panScan},
+                       {QStringLiteral("subpictureStreams"), d.subpictureStreams}};
+}
+
 QJsonObject pageJson(const Page& page)
 {
+    QJsonArray streams;
+    for (const SubpictureStream& s : page.streams) {
+        streams.append(QJsonObject{{QStringLiteral("number"), s.number},
+                                   {QStringLiteral("fourThree"), s.fourThree},
+                                   {QStringLiteral("widescreen"), s.wide},
+                                   {QStringLiteral("letterbox"), s.letterbox},
+                                   {QStringLiteral("panScan"), s.panScan}});
+    }
+    QJsonArray groups;
+    for (const ButtonGroup& g : page.groups) {
+        QJsonArray rects;
+        for (const Button& b : g.buttons) {
+            rects.append(rectJson(b));
+        }
+        groups.append(QJsonObject{{QStringLiteral("number"), g.number},
+                                  {QStringLiteral("display"), QString::fromStdString(displayTypeName(g.displayType))},
+                                  {QStringLiteral("buttons"), rects}});
+    }
     QJsonArray buttons;
     for (const Button& b : page.buttons) {
         QJsonObject button{{QStringLiteral("number"), b.number},
@@ -104,7 +191,9 @@ QJsonObject pageJson(const Page& page)
                        {QStringLiteral("entry"), QString::fromStdString(page.entry)},
                        {QStringLiteral("problem"), QString::fromStdString(page.problem)},
                        {QStringLiteral("subpicture"), shadesJson(page.normal)},
-                       {QStringLiteral("buttons"), buttons}};
+                       {QStringLiteral("buttons"), buttons},
+                       {QStringLiteral("subpictureStreams"), streams},
+                       {QStringLiteral("buttonGroups"), groups}};
 }
 
 std::string stateText(const PlayerState& s)
@@ -116,7 +205,12 @@ std::string stateText(const PlayerState& s)
     if (s.stopped) {
         return out + "stopped";
     }
-    return out + "page " + std::to_string(s.page) + ", button " + std::to_string(s.button);
+    out += "page " + std::to_string(s.page) + ", button " + std::to_string(s.button);
+    if (s.viewed) {
+        out += "; " + s.view.mode + ": stream " + std::to_string(s.view.stream) + ", group " +
+               std::to_string(s.view.group) + ", " + rectText(s.rectangle);
+    }
+    return out;
 }
 
 QJsonObject stateJson(const PlayerState& s)
@@ -125,14 +219,22 @@ QJsonObject stateJson(const PlayerState& s)
     for (const int t : s.titles) {
         titles.append(t);
     }
-    return QJsonObject{{QStringLiteral("stopped"), s.stopped},
-                       {QStringLiteral("page"), s.page},
-                       {QStringLiteral("button"), s.button},
-                       {QStringLiteral("titles"), titles}};
+    QJsonObject out{{QStringLiteral("stopped"), s.stopped},
+                    {QStringLiteral("page"), s.page},
+                    {QStringLiteral("button"), s.button},
+                    {QStringLiteral("titles"), titles}};
+    if (s.viewed) {
+        QJsonObject view = rectJson(s.rectangle);
+        view.insert(QStringLiteral("mode"), QString::fromStdString(s.view.mode));
+        view.insert(QStringLiteral("stream"), s.view.stream);
+        view.insert(QStringLiteral("group"), s.view.group);
+        out.insert(QStringLiteral("view"), view);
+    }
+    return out;
 }
 
 // Runs one --play value. False when a check failed or the player could not go on.
-bool play(const Disc& disc, const QString& steps, bool json, QJsonArray& out)
+bool play(const Disc& disc, const QString& steps, bool json, Display display, QJsonArray& out)
 {
     QJsonArray log;
     bool ok = true;
@@ -154,6 +256,7 @@ bool play(const Disc& disc, const QString& steps, bool json, QJsonArray& out)
         print("play: " + steps.toStdString() + "\n");
     }
     Player player(disc);
+    player.setDisplay(display);
     std::string error;
     PlayerState state;
     if (!player.open(disc.path, error) || !player.start(state, error)) {
@@ -212,7 +315,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Shows what a DVD player finds on DISC (a folder holding VIDEO_TS, VIDEO_TS itself, or an\n"
         "ISO image): every menu page with its buttons, links, automatic actions and the colours\n"
-        "seen in the Normal, Select and Active states. Each --play starts at the first play and\n"
+        "seen in the Normal, Select and Active states, and the video, subpicture streams and\n"
+        "button groups of each display mode. Each --play starts at the first play and\n"
         "runs its steps, separated by ';': up, down, left, right, activate, select N, and the\n"
         "checks expect page P, expect button B, expect title T, expect no title.\n"
         "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
@@ -221,12 +325,20 @@ int main(int argc, char** argv)
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
     const QCommandLineOption plays(QStringLiteral("play"), QStringLiteral("Key presses and checks."),
                                    QStringLiteral("STEPS"));
+    const QCommandLineOption displayOption(QStringLiteral("display"),
+                                           QStringLiteral("Play as a player on a 4:3 or 16:9 set does."),
+                                           QStringLiteral("ASPECT"));
     parser.addOption(json);
     parser.addOption(plays);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "kestrel-dvdcheck: %s\n", qPrintable(parser.errorText()));
+    parser.addOption(displayOption);
+    const QString aspect = parser.parse(QCoreApplication::arguments()) ? parser.value(displayOption) : QString();
+    if (!parser.errorText().isEmpty() || (parser.isSet(displayOption) && aspect != QLatin1String("4:3") && aspect != QLatin1String("16:9"))) {
+        std::fprintf(stderr, "kestrel-dvdcheck: %s\n",
+                     parser.errorText().isEmpty() ? "--display takes 4:3 or 16:9, the aspect of the set"
+                                                  : qPrintable(parser.errorText()));
         return 64;
     }
+    const Display display = aspect.isEmpty() ? Display::None : aspect == QLatin1String("4:3") ? Display::FourThree : Display::Wide;
     if (parser.isSet(QStringLiteral("help"))) {
         print(parser.helpText().toStdString());
         return 0;
@@ -246,21 +358,29 @@ int main(int argc, char** argv)
     if (!asJson) {
         print(path + ": " + std::to_string(disc.pages.size()) + " menu pages, " + std::to_string(disc.titles) +
               " titles\n");
+        for (const Domain& domain : disc.domains) {
+            print(domainText(domain));
+        }
         for (const Page& page : disc.pages) {
-            print(pageText(page));
+            print(pageText(page, menuDomain(disc, page)));
         }
     }
     bool ok = true;
     QJsonArray runs;
     for (const QString& steps : parser.values(plays)) {
-        ok = play(disc, steps, asJson, runs) && ok;
+        ok = play(disc, steps, asJson, display, runs) && ok;
     }
     if (asJson) {
         QJsonArray pages;
         for (const Page& page : disc.pages) {
             pages.append(pageJson(page));
         }
+        QJsonArray domains;
+        for (const Domain& domain : disc.domains) {
+            domains.append(domainJson(domain));
+        }
         const QJsonObject report{{QStringLiteral("disc"), QString::fromStdString(path)},
+                                 {QStringLiteral("domains"), domains},
                                  {QStringLiteral("titles"), disc.titles},
                                  {QStringLiteral("pages"), pages},
                                  {QStringLiteral("plays"), runs},

@@ -345,6 +345,50 @@ QJsonObject check(const fs::path& disc, const QStringList& plays, int expectedSt
     return doc.object();
 }
 
+// An NTSC 4:3 disc: every domain 720 x 480 at 4:3, every page one subpicture stream (physical
+// stream 0) and one button group for 4:3 that holds the page's buttons; a player on a 16:9
+// set shows the menu as it is, through that stream and group.
+void expectNtscFourThree(const QJsonObject& report, const fs::path& disc)
+{
+    for (const QJsonValue& value : report.value(QStringLiteral("domains")).toArray()) {
+        const QJsonObject domain = value.toObject();
+        SCOPED_TRACE(domain.value(QStringLiteral("name")).toString().toStdString());
+        EXPECT_EQ(domain.value(QStringLiteral("standard")).toString(), QStringLiteral("NTSC"));
+        EXPECT_EQ(domain.value(QStringLiteral("width")).toInt(), 720);
+        EXPECT_EQ(domain.value(QStringLiteral("height")).toInt(), 480);
+        EXPECT_EQ(domain.value(QStringLiteral("aspect")).toString(), QStringLiteral("4:3"));
+    }
+    const QJsonArray pages = report.value(QStringLiteral("pages")).toArray();
+    for (const QJsonValue& value : pages) {
+        const QJsonObject page = value.toObject();
+        const QJsonArray streams = page.value(QStringLiteral("subpictureStreams")).toArray();
+        ASSERT_EQ(streams.size(), 1);
+        EXPECT_EQ(streams[0].toObject().value(QStringLiteral("fourThree")).toInt(), 0);
+        const QJsonArray groups = page.value(QStringLiteral("buttonGroups")).toArray();
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_EQ(groups[0].toObject().value(QStringLiteral("display")).toString(), QStringLiteral("4:3"));
+        const QJsonArray inGroup = groups[0].toObject().value(QStringLiteral("buttons")).toArray();
+        const QJsonArray buttons = page.value(QStringLiteral("buttons")).toArray();
+        ASSERT_EQ(inGroup.size(), buttons.size());
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            for (const char* edge : {"left", "top", "right", "bottom"}) {
+                EXPECT_EQ(inGroup[i].toObject().value(QLatin1String(edge)), buttons[i].toObject().value(QLatin1String(edge)));
+            }
+        }
+    }
+    ASSERT_FALSE(pages.isEmpty());
+    const QJsonObject second = pages[0].toObject().value(QStringLiteral("buttons")).toArray().at(1).toObject();
+    const auto edge = [&](const char* name) { return std::to_string(second.value(QLatin1String(name)).toInt()); };
+    const ProgramRun wide = runProgram(QStringLiteral("kestrel-dvdcheck"),
+                                       {q(disc), QStringLiteral("--display"), QStringLiteral("16:9"),
+                                        QStringLiteral("--play"), QStringLiteral("down; expect button 2")});
+    EXPECT_EQ(wide.status, 0) << wide.err << wide.out;
+    const std::string line = "  down: page 1, button 2; 4:3: stream 0, group 1, x " + edge("left") + "-" + edge("right") +
+                             ", y " + edge("top") + "-" + edge("bottom") + "\n";
+    EXPECT_NE(wide.out.find(line), std::string::npos) << line << "in:\n" << wide.out;
+    EXPECT_NE(wide.out.find("titleset 1 menus: NTSC 720 x 480, 4:3, 1 subpicture stream\n"), std::string::npos) << wide.out;
+}
+
 TEST_F(DvdCommand, TheExampleOnTwoPagesPlaysAsDesigned)
 {
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
@@ -371,6 +415,7 @@ TEST_F(DvdCommand, TheExampleOnTwoPagesPlaysAsDesigned)
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 8);
     expectPagesAsDesigned(report.value(QStringLiteral("pages")).toArray(), out, 2);
     expectPlaysPass(report);
+    expectNtscFourThree(report, out);
 
     // The image holds the same disc.
     const QJsonObject fromImage = check(iso, {QStringLiteral("select 2; activate; expect title 2; expect button 2")});

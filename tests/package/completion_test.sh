@@ -84,7 +84,9 @@ kestrel dvd menu.psd --iso \s           | designs disc.iso out
 kestrel dvd menu.psd --text \s          |
 kestrel dvd --title 1:1=movie.mp4 d     | designs
 kestrel-dvdcheck \s                     | designs disc.iso out
-kestrel-dvdcheck out --                 | --help --help-all --json --play
+kestrel-dvdcheck out --                 | --display --help --help-all --json --play
+kestrel-dvdcheck out --display \s        | 16:9 4:3
+kestrel-dvdcheck out --display 1        | 16:9
 TABLE
 
 ((failures == 0)) || exit 1
