@@ -26,6 +26,7 @@ const char* kindId(FindingKind kind)
     case FindingKind::HiddenLayerUsed: return "hidden-layer-used";
     case FindingKind::LayerOpacity: return "layer-opacity";
     case FindingKind::LayerBlendMode: return "layer-blend-mode";
+    case FindingKind::TextContrastLow: return "text-contrast-low";
     }
     return "unknown";
 }

@@ -34,8 +34,9 @@ enum class FindingKind : std::uint8_t {
     HiddenLayerUsed,         // "hidden-layer-used"
     LayerOpacity,            // "layer-opacity": partial opacity or fill
     LayerBlendMode,          // "layer-blend-mode"
+    TextContrastLow,         // "text-contrast-low": the text colour hardly stands out there
 };
-inline constexpr int kFindingKindCount = 21;
+inline constexpr int kFindingKindCount = 22;
 
 enum class Severity : std::uint8_t {
     Note,      // worth knowing
