@@ -81,6 +81,7 @@ struct PlayerState {
     int page = 0;                 // the disc's page number; 0 when not at a menu
     int button = 0;               // the highlighted button
     std::vector<int> titles;      // titles played during the step, in order
+    std::vector<int> chapters;    // for each of them, the chapter where it started playing
 };
 
 // Follows key presses like a player: starts at the first play, and after each key plays on

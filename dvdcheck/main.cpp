@@ -7,7 +7,9 @@
 // sees in the Normal, Select and Active states, read through the colour table. Each --play
 // starts at the first play and runs its steps, separated by ';': up, down, left, right,
 // activate, select N, and the checks expect page P, expect button B, expect title T (played
-// by the step before), expect no title. Exit status: 0 all well, 1 a check failed or the
+// by the step before), expect chapter C (where that title started), expect no title. With
+// --play only the steps and their results are printed, unless --list asks for the disc's
+// listing too. An unknown step is a usage error. Exit status: 0 all well, 1 a check failed or the
 // disc cannot be played, 2 the disc cannot be read, 64 usage error.
 
 #include <QCommandLineParser>
@@ -15,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -110,8 +113,12 @@ QJsonObject pageJson(const Page& page)
 std::string stateText(const PlayerState& s)
 {
     std::string out;
-    for (const int title : s.titles) {
-        out += "played title " + std::to_string(title) + "; ";
+    for (std::size_t i = 0; i < s.titles.size(); ++i) {
+        out += "played title " + std::to_string(s.titles[i]);
+        if (i < s.chapters.size() && s.chapters[i] > 1) {
+            out += " from chapter " + std::to_string(s.chapters[i]);
+        }
+        out += "; ";
     }
     if (s.stopped) {
         return out + "stopped";
@@ -182,6 +189,10 @@ bool play(const Disc& disc, const QString& steps, bool json, QJsonArray& out)
             } else if (what == QLatin1String("title")) {
                 good = state.titles.size() == 1 && state.titles.front() == value;
                 found = state.titles.empty() ? std::string("no title played") : stateText(state);
+            } else if (what == QLatin1String("chapter")) {
+                good = state.chapters.size() == 1 && state.chapters.front() == value;
+                found = state.chapters.empty() ? std::string("no title played")
+                                               : "chapter " + std::to_string(state.chapters.front());
             } else if (what == QLatin1String("no") && words.value(2) == QLatin1String("title")) {
                 good = state.titles.empty();
                 found = stateText(state);
@@ -202,6 +213,20 @@ bool play(const Disc& disc, const QString& steps, bool json, QJsonArray& out)
     return ok;
 }
 
+// "" when every step of a --play value is one the player knows; otherwise the first that is not.
+QString unknownStep(const QString& steps)
+{
+    static const QRegularExpression known(QStringLiteral(
+        "^(up|down|left|right|activate|select [0-9]+|expect (page|button|title|chapter) [0-9]+|expect no title)$"));
+    for (QString step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        step = step.simplified();
+        if (!step.isEmpty() && !known.match(step).hasMatch()) {
+            return step;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -214,15 +239,20 @@ int main(int argc, char** argv)
         "ISO image): every menu page with its buttons, links, automatic actions and the colours\n"
         "seen in the Normal, Select and Active states. Each --play starts at the first play and\n"
         "runs its steps, separated by ';': up, down, left, right, activate, select N, and the\n"
-        "checks expect page P, expect button B, expect title T, expect no title.\n"
+        "checks expect page P, expect button B, expect title T, expect chapter C (where that\n"
+        "title started), expect no title. With --play only the steps and their results are\n"
+        "printed, unless --list asks for the listing of the disc too.\n"
         "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("DISC"), QStringLiteral("the disc to check"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
     const QCommandLineOption plays(QStringLiteral("play"), QStringLiteral("Key presses and checks."),
                                    QStringLiteral("STEPS"));
+    const QCommandLineOption list(QStringLiteral("list"),
+                                  QStringLiteral("With --play, print the listing of the disc too."));
     parser.addOption(json);
     parser.addOption(plays);
+    parser.addOption(list);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "kestrel-dvdcheck: %s\n", qPrintable(parser.errorText()));
         return 64;
@@ -235,6 +265,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrel-dvdcheck: give one disc\nTry 'kestrel-dvdcheck --help'.\n");
         return 64;
     }
+    for (const QString& steps : parser.values(plays)) {
+        const QString step = unknownStep(steps);
+        if (!step.isEmpty()) {
+            std::fprintf(stderr,
+                         "kestrel-dvdcheck: --play: '%s' is not a step (up, down, left, right, activate, "
+                         "select N, expect page P, expect button B, expect title T, expect chapter C, "
+                         "expect no title)\n",
+                         qPrintable(step));
+            return 64;
+        }
+    }
     const std::string path = parser.positionalArguments().first().toStdString();
     Disc disc;
     std::string error;
@@ -243,7 +284,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool asJson = parser.isSet(json);
-    if (!asJson) {
+    if (!asJson && (!parser.isSet(plays) || parser.isSet(list))) {
         print(path + ": " + std::to_string(disc.pages.size()) + " menu pages, " + std::to_string(disc.titles) +
               " titles\n");
         for (const Page& page : disc.pages) {
