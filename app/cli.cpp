@@ -176,8 +176,15 @@ int runDvd(const QStringList& arguments)
     const QCommandLineOption title(
         QStringLiteral("title"),
         QStringLiteral("The video that numbered button BUTTON of page PAGE plays (repeatable). "
-                       "Files that are not NTSC DVD MPEG-2 are converted."),
-        QStringLiteral("PAGE:BUTTON=FILE"));
+                       "Buttons naming the same file share one title; @TIME (seconds or "
+                       "[HH:]MM:SS[.mmm]) starts the button at a chapter there. Files that are not "
+                       "NTSC DVD MPEG-2 are converted."),
+        QStringLiteral("PAGE:BUTTON=FILE[@TIME]"));
+    const QCommandLineOption chapters(
+        QStringLiteral("chapters"),
+        QStringLiteral("More chapter points of a film that a button plays, for the remote's next "
+                       "and previous keys (repeatable)."),
+        QStringLiteral("FILE=TIME,TIME,..."));
     const QCommandLineOption placeholders(
         QStringLiteral("placeholder-titles"),
         QStringLiteral("A short labelled title for every numbered button without --title."));
@@ -196,7 +203,7 @@ int runDvd(const QStringList& arguments)
                        "Select and Active (for players that show only the highlighted button)."));
     const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Print nothing but problems."));
-    for (const QCommandLineOption& option : {title, placeholders, text, kitOnly, iso, bake, quiet}) {
+    for (const QCommandLineOption& option : {title, chapters, placeholders, text, kitOnly, iso, bake, quiet}) {
         parser.addOption(option);
     }
     int status = kExitOk;
@@ -211,6 +218,9 @@ int runDvd(const QStringList& arguments)
     }
     for (const QString& value : parser.values(title)) {
         options.titles.push_back(utf8(value));
+    }
+    for (const QString& value : parser.values(chapters)) {
+        options.chapters.push_back(utf8(value));
     }
     for (const QString& value : parser.values(text)) {
         options.texts.push_back(utf8(value));

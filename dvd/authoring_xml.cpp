@@ -124,6 +124,13 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
         xml->writeStartElement(QStringLiteral("pgc"));
         xml->writeEmptyElement(QStringLiteral("vob"));
         xml->writeAttribute(QStringLiteral("file"), q(titleFiles.at(std::size_t(title.number - 1))));
+        if (title.chapterMs.size() > 1) {
+            std::string chapters;
+            for (const std::int64_t point : title.chapterMs) {
+                chapters += (chapters.empty() ? "" : ",") + formatTime(point);
+            }
+            xml->writeAttribute(QStringLiteral("chapters"), q(chapters));
+        }
         xml->writeTextElement(QStringLiteral("post"), QStringLiteral("call menu entry root;"));
         xml->writeEndElement();   // pgc
     }

@@ -23,7 +23,10 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     std::vector<TitleRequest> titleRequests;
     std::vector<TextRequest> textRequests;
     std::vector<std::string> malformed;
-    if (!parseTitlesAndTexts(options, titleRequests, textRequests, malformed)) {
+    std::vector<ChapterOption> chapters;
+    bool read = parseTitlesAndTexts(options, titleRequests, textRequests, malformed);
+    read = parseChapters(options, chapters, malformed) && read;
+    if (!read) {
         for (const std::string& line : malformed) {
             report.error(line);
         }
@@ -42,7 +45,9 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     append(problems, choice.missing);
     append(problems, checkPlaces(pages, options));
     DiscPlan plan = planDisc(designs, problems);
-    assignTitles(plan, choice);
+    if (!hasSeverity(problems, Severity::Usage)) {
+        append(problems, assignTitles(plan, choice, chapters));
+    }
     report.problems(problems);
     if (hasSeverity(problems, Severity::Usage)) {
         return kExitUsage;
@@ -61,6 +66,9 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
         }
         if (!probeTitles(plan, facts, report)) {
             return kExitDesignRefused;
+        }
+        if (!checkChapterTimes(plan, facts, report)) {
+            return kExitUsage;
         }
     }
 

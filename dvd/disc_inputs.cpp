@@ -200,4 +200,22 @@ bool probeTitles(const DiscPlan& plan, std::vector<MediaFacts>& facts, StageRepo
     return ok;
 }
 
+bool checkChapterTimes(const DiscPlan& plan, const std::vector<MediaFacts>& facts, StageReport& report)
+{
+    bool ok = true;
+    for (std::size_t i = 0; i < plan.titles.size(); ++i) {
+        const DiscTitle& title = plan.titles[i];
+        if (title.placeholder || facts[i].duration <= 0) {
+            continue;
+        }
+        const std::string error =
+            chapterBeyondEndError(Film{title.file, title.chapterMs}, std::int64_t(facts[i].duration * 1000.0));
+        if (!error.empty()) {
+            report.error(error);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 }  // namespace kestrel::dvd

@@ -56,4 +56,8 @@ int checkTools(bool iso, StageReport& report);
 // What ffprobe says about every title's file (default facts for placeholders), by title.
 bool probeTitles(const DiscPlan& plan, std::vector<MediaFacts>& facts, StageReport& report);
 
+// Every chapter point must lie before the end of its film, as ffprobe measured it. False, with
+// an error for each film that has one beyond its end.
+bool checkChapterTimes(const DiscPlan& plan, const std::vector<MediaFacts>& facts, StageReport& report);
+
 }  // namespace kestrel::dvd

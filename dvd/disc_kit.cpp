@@ -209,7 +209,7 @@ int KitWriter::makeTitles()
             }
             page.thumbnails[title.button] = picture;
             line = scriptLine(placeholderVideoCall(title));
-        } else if (facts.dvdReady) {
+        } else if (facts.dvdReady && title.chapterMs.size() == 1) {
             // Used as it is, through a link with a name of the kit's own.
             line.shell = "ln -sf " + shellQuote(title.file) + " " + titleVideoName(title);
             line.comment = titleWords(title) + ": " + title.file + " is DVD video already";
@@ -233,14 +233,18 @@ int KitWriter::makeTitles()
         } else if (!runs_.run(line.call)) {
             return kExitOutputFailed;
         }
-        if (!title.placeholder && title.thumbnailArea) {
-            if (!runs_.run(thumbnailCall(title, facts))) {
+        for (const TitleButton& button : title.buttons) {
+            if (title.placeholder || !button.thumbnailArea) {
+                continue;
+            }
+            if (!runs_.run(thumbnailCall(title, button, facts))) {
                 return kExitOutputFailed;
             }
-            const fs::path png = kit / thumbnailPictureName(title);
+            const fs::path png = kit / thumbnailPictureName(button);
             QImageReader reader(QString::fromStdString(path(png)));
-            page.thumbnails[title.button] = reader.read();
-            if (page.thumbnails[title.button].isNull()) {
+            QImage& thumbnail = pages_[std::size_t(button.page - 1)].thumbnails[button.button];
+            thumbnail = reader.read();
+            if (thumbnail.isNull()) {
                 report_.error(path(png) + ": the thumbnail's frame cannot be read: " +
                               reader.errorString().toStdString());
                 return kExitOutputFailed;
@@ -249,10 +253,12 @@ int KitWriter::makeTitles()
     }
     if (options_.kitOnly) {
         for (const DiscTitle& title : plan_.titles) {
-            if (!title.placeholder && title.thumbnailArea) {
-                report_.warn("page " + std::to_string(title.page) + " button " + buttonName(title.button) +
-                             ": with --kit-only no frame of " + title.file +
-                             " is taken; its thumbnail area shows the background");
+            for (const TitleButton& button : title.buttons) {
+                if (!title.placeholder && button.thumbnailArea) {
+                    report_.warn("page " + std::to_string(button.page) + " button " + buttonName(button.button) +
+                                 ": with --kit-only no frame of " + title.file +
+                                 " is taken; its thumbnail area shows the background");
+                }
             }
         }
     }

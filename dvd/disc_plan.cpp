@@ -82,6 +82,15 @@ void widenToEvenRows(DiscPage& page, Problems& problems)
     }
 }
 
+// What a numbered button does: it keeps its page and itself (times 1024) for the return at
+// the film's end, and plays its title from its chapter.
+std::string playCommand(int page, int buttonNumber, int title, int chapter)
+{
+    return std::string(kPageRegister) + " = " + std::to_string(page) + "; " + kButtonRegister + " = " +
+           std::to_string(1024 * buttonNumber) + "; jump title " + std::to_string(title) +
+           (chapter > 1 ? " chapter " + std::to_string(chapter) : std::string()) + ";";
+}
+
 }  // namespace
 
 bool hasSeverity(const Problems& problems, Severity severity)
@@ -238,26 +247,18 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
                 title.page = page.number;
                 title.button = button.id;
                 title.thumbnailArea = hasArea(pages[std::size_t(page.number - 1)].thumbnailRegions.rects[button.id]);
+                title.buttons.push_back(TitleButton{page.number, button.id, 1, std::nullopt, title.thumbnailArea});
                 plan.titles.push_back(std::move(title));
                 button.title = number;
             }
         }
     }
-    if (int(plan.titles.size()) > kMaxTitles) {
-        add(problems, Severity::Refused,
-            "the pages have " + std::to_string(plan.titles.size()) +
-                " numbered buttons; a disc holds at most " + std::to_string(kMaxTitles) +
-                " titles");
-    }
-
     for (DiscPage& page : plan.pages) {
         const int p = page.number;
         for (std::size_t i = 0; i < page.buttons.size(); ++i) {
             DiscButton& button = page.buttons[i];
             if (button.title != 0) {
-                button.command = std::string(kPageRegister) + " = " + std::to_string(p) + "; " +
-                                 kButtonRegister + " = " + std::to_string(1024 * int(i + 1)) +
-                                 "; jump title " + std::to_string(button.title) + ";";
+                button.command = playCommand(p, int(i + 1), button.title, button.chapter);
                 continue;
             }
             hasNextOrPrevious = true;
@@ -326,18 +327,99 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
     return choice;
 }
 
-void assignTitles(DiscPlan& plan, const TitleChoice& choice)
+Problems assignTitles(DiscPlan& plan, const TitleChoice& choice, const std::vector<ChapterOption>& chapters)
 {
     namespace fs = std::filesystem;
-    for (DiscTitle& title : plan.titles) {
+    const auto absolute = [](const std::string& file) {
+        return pathToUtf8(fs::absolute(pathFromUtf8(file)).lexically_normal());
+    };
+    Problems problems;
+
+    // The films, from the buttons in page and button order.
+    std::vector<ButtonFilm> buttonFilms;
+    for (const DiscTitle& title : plan.titles) {
         const auto chosen = choice.chosen.find({title.page, title.button});
-        title.placeholder = chosen == choice.chosen.end();
-        if (title.placeholder) {
+        if (chosen != choice.chosen.end()) {
+            buttonFilms.push_back(ButtonFilm{title.page, int(title.button) + 1, absolute(chosen->second.file),
+                                             chosen->second.startMs});
+        }
+    }
+    std::vector<ChapterOption> points = chapters;
+    for (ChapterOption& option : points) {
+        option.file = absolute(option.file);
+    }
+    FilmPlan films;
+    std::string error;
+    if (!planFilms(buttonFilms, points, films, error)) {
+        add(problems, Severity::Usage, error);
+        return problems;
+    }
+    error = filmLimitError(films);
+    if (!error.empty()) {
+        add(problems, Severity::Usage, error);
+        return problems;
+    }
+
+    // The disc's titles: one per film, one per button that plays a placeholder, numbered in
+    // the order the buttons first play them.
+    std::vector<DiscTitle> titles;
+    std::map<int, int> titleOfFilm;   // film (1-based) -> title number
+    std::map<std::pair<int, ButtonId>, std::pair<int, int>> playback;   // button -> title, chapter
+    std::size_t next = 0;
+    for (const DiscTitle& old : plan.titles) {
+        const auto chosen = choice.chosen.find({old.page, old.button});
+        TitleButton button{old.page, old.button, 1, std::nullopt, old.thumbnailArea};
+        if (chosen == choice.chosen.end()) {
+            DiscTitle title = old;
+            title.number = int(titles.size()) + 1;
+            title.placeholder = true;
+            titles.push_back(title);
+            playback[{old.page, old.button}] = {title.number, 1};
             continue;
         }
-        title.option = chosen->second.option;
-        title.file = pathToUtf8(fs::absolute(pathFromUtf8(chosen->second.file)).lexically_normal());
+        const ButtonPlayback& played = films.buttons.at(next++);
+        button.chapter = played.chapter;
+        button.startMs = chosen->second.startMs;
+        auto known = titleOfFilm.find(played.title);
+        if (known == titleOfFilm.end()) {
+            DiscTitle title = old;
+            title.number = int(titles.size()) + 1;
+            title.placeholder = false;
+            title.option = chosen->second.option;
+            title.file = films.films.at(std::size_t(played.title - 1)).file;
+            title.chapterMs = films.films.at(std::size_t(played.title - 1)).chapterMs;
+            title.buttons.clear();
+            titles.push_back(title);
+            known = titleOfFilm.emplace(played.title, title.number).first;
+        }
+        titles.at(std::size_t(known->second - 1)).buttons.push_back(button);
+        playback[{old.page, old.button}] = {known->second, played.chapter};
     }
+    if (int(titles.size()) > kMaxTitles) {
+        const std::size_t placeholders = titles.size() - films.films.size();
+        add(problems, films.films.empty() ? Severity::Refused : Severity::Usage,
+            films.films.empty()
+                ? "the pages have " + std::to_string(titles.size()) + " numbered buttons; a disc holds at most " +
+                      std::to_string(kMaxTitles) + " titles"
+                : "the disc would hold " + std::to_string(titles.size()) + " titles (" +
+                      std::to_string(films.films.size()) + " films and " + std::to_string(placeholders) +
+                      " placeholders); a disc holds at most " + std::to_string(kMaxTitles) +
+                      ": give the buttons fewer different films");
+    }
+    plan.titles = std::move(titles);
+    for (DiscPage& page : plan.pages) {
+        for (std::size_t i = 0; i < page.buttons.size(); ++i) {
+            DiscButton& button = page.buttons[i];
+            const auto played = playback.find({page.number, button.id});
+            if (button.title == 0 || played == playback.end()) {
+                continue;
+            }
+            button.title = played->second.first;
+            button.chapter = played->second.second;
+            button.command = playCommand(page.number, int(i + 1), button.title, button.chapter);
+        }
+    }
+    return problems;
 }
 
 }  // namespace kestrel::dvd

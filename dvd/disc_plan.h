@@ -5,7 +5,9 @@
 // problem found is returned with its severity, before anything is written or run.
 
 #include <array>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,12 +15,12 @@
 #include "analysis/design_frame.h"
 #include "analysis/menu_design.h"
 #include "dvd/dvd_request.h"
+#include "dvd/film_options.h"
 
 namespace kestrel::dvd {
 
-// A titleset holds at most 99 menus and 99 titles.
+// A titleset holds at most 99 menus and 99 titles (kMaxTitles).
 inline constexpr int kMaxPages = 99;
-inline constexpr int kMaxTitles = 99;
 
 enum class Severity {
     Warning,   // the disc is made; the user should know
@@ -46,6 +48,7 @@ struct DiscButton {
     std::array<std::string, 4> links; // button names by Direction
     bool autoAction = false;          // activated as soon as it is highlighted
     int title = 0;                    // the title a numbered button plays (1-based); 0 for N and P
+    int chapter = 1;                  // the chapter of the title where it starts playing
     int targetPage = 0;               // the page N and P go to; 0 for numbered buttons
     std::string command;              // what activating it does, in dvdauthor's language
 };
@@ -59,8 +62,18 @@ struct DiscPage {
     int buttonNumber(ButtonId id) const;
 };
 
+// A button that plays a title, and where in it.
+struct TitleButton {
+    int page = 0;
+    ButtonId button = kNoButton;
+    int chapter = 1;
+    std::optional<std::int64_t> startMs;   // the button's @TIME; nullopt: the film's start
+    bool thumbnailArea = false;
+};
+
 struct DiscTitle {
-    int number = 0;   // 1-based, in page order and, within a page, in button order
+    int number = 0;   // 1-based, in the order the buttons (by page, then button) first play them
+    // The first button that plays it, which names its files in the kit.
     int page = 0;
     ButtonId button = kNoButton;
     bool thumbnailArea = false;   // the page shows a frame of the title in the button's thumbnail area
@@ -68,6 +81,9 @@ struct DiscTitle {
     bool placeholder = true;
     std::string file;             // the user's file, absolute and normalised, UTF-8
     std::string option;           // the --title value that named it, for messages
+    // Chapter points in milliseconds, sorted, the first 0: chapter n starts at chapterMs[n - 1].
+    std::vector<std::int64_t> chapterMs{0};
+    std::vector<TitleButton> buttons;   // every button that plays it, in page and button order
 };
 
 struct DiscPlan {
@@ -99,8 +115,11 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
                          bool placeholderTitles);
 
 // Gives every title of the plan the file chosen for its button, as an absolute path (no tool
-// can take it for an option); a title with none plays a placeholder.
-void assignTitles(DiscPlan& plan, const TitleChoice& choice);
+// can take it for an option); a title with none plays a placeholder. Buttons that name the
+// same file share one title, with a chapter at every button's time and every point that
+// `chapters` gives for the file; each button starts at its chapter. Returns the Usage
+// problems: --chapters for a file no button plays, more titles or chapters than a disc holds.
+Problems assignTitles(DiscPlan& plan, const TitleChoice& choice, const std::vector<ChapterOption>& chapters = {});
 
 // "1" .. "34", "n", "p", "m" (M has no text name of its own in the menu description; here it
 // is only used in messages).

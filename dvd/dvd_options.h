@@ -11,7 +11,8 @@ namespace kestrel::dvd {
 struct DvdOptions {
     std::vector<std::string> pages;     // design files or asset folders, UTF-8, as given
     std::string outdir;
-    std::vector<std::string> titles;    // --title values (PAGE:BUTTON=FILE), as given
+    std::vector<std::string> titles;    // --title values (PAGE:BUTTON=FILE[@TIME]), as given
+    std::vector<std::string> chapters;  // --chapters values (FILE=TIME,TIME,...), as given
     std::vector<std::string> texts;     // --text values (PAGE:KEY=TEXT), as given
     bool placeholderTitles = false;
     bool kitOnly = false;

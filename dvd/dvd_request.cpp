@@ -56,7 +56,14 @@ bool parseTitleOption(const std::string& value, TitleRequest& out, std::string& 
         error = "'" + value + "' names no file after the '='";
         return false;
     }
-    request.file = file;
+    FileAtTime film;
+    std::string timeError;
+    if (!parseFileAtTime(file, film, timeError)) {
+        error = "'" + value + "': " + timeError;
+        return false;
+    }
+    request.file = film.file;
+    request.startMs = film.startMs;
     request.option = value;
     out = request;
     return true;
@@ -116,6 +123,21 @@ bool parseTitlesAndTexts(const DvdOptions& options, std::vector<TitleRequest>& t
             texts.push_back(text);
         } else {
             errors.push_back("--text: " + error);
+        }
+    }
+    return errors.size() == before;
+}
+
+bool parseChapters(const DvdOptions& options, std::vector<ChapterOption>& chapters, std::vector<std::string>& errors)
+{
+    const std::size_t before = errors.size();
+    for (const std::string& value : options.chapters) {
+        ChapterOption chapter;
+        std::string error;
+        if (parseChapterOption(value, chapter, error)) {
+            chapters.push_back(chapter);
+        } else {
+            errors.push_back("--chapters: " + error);
         }
     }
     return errors.size() == before;

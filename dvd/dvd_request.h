@@ -1,19 +1,23 @@
 #pragma once
 // The forms of the repeatable options of `kestrel dvd` (dvd/dvd_options.h holds them as given).
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/menu_design.h"
 #include "dvd/dvd_options.h"
+#include "dvd/film_options.h"
 
 namespace kestrel::dvd {
 
-// --title PAGE:BUTTON=FILE
+// --title PAGE:BUTTON=FILE[@TIME] (dvd/film_options.h tells where a file name ends)
 struct TitleRequest {
     int page = 0;                  // 1-based
     ButtonId button = kNoButton;   // a numbered button
-    std::string file;              // UTF-8, as given
+    std::string file;              // UTF-8, as given (without its @TIME)
+    std::optional<std::int64_t> startMs;   // FILE@TIME: the chapter where the button starts
     std::string option;            // the option as given, for messages
 };
 
@@ -40,5 +44,9 @@ bool parseTitleOption(const std::string& value, TitleRequest& out, std::string& 
 // everything after the first '=', at most 255 characters, all of them Latin-1 (the text
 // drawing's character set).
 bool parseTextOption(const std::string& value, TextRequest& out, std::string& error);
+
+// The --chapters values of `options` (FILE=TIME,TIME,...), parsed; every malformed value adds
+// its line to `errors` ("--chapters: ..."); false when there is any.
+bool parseChapters(const DvdOptions& options, std::vector<ChapterOption>& chapters, std::vector<std::string>& errors);
 
 }  // namespace kestrel::dvd

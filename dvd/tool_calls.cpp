@@ -61,8 +61,18 @@ std::vector<std::string> probeArguments(const std::string& absolutePath)
     return {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", ffmpegInput(absolutePath)};
 }
 
+std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs)
+{
+    std::string times;
+    for (const std::int64_t ms : pointsMs) {
+        const std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        times += (times.empty() ? "" : ",") + std::to_string(ms / 1000) + "." + fraction;
+    }
+    return times;
+}
+
 ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
-                          const std::string& log)
+                          const std::string& log, const std::vector<std::int64_t>& keyFramesMs)
 {
     ToolCall call;
     call.tool = "ffmpeg";
@@ -84,6 +94,10 @@ ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const 
                        "scale=640:480:force_original_aspect_ratio=decrease,"
                        "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
                        "-ac", "2"});
+    if (!keyFramesMs.empty()) {
+        // A group of pictures starts at every chapter point, so that a jump lands on it.
+        a.insert(a.end(), {"-force_key_frames", keyFrameTimes(keyFramesMs)});
+    }
     appendTarget(a, output);
     call.advice = "Check that the file plays; Kestrel converts it with ffmpeg's NTSC DVD target.";
     return call;
@@ -130,7 +144,9 @@ ToolCall placeholderVideoCall(const DiscTitle& title)
 
 ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts)
 {
-    ToolCall call = convertTitleCall(title.file, facts.hasAudio, titleVideoName(title), titleLog(title));
+    const std::vector<std::int64_t> keyFrames =
+        title.chapterMs.size() > 1 ? title.chapterMs : std::vector<std::int64_t>{};
+    ToolCall call = convertTitleCall(title.file, facts.hasAudio, titleVideoName(title), titleLog(title), keyFrames);
     call.what = "converting " + titleWords(title) + " from " + title.file +
                 (facts.notReadyBecause.empty() ? "" : " (" + facts.notReadyBecause + ")");
     return call;
@@ -138,9 +154,32 @@ ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts)
 
 ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts)
 {
-    ToolCall call = frameGrabCall(titleVideoName(title), facts.duration * kThumbnailShare,
-                                  thumbnailPictureName(title), "../logs/thumbnail-" + titleStem(title) + ".log");
-    call.what = "taking the thumbnail of " + titleWords(title);
+    return thumbnailCall(title, TitleButton{title.page, title.button, 1, std::nullopt, title.thumbnailArea}, facts);
+}
+
+std::string thumbnailPictureName(const TitleButton& button)
+{
+    return "thumbnail-p" + std::to_string(button.page) + "-b" + buttonName(button.button) + ".png";
+}
+
+double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts)
+{
+    if (!button.startMs) {
+        return facts.duration * kThumbnailShare;
+    }
+    const double start = double(*button.startMs) / 1000.0;
+    return start + kChapterThumbnailDelay < facts.duration ? start + kChapterThumbnailDelay : start;
+}
+
+ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts)
+{
+    const std::string stem = "p" + std::to_string(button.page) + "-b" + buttonName(button.button);
+    ToolCall call = frameGrabCall(titleVideoName(title), thumbnailSeconds(button, facts), thumbnailPictureName(button),
+                                  "../logs/thumbnail-" + stem + ".log");
+    call.what = button.page == title.page && button.button == title.button
+                    ? "taking the thumbnail of " + titleWords(title)
+                    : "taking the thumbnail of page " + std::to_string(button.page) + ", button " +
+                          buttonName(button.button) + " (" + titleWords(title) + ")";
     return call;
 }
 

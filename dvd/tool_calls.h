@@ -4,6 +4,7 @@
 // dvdauthor for the disc and genisoimage for the image. Nothing here runs anything; the tool
 // runner runs the calls and the build script lists them.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ inline constexpr double kMenuSeconds = 1.0;
 // The thumbnail of a user's title: its frame at this share of its length, past the opening
 // fade or black frames that most videos start with.
 inline constexpr double kThumbnailShare = 0.1;
+// The thumbnail of a button that starts at a chapter (@TIME): the frame this long after the
+// chapter's start, past a cut's first frames, or the chapter's first frame when the film ends
+// sooner.
+inline constexpr double kChapterThumbnailDelay = 1.0;
 // The kit's folder where dvdauthor builds the disc before it is moved beside the kit.
 inline constexpr const char* kPartialDisc = "disc-partial";
 
@@ -36,9 +41,12 @@ std::string ffmpegInput(const std::string& absolutePath);
 std::vector<std::string> probeArguments(const std::string& absolutePath);
 
 // Converts a user's file to NTSC DVD video: the picture fitted into 4:3 (letterboxed or
-// pillarboxed, never stretched), AC-3 stereo audio (silence when the file has none).
+// pillarboxed, never stretched), AC-3 stereo audio (silence when the file has none). A group
+// of pictures starts at each of `keyFramesMs` (the chapter points; none asked for when empty).
 ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
-                          const std::string& log);
+                          const std::string& log, const std::vector<std::int64_t>& keyFramesMs = {});
+// "0.000,1.500,12.040": ffmpeg's -force_key_frames times.
+std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs);
 
 // A still picture (kit-relative PNG) as `seconds` of NTSC DVD video with silent AC-3 audio.
 ToolCall stillVideoCall(const std::string& picture, double seconds, const std::string& output,
@@ -55,7 +63,13 @@ std::string placeholderPictureName(const DiscTitle& title);
 std::string thumbnailPictureName(const DiscTitle& title);
 ToolCall placeholderVideoCall(const DiscTitle& title);
 ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts);
-ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts);
+ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts);   // of its first button
+// The thumbnail of each button that plays the title: "thumbnail-p2-b3.png", taken at
+// thumbnailSeconds: 10 % into the film for a button without a time, else its chapter's start
+// plus kChapterThumbnailDelay (while that is before the end).
+std::string thumbnailPictureName(const TitleButton& button);
+double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts);
+ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts);
 
 // The calls of a page (1-based) after its kit files are written: the menu frame as video, and
 // spumux adding the subpicture and buttons to it. `kit` goes into the advice on failure.

@@ -454,6 +454,7 @@ bool Player::runUntilMenu(PlayerState& state, std::string& error)
                 dvdnav_current_title_info(nav_.get(), &title, &part);
                 if (title > 0 && (state.titles.empty() || state.titles.back() != title)) {
                     state.titles.push_back(title);
+                    state.chapters.push_back(part);
                 }
             }
             break;

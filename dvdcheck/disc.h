@@ -138,6 +138,7 @@ struct PlayerState {
     View view;
     Button rectangle;             // the highlighted button in the view's group
     std::vector<int> titles;      // titles played during the step, in order
+    std::vector<int> chapters;    // for each of them, the chapter where it started playing
 };
 
 // Follows key presses like a player: starts at the first play, and after each key plays on

@@ -10,7 +10,9 @@
 // aspect: the mode, stream and group it uses follow each step. Each --play
 // starts at the first play and runs its steps, separated by ';': up, down, left, right,
 // activate, select N, and the checks expect page P, expect button B, expect title T (played
-// by the step before), expect no title. Exit status: 0 all well, 1 a check failed or the
+// by the step before), expect chapter C (where that title started), expect no title. With
+// --play only the steps and their results are printed, unless --list asks for the disc's
+// listing too. An unknown step is a usage error. Exit status: 0 all well, 1 a check failed or the
 // disc cannot be played, 2 the disc cannot be read, 64 usage error.
 
 #include <QCommandLineParser>
@@ -18,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -199,8 +202,12 @@ QJsonObject pageJson(const Page& page)
 std::string stateText(const PlayerState& s)
 {
     std::string out;
-    for (const int title : s.titles) {
-        out += "played title " + std::to_string(title) + "; ";
+    for (std::size_t i = 0; i < s.titles.size(); ++i) {
+        out += "played title " + std::to_string(s.titles[i]);
+        if (i < s.chapters.size() && s.chapters[i] > 1) {
+            out += " from chapter " + std::to_string(s.chapters[i]);
+        }
+        out += "; ";
     }
     if (s.stopped) {
         return out + "stopped";
@@ -285,6 +292,10 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
             } else if (what == QLatin1String("title")) {
                 good = state.titles.size() == 1 && state.titles.front() == value;
                 found = state.titles.empty() ? std::string("no title played") : stateText(state);
+            } else if (what == QLatin1String("chapter")) {
+                good = state.chapters.size() == 1 && state.chapters.front() == value;
+                found = state.chapters.empty() ? std::string("no title played")
+                                               : "chapter " + std::to_string(state.chapters.front());
             } else if (what == QLatin1String("no") && words.value(2) == QLatin1String("title")) {
                 good = state.titles.empty();
                 found = stateText(state);
@@ -305,6 +316,20 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
     return ok;
 }
 
+// "" when every step of a --play value is one the player knows; otherwise the first that is not.
+QString unknownStep(const QString& steps)
+{
+    static const QRegularExpression known(QStringLiteral(
+        "^(up|down|left|right|activate|select [0-9]+|expect (page|button|title|chapter) [0-9]+|expect no title)$"));
+    for (QString step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        step = step.simplified();
+        if (!step.isEmpty() && !known.match(step).hasMatch()) {
+            return step;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -318,7 +343,9 @@ int main(int argc, char** argv)
         "seen in the Normal, Select and Active states, and the video, subpicture streams and\n"
         "button groups of each display mode. Each --play starts at the first play and\n"
         "runs its steps, separated by ';': up, down, left, right, activate, select N, and the\n"
-        "checks expect page P, expect button B, expect title T, expect no title.\n"
+        "checks expect page P, expect button B, expect title T, expect chapter C (where that\n"
+        "title started), expect no title. With --play only the steps and their results are\n"
+        "printed, unless --list asks for the listing of the disc too.\n"
         "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("DISC"), QStringLiteral("the disc to check"));
@@ -328,9 +355,12 @@ int main(int argc, char** argv)
     const QCommandLineOption displayOption(QStringLiteral("display"),
                                            QStringLiteral("Play as a player on a 4:3 or 16:9 set does."),
                                            QStringLiteral("ASPECT"));
+    const QCommandLineOption list(QStringLiteral("list"),
+                                  QStringLiteral("With --play, print the listing of the disc too."));
     parser.addOption(json);
     parser.addOption(plays);
     parser.addOption(displayOption);
+    parser.addOption(list);
     const QString aspect = parser.parse(QCoreApplication::arguments()) ? parser.value(displayOption) : QString();
     if (!parser.errorText().isEmpty() || (parser.isSet(displayOption) && aspect != QLatin1String("4:3") && aspect != QLatin1String("16:9"))) {
         std::fprintf(stderr, "kestrel-dvdcheck: %s\n",
@@ -347,6 +377,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrel-dvdcheck: give one disc\nTry 'kestrel-dvdcheck --help'.\n");
         return 64;
     }
+    for (const QString& steps : parser.values(plays)) {
+        const QString step = unknownStep(steps);
+        if (!step.isEmpty()) {
+            std::fprintf(stderr,
+                         "kestrel-dvdcheck: --play: '%s' is not a step (up, down, left, right, activate, "
+                         "select N, expect page P, expect button B, expect title T, expect chapter C, "
+                         "expect no title)\n",
+                         qPrintable(step));
+            return 64;
+        }
+    }
     const std::string path = parser.positionalArguments().first().toStdString();
     Disc disc;
     std::string error;
@@ -355,7 +396,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool asJson = parser.isSet(json);
-    if (!asJson) {
+    if (!asJson && (!parser.isSet(plays) || parser.isSet(list))) {
         print(path + ": " + std::to_string(disc.pages.size()) + " menu pages, " + std::to_string(disc.titles) +
               " titles\n");
         for (const Domain& domain : disc.domains) {

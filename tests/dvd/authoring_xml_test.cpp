@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "dvd/authoring_xml.h"
@@ -62,6 +63,34 @@ TEST(AuthoringXml, DvdauthorDiscMatchesTheExpectedFile)
     const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"},
                                          {"title-p1-b1.mpg", "title-p1-b3.mpg", "title-p2-b2.mpg"});
     EXPECT_EQ(xml, expected("dvdauthor.xml"));
+}
+
+// All three buttons of the two pages play one film, two of them from chapters, and --chapters
+// adds a point: one title, its chapters sorted, every button starting at its own.
+TEST(AuthoringXml, ButtonsSharingAFilmPlayOneTitleFromTheirChapters)
+{
+    DiscPlan plan = twoPages();
+    TitleChoice choice;
+    const auto choose = [&](int page, ButtonId button, const char* option, std::optional<std::int64_t> startMs) {
+        choice.chosen[{page, button}] = TitleRequest{page, button, "/films/holiday.mp4", startMs, option};
+    };
+    choose(1, 0, "1:1=/films/holiday.mp4", std::nullopt);
+    choose(1, 2, "1:3=/films/holiday.mp4@1:30", 90000);
+    choose(2, 1, "2:2=/films/holiday.mp4@45", 45000);
+    const Problems problems = assignTitles(plan, choice, {ChapterOption{"/films/holiday.mp4", {60000, 45000}}});
+    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(plan.titles.size(), 1u);
+    EXPECT_EQ(plan.titles[0].buttons.size(), 3u);
+    const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"}, {"title-p1-b1.mpg"});
+    for (const char* part : {
+             "<button name=\"1\">g0 = 1; g1 = 1024; jump title 1;</button>",
+             "<button name=\"3\">g0 = 1; g1 = 2048; jump title 1 chapter 4;</button>",
+             "<button name=\"2\">g0 = 2; g1 = 1024; jump title 1 chapter 2;</button>",
+             "<vob file=\"title-p1-b1.mpg\" chapters=\"0:00,0:45,1:00,1:30\"/>",
+             "<post>call menu entry root;</post>",
+         }) {
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+    }
 }
 
 TEST(AuthoringXml, NamesAreEscaped)

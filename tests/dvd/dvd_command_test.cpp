@@ -532,5 +532,82 @@ TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
     EXPECT_TRUE(fs::exists(out / "kit/build.sh"));
 }
 
+TEST_F(DvdCommand, OneFilmSharedByThreeButtonsIsOneTitleWithChapters)
+{
+    // A five-second film; buttons 2 and 3 start at chapters, --chapters adds one more point.
+    const fs::path film = path("holiday film.mp4");
+    const ProgramRun make = runProgram(QStringLiteral("/usr/bin/ffmpeg"),
+                                       {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("testsrc=size=320x240:rate=30000/1001:duration=5"), q(film)});
+    ASSERT_EQ(make.status, 0) << make.err;
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const QString example = q(fs::path(source) / "examples/sample-menu.psd");
+    const fs::path out = path("out");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), example, q(out), QStringLiteral("--placeholder-titles"),
+                                    QStringLiteral("--title=1:1=") + q(film),
+                                    QStringLiteral("--title=1:2=") + q(film) + QStringLiteral("@1.5"),
+                                    QStringLiteral("--title=1:3=") + q(film) + QStringLiteral("@0:03"),
+                                    QStringLiteral("--chapters=") + q(film) + QStringLiteral("=1")});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    // One conversion of the film, and a placeholder for button 4.
+    std::set<std::string> videos;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out / "kit")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("title-", 0) == 0) {
+            videos.insert(name);
+        }
+    }
+    EXPECT_EQ(videos, (std::set<std::string>{"title-p1-b1.mpg", "title-p1-b4.mpg"}));
+    EXPECT_NE(readText(out / "kit/dvdauthor.xml").find("chapters=\"0:00,0:01,0:01.500,0:03\""), std::string::npos);
+    for (const char* thumbnail : {"thumbnail-p1-b1.png", "thumbnail-p1-b2.png", "thumbnail-p1-b3.png"}) {
+        EXPECT_TRUE(fs::exists(out / "kit" / thumbnail)) << thumbnail;
+    }
+
+    // Each button plays the one film from its chapter, to the end, and comes back to itself.
+    const QJsonObject report =
+        check(out, {QStringLiteral("select 2; activate; expect title 1; expect chapter 3; expect page 1; expect button 2"),
+                    QStringLiteral("select 3; activate; expect title 1; expect chapter 4; expect page 1; expect button 3"),
+                    QStringLiteral("activate; expect title 1; expect chapter 1; expect button 1"),
+                    QStringLiteral("select 4; activate; expect title 2; expect button 4")});
+    EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
+    expectPlaysPass(report);
+
+    // Without --list, a play prints only its steps; an unknown step is a usage error.
+    const ProgramRun steps = runProgram(QStringLiteral("kestrel-dvdcheck"),
+                                        {q(out), QStringLiteral("--play"), QStringLiteral("select 3; activate; expect chapter 4")});
+    EXPECT_EQ(steps.status, 0) << steps.out << steps.err;
+    EXPECT_EQ(steps.out.find("menu pages"), std::string::npos) << steps.out;
+    EXPECT_NE(steps.out.find("expect chapter 4: ok"), std::string::npos) << steps.out;
+    const ProgramRun listed = runProgram(QStringLiteral("kestrel-dvdcheck"),
+                                         {q(out), QStringLiteral("--list"), QStringLiteral("--play"), QStringLiteral("activate")});
+    EXPECT_NE(listed.out.find("menu pages"), std::string::npos) << listed.out;
+    const ProgramRun unknown = runProgram(QStringLiteral("kestrel-dvdcheck"),
+                                          {q(out), QStringLiteral("--play"), QStringLiteral("activate; jump 3")});
+    EXPECT_EQ(unknown.status, 64);
+    EXPECT_NE(unknown.err.find("'jump 3' is not a step"), std::string::npos) << unknown.err;
+}
+
+TEST_F(DvdCommand, FilmAndChapterLimitsAreUsageErrorsWithTheNumbers)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const QString example = q(fs::path(source) / "examples/sample-menu.psd");
+    QString points;
+    for (int second = 1; second <= 99; ++second) {
+        points += (points.isEmpty() ? "" : ",") + QString::number(second);
+    }
+    const fs::path film = path("film.mp4");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), example, q(path("out")), QStringLiteral("--placeholder-titles"),
+                                    QStringLiteral("--title=1:1=") + q(film), QStringLiteral("--chapters=") + q(film) +
+                                    QStringLiteral("=") + points});
+    EXPECT_EQ(run.status, 64) << run.err;
+    EXPECT_NE(run.err.find("100 chapters"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("at most 99"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(path("out")));
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -31,6 +31,16 @@ DiscTitle userTitle()
     return t;
 }
 
+// The film of userTitle() shared with two buttons of page 3 that start at chapters.
+DiscTitle chapteredTitle()
+{
+    DiscTitle t = userTitle();
+    t.chapterMs = {0, 12500, 39040};
+    t.buttons = {TitleButton{2, 11, 1, std::nullopt, true}, TitleButton{3, 0, 2, 12500, true},
+                 TitleButton{3, 1, 3, 39040, true}};
+    return t;
+}
+
 MediaFacts filmFacts()
 {
     MediaFacts f;
@@ -77,6 +87,25 @@ TEST(ToolCalls, ArgumentListsOfADisc)
          {"-nostdin", "-hide_banner", "-y", "-ss", "4.000", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
           "-vf", "scale=720:480", "thumbnail-p2-b12.png"},
          "", "", "../logs/thumbnail-p2-b12.log", false, "", "taking the thumbnail of title 2 (page 2, button 12)"},
+        {"conversion with chapters", titleConversionCall(chapteredTitle(), filmFacts()), "ffmpeg",
+         {"-nostdin", "-hide_banner", "-y", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
+          "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
+          "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
+          "-ac", "2", "-force_key_frames", "0.000,12.500,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
+          "title-p2-b12.mpg"},
+         "", "", "../logs/title-p2-b12.log", false, "",
+         "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
+        {"thumbnail at a chapter", thumbnailCall(chapteredTitle(), chapteredTitle().buttons[1], filmFacts()), "ffmpeg",
+         {"-nostdin", "-hide_banner", "-y", "-ss", "13.500", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
+          "-vf", "scale=720:480", "thumbnail-p3-b1.png"},
+         "", "", "../logs/thumbnail-p3-b1.log", false, "",
+         "taking the thumbnail of page 3, button 1 (title 2 (page 2, button 12))"},
+        {"thumbnail at a chapter less than a second before the end",
+         thumbnailCall(chapteredTitle(), chapteredTitle().buttons[2], filmFacts()), "ffmpeg",
+         {"-nostdin", "-hide_banner", "-y", "-ss", "39.040", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
+          "-vf", "scale=720:480", "thumbnail-p3-b2.png"},
+         "", "", "../logs/thumbnail-p3-b2.log", false, "",
+         "taking the thumbnail of page 3, button 2 (title 2 (page 2, button 12))"},
         {"menu", menuVideoCall(2), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-loop", "1", "-framerate", "30000/1001", "-i", "page2-menu.png", "-f",
           "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=48000", "-t", "1.000", "-target", "ntsc-dvd",
