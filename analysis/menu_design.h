@@ -5,19 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/buttons.h"
 #include "imaging/geometry.h"
 
 namespace kestrel {
-
-// 0 .. 33 name the numbered buttons "1" .. "34"; 34 Next, 35 Previous, 36 Main.
-using ButtonId = std::uint16_t;
-
-inline constexpr int kButtonCount = 37;
-inline constexpr ButtonId kButtonNext = 34;
-inline constexpr ButtonId kButtonPrev = 35;
-inline constexpr ButtonId kButtonMain = 36;
-inline constexpr ButtonId kAllButtons = 98;   // a selection meaning every button
-inline constexpr ButtonId kNoButton = 99;     // no button
 
 struct RgbTriple {
     std::uint8_t red = 0;
@@ -36,32 +27,6 @@ inline constexpr RgbTriple rgbTriple(std::uint32_t rgb)
     return {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)};
 }
 
-// Key colours (0x00RRGGBB) by ButtonId. Entries of 0x000000 never match: black and white
-// pixels are never looked up.
-inline constexpr std::array<std::uint32_t, kButtonCount> kKeyColorTable = {
-    0xEFFD00, 0xF96404, 0xDA0012, 0xF30089, 0x5500A9, 0x006900, 0x542D02, 0xFACE97, 0xC89B64,
-    0x21FF92,                                                       // "1" .. "10"
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // "11" .. "34"
-    0x00C400, 0x3891FF, 0x7F7F7F,                                   // N, P, M
-};
-
-// The button whose key colour `color` (0x00RRGGBB) is; kNoButton for black, white and every
-// other colour.
-inline ButtonId buttonOfKeyColor(std::uint32_t color)
-{
-    if (color == 0x000000 || color == 0xFFFFFF) {
-        return kNoButton;
-    }
-    for (ButtonId id = 0; id < kButtonCount; ++id) {
-        if (kKeyColorTable[id] == color) {
-            return id;
-        }
-    }
-    return kNoButton;
-}
-
-using ButtonLabel = std::array<char, 4>;   // NUL-terminated: "1" .. "34", "N", "P", "M"
-
 // Bounding rectangles of each button's key colour in one key-colour layer. The scan stores
 // the last row and column that carry the colour in bottom and right (inclusive), unlike every
 // other Rect16, whose bottom and right lie one past its last row and column (imaging/
@@ -70,6 +35,8 @@ using ButtonLabel = std::array<char, 4>;   // NUL-terminated: "1" .. "34", "N", 
 struct ButtonRegionMap {
     std::array<Rect16, kButtonCount> rects{};
     std::array<ButtonLabel, kButtonCount> labels{};
+
+    friend bool operator==(const ButtonRegionMap&, const ButtonRegionMap&) = default;
 };
 
 struct NavLinks {
@@ -97,9 +64,9 @@ struct MenuDesign {
     std::uint8_t mainFontSize = 14;
     RgbTriple mainTextColor;
     std::uint8_t mainTextAlign = 1;
-};
 
-// The label of a button: "1" .. "34", "N", "P", "M"; "" for any other id.
-ButtonLabel buttonLabel(ButtonId id);
+    // Field by field, every field: a new one takes part without further code.
+    friend bool operator==(const MenuDesign&, const MenuDesign&) = default;
+};
 
 }  // namespace kestrel

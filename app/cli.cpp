@@ -205,7 +205,7 @@ int runDvd(const QStringList& arguments)
     }
     DvdOptions options;
     QStringList positional = parser.positionalArguments();
-    options.folderPath = utf8(positional.takeLast());
+    options.outdir = utf8(positional.takeLast());
     for (const QString& page : positional) {
         options.pages.push_back(utf8(page));
     }

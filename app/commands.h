@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dvd/dvd_options.h"   // the dvd command's options (standard library only)
+
 namespace kestrel {
 
 struct GenerateOptions {
@@ -26,17 +28,7 @@ struct CheckOptions {
 };
 // Exit status: 0 no errors or warnings, 3 warnings only, 4 errors, 2 refused.
 int runCheckCommand(const CheckOptions& options);
-struct DvdOptions {
-    std::vector<std::string> pages;     // design files or asset folders, UTF-8, as given
-    std::string folderPath;
-    std::vector<std::string> titles;    // --title values
-    std::vector<std::string> texts;     // --text values
-    bool placeholderTitles = false;
-    bool kitOnly = false;
-    bool bakeNormal = false;
-    std::string iso;
-    bool quiet = false;
-};
+using dvd::DvdOptions;
 // runDvdCommand and the dvd application object are in app/gui/dvd_command.h: dvd draws text
 // and writes pictures with Qt's GUI library.
 

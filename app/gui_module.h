@@ -10,7 +10,9 @@ class QCoreApplication;
 
 namespace kestrel {
 
+namespace dvd {
 struct DvdOptions;
+}
 
 // Raised whenever GuiRuns or anything it passes changes: a module of another build is then
 // refused rather than called.
@@ -25,7 +27,7 @@ struct GuiRuns {
     // The dvd command's application object, made with `new`: a GUI application (dvd draws
     // text) on Qt's offscreen platform.
     QCoreApplication* (*makeDvdApplication)(int& argc, char** argv);
-    int (*runDvd)(const DvdOptions& options);
+    int (*runDvd)(const dvd::DvdOptions& options);
 };
 
 // The entry point's name and type.

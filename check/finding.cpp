@@ -41,14 +41,7 @@ const char* severityName(Severity severity)
     return "note";
 }
 
-std::string buttonName(ButtonId id)
-{
-    if (id < kButtonNext) {
-        return "button " + std::to_string(id + 1);
-    }
-    const ButtonLabel label = buttonLabel(id);
-    return std::string(label.data());
-}
+std::string buttonName(ButtonId id) { return buttonNames(id).displayName; }
 
 std::string countText(std::uint64_t n)
 {

@@ -12,23 +12,22 @@
 //   VIDEO_TS/       the disc (AUDIO_TS beside it)
 // Everything is checked before anything is written or run; the disc is built in the kit and
 // moved into OUTDIR only when every tool has succeeded.
-
-#include <string>
+//
+// The stages, each in its own file:
+//   dvd/dvd_request.h    the --title and --text values parsed
+//   dvd/disc_inputs.h    the pages read; the options, title files and tools checked
+//   dvd/disc_plan.h      the disc as a player navigates it, and what each title plays
+//   dvd/disc_kit.h       OUTDIR's page assets, the title videos, the kit and build.sh
+//   dvd/tool_calls.h     every call of ffprobe, ffmpeg, spumux, dvdauthor and genisoimage
+//   dvd/disc_build.h     the calls run, and the disc and image moved into place
 
 #include "core/exit_status.h"
-#include "dvd/dvd_request.h"
+#include "dvd/disc_report.h"
+#include "dvd/dvd_options.h"
 
 namespace kestrel::dvd {
 
-// Where the command reports, one line at a time.
-class DvdReport {
-public:
-    virtual ~DvdReport() = default;
-    virtual void progress(const std::string& line) = 0;   // what is done; not shown with --quiet
-    virtual void problem(const std::string& line) = 0;    // warnings and errors
-};
-
 // Needs a QGuiApplication (the text drawing). Returns the exit status (core/exit_status.h).
-int authorDvd(const DvdRequest& request, DvdReport& report);
+int authorDvd(const DvdOptions& options, DvdReport& report);
 
 }  // namespace kestrel::dvd

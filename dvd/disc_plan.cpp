@@ -1,6 +1,9 @@
 #include "dvd/disc_plan.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
 
@@ -10,6 +13,8 @@ const char* const kDirectionWords[] = {"up", "down", "left", "right"};
 const char* const kStateWords[] = {"Normal", "Select", "Active"};
 
 bool isDiscButton(ButtonId id) { return id < kButtonMain; }
+
+bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
 
 bool overlaps(const Rect16& a, const Rect16& b)
 {
@@ -156,7 +161,7 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
 
         for (ButtonId id = 0; id < kButtonMain; ++id) {
             const Rect16& r = design.buttonRegions.rects[id];
-            if (!(r.left < r.right && r.top < r.bottom)) {
+            if (!hasArea(r)) {
                 continue;
             }
             DiscButton button;
@@ -245,7 +250,12 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
         for (DiscButton& button : page.buttons) {
             if (button.id < kButtonNext) {
                 const int number = int(plan.titles.size()) + 1;
-                plan.titles.push_back(DiscTitle{number, page.number, button.id});
+                DiscTitle title;
+                title.number = number;
+                title.page = page.number;
+                title.button = button.id;
+                title.thumbnailArea = hasArea(pages[std::size_t(page.number - 1)].thumbnailRegions.rects[button.id]);
+                plan.titles.push_back(std::move(title));
                 button.title = number;
             }
         }
@@ -292,6 +302,59 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
             "the disc has one page: N and P lead back to it, with its first button highlighted");
     }
     return plan;
+}
+
+TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
+                         bool placeholderTitles)
+{
+    TitleChoice choice;
+    const int pageCount = int(pages.size());
+    for (const TitleRequest& t : titles) {
+        if (t.page > pageCount) {
+            add(choice.problems, Severity::Usage,
+                "--title " + t.option + ": there " +
+                    (pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages"));
+            continue;
+        }
+        if (!hasArea(pages[std::size_t(t.page - 1)].buttonRegions.rects[t.button])) {
+            add(choice.problems, Severity::Usage,
+                "--title " + t.option + ": page " + std::to_string(t.page) + " has no button " + buttonName(t.button));
+            continue;
+        }
+        if (!choice.chosen.emplace(std::make_pair(t.page, t.button), t).second) {
+            add(choice.problems, Severity::Usage,
+                "--title " + t.option + ": page " + std::to_string(t.page) + " button " + buttonName(t.button) +
+                    " already has a title");
+        }
+    }
+    if (!placeholderTitles) {
+        for (int page = 1; page <= pageCount; ++page) {
+            for (ButtonId id = 0; id < kButtonNext; ++id) {
+                if (hasArea(pages[std::size_t(page - 1)].buttonRegions.rects[id]) &&
+                    choice.chosen.count({page, id}) == 0) {
+                    const std::string where = std::to_string(page) + ":" + buttonName(id);
+                    add(choice.missing, Severity::Usage,
+                        "page " + std::to_string(page) + " button " + buttonName(id) +
+                            " has no title: give --title " + where + "=FILE, or --placeholder-titles");
+                }
+            }
+        }
+    }
+    return choice;
+}
+
+void assignTitles(DiscPlan& plan, const TitleChoice& choice)
+{
+    namespace fs = std::filesystem;
+    for (DiscTitle& title : plan.titles) {
+        const auto chosen = choice.chosen.find({title.page, title.button});
+        title.placeholder = chosen == choice.chosen.end();
+        if (title.placeholder) {
+            continue;
+        }
+        title.option = chosen->second.option;
+        title.file = pathToUtf8(fs::absolute(pathFromUtf8(chosen->second.file)).lexically_normal());
+    }
 }
 
 }  // namespace kestrel::dvd

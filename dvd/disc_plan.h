@@ -5,11 +5,14 @@
 // problem found is returned with its severity, before anything is written or run.
 
 #include <array>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/design_frame.h"
 #include "analysis/menu_design.h"
+#include "dvd/dvd_request.h"
 
 namespace kestrel::dvd {
 
@@ -60,6 +63,11 @@ struct DiscTitle {
     int number = 0;   // 1-based, in page order and, within a page, in button order
     int page = 0;
     ButtonId button = kNoButton;
+    bool thumbnailArea = false;   // the page shows a frame of the title in the button's thumbnail area
+    // What the title plays (assignTitles): the user's file, or a placeholder picture.
+    bool placeholder = true;
+    std::string file;             // the user's file, absolute and normalised, UTF-8
+    std::string option;           // the --title value that named it, for messages
 };
 
 struct DiscPlan {
@@ -76,6 +84,23 @@ struct DiscPlan {
 // back at the button itself, N and P on a one-page disc lead back to the same page, and rows
 // that cannot be made even are warnings.
 DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems);
+
+// What the --title options choose, checked against the pages in one walk: every value that
+// names a numbered button of a page, by page and button. A value naming a page or button that
+// is not there, or a button that already has a title, is a Usage problem; so is every
+// numbered button left without a title when placeholders are not wanted (`missing`, kept
+// apart so that the command can report it after the problems of the --text values).
+struct TitleChoice {
+    std::map<std::pair<int, ButtonId>, TitleRequest> chosen;
+    Problems problems;
+    Problems missing;
+};
+TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
+                         bool placeholderTitles);
+
+// Gives every title of the plan the file chosen for its button, as an absolute path (no tool
+// can take it for an option); a title with none plays a placeholder.
+void assignTitles(DiscPlan& plan, const TitleChoice& choice);
 
 // "1" .. "34", "n", "p", "m" (M has no text name of its own in the menu description; here it
 // is only used in messages).

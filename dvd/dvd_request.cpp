@@ -97,4 +97,28 @@ bool parseTextOption(const std::string& value, TextRequest& out, std::string& er
     return true;
 }
 
+bool parseTitlesAndTexts(const DvdOptions& options, std::vector<TitleRequest>& titles,
+                         std::vector<TextRequest>& texts, std::vector<std::string>& errors)
+{
+    const std::size_t before = errors.size();
+    std::string error;
+    for (const std::string& value : options.titles) {
+        TitleRequest title;
+        if (parseTitleOption(value, title, error)) {
+            titles.push_back(title);
+        } else {
+            errors.push_back("--title: " + error);
+        }
+    }
+    for (const std::string& value : options.texts) {
+        TextRequest text;
+        if (parseTextOption(value, text, error)) {
+            texts.push_back(text);
+        } else {
+            errors.push_back("--text: " + error);
+        }
+    }
+    return errors.size() == before;
+}
+
 }  // namespace kestrel::dvd

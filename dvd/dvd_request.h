@@ -1,10 +1,11 @@
 #pragma once
-// What `kestrel dvd` is asked to do, and the forms of its repeatable options.
+// The forms of the repeatable options of `kestrel dvd` (dvd/dvd_options.h holds them as given).
 
 #include <string>
 #include <vector>
 
 #include "analysis/menu_design.h"
+#include "dvd/dvd_options.h"
 
 namespace kestrel::dvd {
 
@@ -24,17 +25,11 @@ struct TextRequest {
     std::string option;
 };
 
-struct DvdRequest {
-    std::vector<std::string> pages;   // design files or asset folders, UTF-8, as given
-    std::string outdir;
-    std::vector<TitleRequest> titles;
-    std::vector<TextRequest> texts;
-    bool placeholderTitles = false;
-    bool kitOnly = false;
-    bool bakeNormal = false;
-    std::string iso;                  // "" for none
-    bool quiet = false;
-};
+// The --title and --text values of `options`, parsed, in their order. Every malformed value
+// adds its line for the user to `errors` ("--title: ..."); false when there is any.
+bool parseTitlesAndTexts(const DvdOptions& options, std::vector<TitleRequest>& titles,
+                         std::vector<TextRequest>& texts, std::vector<std::string>& errors);
+
 
 // Parses the value of --title: PAGE is a page number, BUTTON a numbered button (1 to 34),
 // FILE anything after the first '=' (it may hold ':' and '=' itself). False, with the reason,

@@ -1,84 +1,40 @@
 #pragma once
-// The pictures of one menu page: the menu frame (what the video shows), the subpicture's slot
-// map and its three state pictures (what spumux encodes), and how the page looks on a screen.
+// The pictures of one menu page read from generate's folder, and the menu frame with its
+// warnings; the pictures themselves are drawn by the screen library (screen/page_screen.h).
 
 #include <QImage>
 
 #include <array>
-#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "analysis/menu_design.h"
 #include "dvd/disc_plan.h"
+#include "screen/page_screen.h"
 
 namespace kestrel::dvd {
 
-// The menu assets of one page, read from the folder that generate wrote.
-struct PagePictures {
-    QImage background;                               // "DSC_BG.bmp", 720 x 480
-    QImage subpicture;                               // "DSC_SP.bmp", 720 x 480
-    std::array<QImage, kButtonCount> artwork;        // per button with a rectangle
-    std::array<QImage, kButtonCount> mask;
-    std::array<QImage, kButtonMain> thumbnailMask;   // per thumbnail, the fitted size
-};
+using screen::PagePictures;
+using screen::PageTexts;
 
 // Reads every picture the record names from `folder`. False, with `error` naming the file and
 // the problem, when one is missing, unreadable or not of the size its rectangle gives.
 bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& design,
                       PagePictures& pictures, std::string& error);
 
-// The strings drawn into a page's text areas, by ButtonId (kButtonMain: the main text area),
-// in Latin-1; empty: nothing drawn.
-using PageTexts = std::array<std::string, kButtonCount>;
-
-// The menu frame: the background, every button's artwork where its mask is white, each
-// thumbnail's picture (scaled to the fitted rectangle) where the thumbnail mask is white, and
-// the texts. `thumbnails` holds a picture per button (null: the background shows). Texts are
-// drawn with the record's size, colour and alignment, vertically centred in their area and
-// cut at its edges; `problems` gets a warning for each text wider or taller than its area.
+// The menu frame of screen::composeMenuFrame; each text wider or taller than its area gives
+// `problems` a warning naming the page and the text ("page 1, text of button 2: ...").
 QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
                         const std::array<QImage, kButtonMain>& thumbnails, const PageTexts& texts,
                         int page, Problems& problems);
 
-// The slot (0 .. 3) of every subpicture pixel, found by the slot colours ("orgcolor").
-struct SlotMap {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> values;            // row by row
-    long foldedPixels = 0;                       // pixels of no slot colour, given the nearest slot
-    std::vector<std::uint32_t> foldedColors;     // 0x00RRGGBB of those, in the order met (at most 8)
-    int foldedColorCount = 0;                    // how many different ones there were
-
-    std::uint8_t at(int x, int y) const { return values[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-};
-
-// A pixel whose colour is no slot's takes the nearest slot colour (least squared distance in
-// red, green and blue; the lower slot on a tie); equal slot colours resolve to the first slot.
-SlotMap mapSlots(const QImage& subpicture, const std::array<RgbTriple, 4>& slotColors);
-
-// The picture of one state: state 1 Normal, 2 Select, 3 Active. Each pixel has its slot's
-// colour in that state with alpha 17 x contrast (0 transparent, 255 opaque): an 8-bit picture
-// whose pixel values are the slots and whose colour table holds the four colours.
-QImage statePicture(const SlotMap& slotMap, const MenuDesign& design, int state);
-
-// A fully transparent picture of the frame's size.
-QImage transparentPicture();
-
-// Slots found in the last column or row of a highlight (inclusive rectangle) and nowhere else
-// inside it. spumux takes a button's colours from the pixels before its x1 and y1 only, so
-// such pixels may show another slot's highlight colour on the disc.
-std::vector<int> edgeOnlySlots(const SlotMap& slotMap, const Rect16& rect);
-
-// `under` with `over` blended on top: each pixel moves toward over's colour by over's alpha.
-// Only pixels inside `region` (inclusive) are blended when it is given.
-QImage blendOver(const QImage& under, const QImage& over);
-void blendOverInside(QImage& under, const QImage& over, const Rect16& region);
-
-// The page on a screen: the frame with the Normal picture over it everywhere, except inside
-// `highlight` (inclusive), where `state` (null: Normal) shows instead.
-QImage screenPicture(const QImage& frame, const QImage& normal, const QImage& state,
-                     const Rect16& highlight);
+using screen::blendOver;
+using screen::blendOverInside;
+using screen::edgeOnlySlots;
+using screen::mapSlots;
+using screen::screenPicture;
+using screen::SlotMap;
+using screen::statePicture;
+using screen::transparentPicture;
 
 }  // namespace kestrel::dvd

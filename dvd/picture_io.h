@@ -1,25 +1,18 @@
 #pragma once
-// Pictures between Qt images and the imaging layer's pixel maps; the kit's PNG and text files.
+// The kit's PNG and text files (the pixel map copies are the screen library's).
 
 #include <QImage>
 
 #include <filesystem>
 #include <string>
 
-#include "imaging/pixel_map.h"
+#include "screen/pixel_images.h"
 
 namespace kestrel::dvd {
 
-// Copies the width x height pixels at (x, y) of `image` to (dx, dy) of the 32-bit `map`, both
-// in their own coordinates (the map's are its bounds). Alpha is dropped: the map's pixels get
-// alpha 0, as the imaging layer's drawn pixels have.
-void copyImageToPixelMap(const QImage& image, int x, int y, int width, int height, PixelMap& map,
-                         int dx, int dy);
-// The reverse: pixels of a 32-bit map into an RGB32 image.
-void copyPixelMapToImage(const PixelMap& map, int x, int y, int width, int height, QImage& image,
-                         int dx, int dy);
-// A whole 32-bit map as an RGB32 image.
-QImage imageOfPixelMap(const PixelMap& map);
+using screen::copyImageToPixelMap;
+using screen::copyPixelMapToImage;
+using screen::imageOfPixelMap;
 
 // Writes `image` as a PNG file, replacing the file's contents. False, with the system's
 // reason, when it could not be written.

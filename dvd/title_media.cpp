@@ -7,37 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <sstream>
+#include "dvd/tool_calls.h"
 
 namespace kestrel::dvd {
-
-namespace {
-
-const char* const kSilence = "anullsrc=channel_layout=stereo:sample_rate=48000";
-
-std::string seconds(double value)
-{
-    std::ostringstream out;
-    out.precision(3);
-    out << std::fixed << value;
-    return out.str();
-}
-
-std::vector<std::string> ffmpegStart()
-{
-    return {"-nostdin", "-hide_banner", "-y"};
-}
-
-// The end of every DVD video call: ffmpeg's NTSC DVD target, a 4:3 picture.
-void appendTarget(std::vector<std::string>& a, const std::string& output)
-{
-    for (const char* word : {"-target", "ntsc-dvd", "-aspect", "4:3"}) {
-        a.push_back(word);
-    }
-    a.push_back(output);
-}
-
-}  // namespace
 
 MediaFacts readMediaFacts(const std::string& ffprobeJson)
 {
@@ -124,9 +96,11 @@ bool probeMedia(const std::string& absolutePath, MediaFacts& facts, std::string&
     }
     QProcess process;
     process.setProgram(program);
-    process.setArguments({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                          QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
-                          QString::fromStdString(ffmpegInput(absolutePath))});
+    QStringList arguments;
+    for (const std::string& word : probeArguments(absolutePath)) {
+        arguments.append(QString::fromStdString(word));
+    }
+    process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     if (!process.waitForStarted(-1)) {
@@ -151,63 +125,6 @@ bool probeMedia(const std::string& absolutePath, MediaFacts& facts, std::string&
         return false;
     }
     return true;
-}
-
-std::string ffmpegInput(const std::string& absolutePath) { return "file:" + absolutePath; }
-
-ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
-                          const std::string& log)
-{
-    ToolCall call;
-    call.tool = "ffmpeg";
-    call.log = log;
-    std::vector<std::string>& a = call.arguments;
-    a = ffmpegStart();
-    a.insert(a.end(), {"-i", ffmpegInput(absolutePath)});
-    if (!hasAudio) {
-        a.insert(a.end(), {"-f", "lavfi", "-i", kSilence});
-    }
-    a.insert(a.end(), {"-map", "0:v:0", "-map", hasAudio ? "0:a:0" : "1:a:0"});
-    if (!hasAudio) {
-        a.push_back("-shortest");
-    }
-    // Square pixels, fitted into a 640 x 480 (4:3) box with black bars, then stored as DVD's
-    // 720 x 480 with its 8:9 pixels.
-    a.insert(a.end(), {"-vf",
-                       "scale=trunc(iw*sar/2)*2:ih,setsar=1,"
-                       "scale=640:480:force_original_aspect_ratio=decrease,"
-                       "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-                       "-ac", "2"});
-    appendTarget(a, output);
-    call.advice = "Check that the file plays; Kestrel converts it with ffmpeg's NTSC DVD target.";
-    return call;
-}
-
-ToolCall stillVideoCall(const std::string& picture, double secondsLong, const std::string& output,
-                        const std::string& log)
-{
-    ToolCall call;
-    call.tool = "ffmpeg";
-    call.log = log;
-    std::vector<std::string>& a = call.arguments;
-    a = ffmpegStart();
-    a.insert(a.end(), {"-loop", "1", "-framerate", "30000/1001", "-i", picture, "-f", "lavfi", "-i",
-                       kSilence, "-t", seconds(secondsLong)});
-    appendTarget(a, output);
-    return call;
-}
-
-ToolCall frameGrabCall(const std::string& video, double at, const std::string& output,
-                       const std::string& log)
-{
-    ToolCall call;
-    call.tool = "ffmpeg";
-    call.log = log;
-    std::vector<std::string>& a = call.arguments;
-    a = ffmpegStart();
-    a.insert(a.end(), {"-ss", seconds(at), "-i", video, "-frames:v", "1", "-update", "1", "-vf",
-                       "scale=720:480", output});
-    return call;
 }
 
 }  // namespace kestrel::dvd

@@ -1,12 +1,8 @@
 #pragma once
-// The videos that the numbered buttons play: what ffprobe says about a user's file, whether it
-// can go on the disc as it is, and the ffmpeg calls that make DVD video of it, of a
-// placeholder picture or of a menu frame.
+// The videos that the numbered buttons play: what ffprobe says about a user's file and whether
+// it can go on the disc as it is (dvd/tool_calls.h builds the calls that convert it).
 
 #include <string>
-#include <vector>
-
-#include "dvd/tool_runner.h"
 
 namespace kestrel::dvd {
 
@@ -30,22 +26,5 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson);
 // Nothing is written. False, with ffprobe's own last lines in `error`, when ffprobe cannot
 // read the file.
 bool probeMedia(const std::string& absolutePath, MediaFacts& facts, std::string& error);
-
-// ffmpeg input words for a user's file: "file:" and the absolute path, so that neither a
-// leading '-' nor a colon in the name can change what ffmpeg does with it.
-std::string ffmpegInput(const std::string& absolutePath);
-
-// Converts a user's file to NTSC DVD video: the picture fitted into 4:3 (letterboxed or
-// pillarboxed, never stretched), AC-3 stereo audio (silence when the file has none).
-ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
-                          const std::string& log);
-
-// A still picture (kit-relative PNG) as `seconds` of NTSC DVD video with silent AC-3 audio.
-ToolCall stillVideoCall(const std::string& picture, double seconds, const std::string& output,
-                        const std::string& log);
-
-// One frame of a DVD video at `seconds`, as a 720 x 480 PNG.
-ToolCall frameGrabCall(const std::string& video, double seconds, const std::string& output,
-                       const std::string& log);
 
 }  // namespace kestrel::dvd

@@ -31,6 +31,27 @@ void quietNav(void*, dvdnav_logger_level_t, const char*, va_list) {}
 const dvd_logger_cb kQuietRead = {quietRead};
 const dvdnav_logger_cb kQuietNav = {quietNav};
 
+// libdvdread's handles, each closed once by its owner.
+struct CloseReader {
+    void operator()(dvd_reader_t* reader) const { DVDClose(reader); }
+};
+struct CloseIfo {
+    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
+};
+struct CloseFile {
+    void operator()(dvd_file_t* file) const { DVDCloseFile(file); }
+};
+using Reader = std::unique_ptr<dvd_reader_t, CloseReader>;
+using Ifo = std::unique_ptr<ifo_handle_t, CloseIfo>;
+using File = std::unique_ptr<dvd_file_t, CloseFile>;
+
+// Sets `error` to the failure's words; false, for returning.
+bool fail(std::string& error, Failure failure, const std::string& subject = {}, const std::string& reason = {})
+{
+    error = failureText(failure, subject, reason);
+    return false;
+}
+
 std::string entryName(int entryId)
 {
     if ((entryId & 0x80) == 0) {
@@ -88,7 +109,7 @@ void readPage(dvd_file_t* vobs, const pgc_t& pgc, Page& page)
              sector <= cell.last_sector && read < kMaxMenuSectors && !(havePci && collector.complete());
              ++sector, ++read) {
             if (DVDReadBlocks(vobs, int(sector), 1, block.data()) != 1) {
-                page.problem = "sector " + std::to_string(sector) + " of the menu video cannot be read";
+                page.problem = failureText(Failure::SectorUnreadable, std::to_string(sector));
                 return;
             }
             if (!havePci && isNavPack(block.data())) {
@@ -99,12 +120,12 @@ void readPage(dvd_file_t* vobs, const pgc_t& pgc, Page& page)
         }
     }
     if (!havePci) {
-        page.problem = "the menu video has no navigation pack";
+        page.problem = failureText(Failure::NoNavigationPack);
         return;
     }
     const Subpicture sp = collector.complete() ? decodeSubpicture(collector.unit()) : Subpicture{};
     if (!sp.valid) {
-        page.problem = collector.complete() ? "the subpicture cannot be decoded" : "the menu has no subpicture";
+        page.problem = failureText(collector.complete() ? Failure::SubpictureUndecodable : Failure::NoSubpicture);
     }
     std::array<std::array<int, 3>, 16> palette;
     for (int i = 0; i < 16; ++i) {
@@ -163,7 +184,7 @@ void readPage(dvd_file_t* vobs, const pgc_t& pgc, Page& page)
     }
 }
 
-void readMenus(dvd_reader_t* dvd, ifo_handle_t* ifo, int titleset, Disc& disc)
+void readMenus(dvd_reader_t* dvd, const ifo_handle_t* ifo, int titleset, Disc& disc)
 {
     if (ifo == nullptr || ifo->pgci_ut == nullptr || ifo->pgci_ut->nr_of_lus == 0) {
         return;
@@ -172,7 +193,7 @@ void readMenus(dvd_reader_t* dvd, ifo_handle_t* ifo, int titleset, Disc& disc)
     if (table == nullptr) {
         return;
     }
-    dvd_file_t* vobs = DVDOpenFile(dvd, titleset, DVD_READ_MENU_VOBS);
+    const File vobs(DVDOpenFile(dvd, titleset, DVD_READ_MENU_VOBS));
     for (int i = 0; i < table->nr_of_pgci_srp; ++i) {
         const pgci_srp_t& srp = table->pgci_srp[i];
         if (srp.pgc == nullptr || srp.pgc->nr_of_cells == 0 || srp.pgc->cell_playback == nullptr) {
@@ -184,20 +205,35 @@ void readMenus(dvd_reader_t* dvd, ifo_handle_t* ifo, int titleset, Disc& disc)
         page.menu = i + 1;
         page.entry = entryName(srp.entry_id);
         if (vobs == nullptr) {
-            page.problem = "the menu video cannot be opened";
+            page.problem = failureText(Failure::MenuVideoUnopened);
         } else {
-            readPage(vobs, *srp.pgc, page);
+            readPage(vobs.get(), *srp.pgc, page);
         }
         disc.pages.push_back(std::move(page));
     }
-    if (vobs != nullptr) {
-        DVDCloseFile(vobs);
-    }
 }
 
-dvdnav_t* nav(void* p) { return static_cast<dvdnav_t*>(p); }
-
 }  // namespace
+
+std::string failureText(Failure failure, const std::string& subject, const std::string& reason)
+{
+    switch (failure) {
+    case Failure::NotADvd: return "it cannot be opened as a DVD";
+    case Failure::NoManagerInformation: return "it has no readable VIDEO_TS.IFO";
+    case Failure::NoTitlesetInformation: return "the information of titleset " + subject + " cannot be read";
+    case Failure::MenuVideoUnopened: return "the menu video cannot be opened";
+    case Failure::SectorUnreadable: return "sector " + subject + " of the menu video cannot be read";
+    case Failure::NoNavigationPack: return "the menu video has no navigation pack";
+    case Failure::SubpictureUndecodable: return "the subpicture cannot be decoded";
+    case Failure::NoSubpicture: return "the menu has no subpicture";
+    case Failure::NavigatorUnopened: return "libdvdnav cannot open it";
+    case Failure::NavigatorError: return "libdvdnav: " + reason;
+    case Failure::NoMenuWaits: return "no menu waits for the viewer after " + subject + " blocks";
+    case Failure::UnknownKey: return "unknown key '" + subject + "'";
+    case Failure::KeyRefused: return "libdvdnav refused '" + subject + "': " + reason;
+    }
+    return "unknown failure";
+}
 
 std::array<int, 3> rgbOfYCrCb(unsigned entry)
 {
@@ -213,55 +249,41 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
 {
     disc = Disc{};
     disc.path = path;
-    dvd_reader_t* dvd = DVDOpen2(nullptr, &kQuietRead, path.c_str());
+    const Reader dvd(DVDOpen2(nullptr, &kQuietRead, path.c_str()));
     if (dvd == nullptr) {
-        error = "it cannot be opened as a DVD";
-        return false;
+        return fail(error, Failure::NotADvd);
     }
-    ifo_handle_t* vmg = ifoOpen(dvd, 0);
-    if (vmg == nullptr || vmg->vmgi_mat == nullptr) {
-        if (vmg != nullptr) {
-            ifoClose(vmg);
+    int titlesets = 0;
+    {
+        const Ifo vmg(ifoOpen(dvd.get(), 0));
+        if (vmg == nullptr || vmg->vmgi_mat == nullptr) {
+            return fail(error, Failure::NoManagerInformation);
         }
-        DVDClose(dvd);
-        error = "it has no readable VIDEO_TS.IFO";
-        return false;
+        disc.titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
+        readMenus(dvd.get(), vmg.get(), 0, disc);
+        titlesets = vmg->vmgi_mat->vmg_nr_of_title_sets;
     }
-    disc.titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
-    readMenus(dvd, vmg, 0, disc);
-    const int titlesets = vmg->vmgi_mat->vmg_nr_of_title_sets;
-    ifoClose(vmg);
     for (int t = 1; t <= titlesets; ++t) {
-        ifo_handle_t* vts = ifoOpen(dvd, t);
+        const Ifo vts(ifoOpen(dvd.get(), t));
         if (vts == nullptr) {
-            error = "the information of titleset " + std::to_string(t) + " cannot be read";
-            DVDClose(dvd);
-            return false;
+            return fail(error, Failure::NoTitlesetInformation, std::to_string(t));
         }
-        readMenus(dvd, vts, t, disc);
-        ifoClose(vts);
+        readMenus(dvd.get(), vts.get(), t, disc);
     }
-    DVDClose(dvd);
     return true;
 }
 
-Player::Player(const Disc& disc) : disc_(disc) {}
+void Player::CloseNavigator::operator()(dvdnav_t* navigator) const { dvdnav_close(navigator); }
 
-Player::~Player()
-{
-    if (nav_ != nullptr) {
-        dvdnav_close(nav(nav_));
-    }
-}
+Player::Player(const Disc& disc) : disc_(disc) {}
 
 bool Player::open(const std::string& path, std::string& error)
 {
     dvdnav_t* handle = nullptr;
     if (dvdnav_open2(&handle, nullptr, &kQuietNav, path.c_str()) != DVDNAV_STATUS_OK) {
-        error = "libdvdnav cannot open it";
-        return false;
+        return fail(error, Failure::NavigatorUnopened);   // nothing is left open then
     }
-    nav_ = handle;
+    nav_.reset(handle);
     dvdnav_set_readahead_flag(handle, 0);
     dvdnav_set_PGC_positioning_flag(handle, 1);
     return true;
@@ -289,9 +311,8 @@ bool Player::runUntilMenu(PlayerState& state, std::string& error)
     for (long n = 0; n < kMaxBlocksPerStep; ++n) {
         int event = 0;
         int length = 0;
-        if (dvdnav_get_next_block(nav(nav_), buffer.data(), &event, &length) != DVDNAV_STATUS_OK) {
-            error = std::string("libdvdnav: ") + dvdnav_err_to_string(nav(nav_));
-            return false;
+        if (dvdnav_get_next_block(nav_.get(), buffer.data(), &event, &length) != DVDNAV_STATUS_OK) {
+            return fail(error, Failure::NavigatorError, {}, dvdnav_err_to_string(nav_.get()));
         }
         switch (event) {
         case DVDNAV_VTS_CHANGE: {
@@ -302,34 +323,34 @@ bool Player::runUntilMenu(PlayerState& state, std::string& error)
             break;
         }
         case DVDNAV_CELL_CHANGE:
-            if (dvdnav_is_domain_vts(nav(nav_))) {
+            if (dvdnav_is_domain_vts(nav_.get())) {
                 int32_t title = 0;
                 int32_t part = 0;
-                dvdnav_current_title_info(nav(nav_), &title, &part);
+                dvdnav_current_title_info(nav_.get(), &title, &part);
                 if (title > 0 && (state.titles.empty() || state.titles.back() != title)) {
                     state.titles.push_back(title);
                 }
             }
             break;
         case DVDNAV_STILL_FRAME: {
-            const bool menu = dvdnav_is_domain_vtsm(nav(nav_)) || dvdnav_is_domain_vmgm(nav(nav_));
-            pci_t* pci = dvdnav_get_current_nav_pci(nav(nav_));
+            const bool menu = dvdnav_is_domain_vtsm(nav_.get()) || dvdnav_is_domain_vmgm(nav_.get());
+            pci_t* pci = dvdnav_get_current_nav_pci(nav_.get());
             if (menu && pci != nullptr && (pci->hli.hl_gi.btn_ns & 0x3F) > 0) {
                 int32_t title = 0;
                 int32_t pgcn = 0;
                 int32_t pgn = 0;
-                dvdnav_current_title_program(nav(nav_), &title, &pgcn, &pgn);
+                dvdnav_current_title_program(nav_.get(), &title, &pgcn, &pgn);
                 state.page = pageOf(titleset_, pgcn);
                 int32_t button = 0;
-                dvdnav_get_current_highlight(nav(nav_), &button);
+                dvdnav_get_current_highlight(nav_.get(), &button);
                 state.button = button;
                 return true;
             }
-            dvdnav_still_skip(nav(nav_));
+            dvdnav_still_skip(nav_.get());
             break;
         }
         case DVDNAV_WAIT:
-            dvdnav_wait_skip(nav(nav_));
+            dvdnav_wait_skip(nav_.get());
             break;
         case DVDNAV_STOP:
             state.stopped = true;
@@ -338,33 +359,30 @@ bool Player::runUntilMenu(PlayerState& state, std::string& error)
             break;
         }
     }
-    error = "no menu waits for the viewer after " + std::to_string(kMaxBlocksPerStep) + " blocks";
-    return false;
+    return fail(error, Failure::NoMenuWaits, std::to_string(kMaxBlocksPerStep));
 }
 
 bool Player::press(const std::string& key, PlayerState& state, std::string& error)
 {
-    pci_t* pci = dvdnav_get_current_nav_pci(nav(nav_));
+    pci_t* pci = dvdnav_get_current_nav_pci(nav_.get());
     dvdnav_status_t status = DVDNAV_STATUS_ERR;
     if (key == "up") {
-        status = dvdnav_upper_button_select(nav(nav_), pci);
+        status = dvdnav_upper_button_select(nav_.get(), pci);
     } else if (key == "down") {
-        status = dvdnav_lower_button_select(nav(nav_), pci);
+        status = dvdnav_lower_button_select(nav_.get(), pci);
     } else if (key == "left") {
-        status = dvdnav_left_button_select(nav(nav_), pci);
+        status = dvdnav_left_button_select(nav_.get(), pci);
     } else if (key == "right") {
-        status = dvdnav_right_button_select(nav(nav_), pci);
+        status = dvdnav_right_button_select(nav_.get(), pci);
     } else if (key == "activate") {
-        status = dvdnav_button_activate(nav(nav_), pci);
+        status = dvdnav_button_activate(nav_.get(), pci);
     } else if (key.rfind("select ", 0) == 0) {
-        status = dvdnav_button_select(nav(nav_), pci, std::atoi(key.c_str() + 7));
+        status = dvdnav_button_select(nav_.get(), pci, std::atoi(key.c_str() + 7));
     } else {
-        error = "unknown key '" + key + "'";
-        return false;
+        return fail(error, Failure::UnknownKey, key);
     }
     if (status != DVDNAV_STATUS_OK) {
-        error = "libdvdnav refused '" + key + "': " + dvdnav_err_to_string(nav(nav_));
-        return false;
+        return fail(error, Failure::KeyRefused, key, dvdnav_err_to_string(nav_.get()));
     }
     return runUntilMenu(state, error);
 }

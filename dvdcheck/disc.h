@@ -4,10 +4,34 @@
 // the program chain's colour table; and a player that follows key presses with libdvdnav.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+struct dvdnav_s;   // libdvdnav's navigator, dvdnav_t
+
 namespace kestrel::dvdcheck {
+
+// Every way reading or playing a disc can fail. The words the user reads come from
+// failureText alone.
+enum class Failure {
+    NotADvd,                // the path cannot be opened as a DVD
+    NoManagerInformation,   // VIDEO_TS.IFO is missing or unreadable
+    NoTitlesetInformation,  // subject: the titleset's number
+    MenuVideoUnopened,      // a menu's video file cannot be opened
+    SectorUnreadable,       // subject: the sector
+    NoNavigationPack,
+    SubpictureUndecodable,
+    NoSubpicture,
+    NavigatorUnopened,      // libdvdnav cannot open the disc
+    NavigatorError,         // reason: libdvdnav's own words
+    NoMenuWaits,            // subject: how many blocks were played
+    UnknownKey,             // subject: the key
+    KeyRefused,             // subject: the key; reason: libdvdnav's own words
+};
+
+// The sentence for a failure, with its subject (a number, a key) and the library's reason.
+std::string failureText(Failure failure, const std::string& subject = {}, const std::string& reason = {});
 
 // One visible colour: red, green, blue (from the colour table's Y Cr Cb), a contrast 1 .. 15
 // and how many pixels show it.
@@ -64,7 +88,6 @@ struct PlayerState {
 class Player {
 public:
     explicit Player(const Disc& disc);
-    ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -78,8 +101,12 @@ private:
     bool runUntilMenu(PlayerState& state, std::string& error);
     int pageOf(int titleset, int menu) const;
 
+    struct CloseNavigator {
+        void operator()(dvdnav_s* navigator) const;
+    };
+
     const Disc& disc_;
-    void* nav_ = nullptr;   // dvdnav_t
+    std::unique_ptr<dvdnav_s, CloseNavigator> nav_;
     int titleset_ = 0;
 };
 

@@ -29,7 +29,4 @@ void exportButtonImages(const FileSpec& folder, PixelMap* source,
                         const std::array<Rect16, kButtonCount>& rects, ButtonImageKind kind,
                         OutputLog* log = nullptr);
 
-// True when left < right and top < bottom.
-inline bool rectHasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
 }  // namespace kestrel

@@ -36,18 +36,7 @@ std::string hexByte(unsigned char c)
     return out;
 }
 
-bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
-std::string nameOf(ButtonId id)
-{
-    if (id == kButtonNext) {
-        return "n";
-    }
-    if (id == kButtonPrev) {
-        return "p";
-    }
-    return std::to_string(int(id) + 1);
-}
+std::string nameOf(ButtonId id) { return buttonNames(id).textName; }
 
 // Where each line of one button's section was seen (0: not seen).
 struct SectionLines {
@@ -231,7 +220,7 @@ private:
             }
         }
         out = Rect16{std::int16_t(v[2]), std::int16_t(v[0]), std::int16_t(v[3]), std::int16_t(v[1])};
-        if (!hasArea(out)) {
+        if (!rectHasArea(out)) {
             return fail(line.number, "the rectangle " + std::string(line.fields[index]) + " " +
                                          std::string(line.fields[index + 1]) + " " +
                                          std::string(line.fields[index + 2]) + " " +
@@ -422,8 +411,7 @@ private:
                 !rect(line, 2, sections_[id].bgplusRect)) {
                 return false;
             }
-            std::string stem = id == kButtonNext ? "next" : id == kButtonPrev ? "prev"
-                                                                              : "btn" + nameOf(id);
+            const std::string stem = buttonNames(id).fileStem;
             return fileName(line, 6, stem + "plusBG.bmp", "the button's artwork") &&
                    fileName(line, 7, stem + "plusMASK.bmp", "the button's mask");
         }
@@ -433,8 +421,7 @@ private:
                 !rect(line, 2, design_.thumbnailRegions.rects[id])) {
                 return false;
             }
-            std::string stem = id == kButtonNext ? "next" : id == kButtonPrev ? "prev"
-                                                                              : "btn" + nameOf(id);
+            const std::string stem = buttonNames(id).fileStem;
             return fileName(line, 6, stem + "thumMASK.bmp", "the thumbnail's mask");
         }
         if (key == "updownlr") {
@@ -544,26 +531,12 @@ std::string MenuDescriptionError::text() const
 
 ButtonId buttonIdOfTextName(std::string_view name)
 {
-    if (name == "n") {
-        return kButtonNext;
-    }
-    if (name == "p") {
-        return kButtonPrev;
-    }
-    if (name.empty() || name.size() > 2 || name[0] < '1' || name[0] > '9') {
-        return kNoButton;
-    }
-    int value = 0;
-    for (const char c : name) {
-        if (c < '0' || c > '9') {
-            return kNoButton;
+    for (const ButtonNames& button : kButtons) {
+        if (name == button.textName) {
+            return button.id;
         }
-        value = value * 10 + (c - '0');
     }
-    if (value >= 1 && value <= 34) {
-        return ButtonId(value - 1);
-    }
-    return value == 37 ? kButtonMain : kNoButton;
+    return kNoButton;
 }
 
 bool readMenuDescription(std::string_view text, MenuDesign& design, MenuDescriptionError* error)

@@ -4,29 +4,9 @@
 
 namespace kestrel {
 
-void buttonFileStem(ButtonId id, TextBuffer& out)
-{
-    if (id == kButtonNext) {
-        out.assign("next");
-    } else if (id == kButtonPrev) {
-        out.assign("prev");
-    } else if (id == kButtonMain) {
-        out.assign("main");
-    } else {
-        out.assign("btn").append(std::int32_t{id} + 1);
-    }
-}
+void buttonFileStem(ButtonId id, TextBuffer& out) { out.assign(buttonNames(id).fileStem); }
 
-void buttonTextName(ButtonId id, TextBuffer& out)
-{
-    if (id == kButtonNext) {
-        out.assign('n');
-    } else if (id == kButtonPrev) {
-        out.assign('p');
-    } else {
-        out.assign(std::int32_t{id} + 1);
-    }
-}
+void buttonTextName(ButtonId id, TextBuffer& out) { out.assign(buttonNames(id).textName); }
 
 void groupListFileName(TextBuffer& out) { out.assign("GroupList").append(".txt"); }
 

@@ -11,7 +11,7 @@ namespace kestrel {
 
 // "btn1" .. "btn34", "next", "prev", "main": the stem of a button's file names.
 void buttonFileStem(ButtonId id, TextBuffer& out);
-// "1" .. "34", "n", "p": a button's name inside the menu description.
+// "1" .. "34", "n", "p" ("37" for Main): a button's name inside the menu description.
 void buttonTextName(ButtonId id, TextBuffer& out);
 
 void groupListFileName(TextBuffer& out);                  // "GroupList.txt"

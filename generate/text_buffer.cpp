@@ -99,13 +99,7 @@ NavLinksText::NavLinksText(const NavLinks& links)
         if (i > 0) {
             append(' ');
         }
-        if (order[i] == kButtonNext) {
-            append('n');
-        } else if (order[i] == kButtonPrev) {
-            append('p');
-        } else {
-            append(std::int32_t{order[i]} + 1);
-        }
+        append(buttonNames(order[i]).textName);
     }
 }
 

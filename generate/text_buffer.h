@@ -50,7 +50,7 @@ public:
     explicit RectText(const Rect16& rect);
 };
 
-// "up down left right", each a button's text name ("n", "p", or the id + 1).
+// "up down left right", each a button's text name (buttonNames(id).textName).
 class NavLinksText : public TextBuffer {
 public:
     explicit NavLinksText(const NavLinks& links);

@@ -43,6 +43,8 @@ void moveRect(Rect16& r, int dh, int dv);
 // Insets both sides: dh comes off left and right, dv off top and bottom; negative values grow.
 void shrinkRect(Rect16& r, int dh, int dv);
 bool rectIsEmpty(const Rect16& r);
+// True when r covers at least one pixel: left < right and top < bottom.
+inline bool rectHasArea(const Rect16& r) { return !rectIsEmpty(r); }
 // True when p lies in r: top <= v < bottom and left <= h < right.
 bool pointInsideRect(Point16 p, const Rect16& r);
 

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "app/cli.h"
 #include "app/gui/dvd_command.h"
 #include "dvd/disc_author.h"
 
@@ -57,38 +56,7 @@ std::unique_ptr<QCoreApplication> makeDvdApplication(int& argc, char** argv)
 int runDvdCommand(const DvdOptions& options)
 {
     StandardReport report;
-    dvd::DvdRequest request;
-    request.pages = options.pages;
-    request.outdir = options.folderPath;
-    request.placeholderTitles = options.placeholderTitles;
-    request.kitOnly = options.kitOnly;
-    request.bakeNormal = options.bakeNormal;
-    request.iso = options.iso;
-    request.quiet = options.quiet;
-    bool usage = false;
-    std::string error;
-    for (const std::string& value : options.titles) {
-        dvd::TitleRequest title;
-        if (dvd::parseTitleOption(value, title, error)) {
-            request.titles.push_back(title);
-        } else {
-            report.problem("--title: " + error);
-            usage = true;
-        }
-    }
-    for (const std::string& value : options.texts) {
-        dvd::TextRequest text;
-        if (dvd::parseTextOption(value, text, error)) {
-            request.texts.push_back(text);
-        } else {
-            report.problem("--text: " + error);
-            usage = true;
-        }
-    }
-    if (usage) {
-        return kExitUsage;
-    }
-    return dvd::authorDvd(request, report);
+    return dvd::authorDvd(options, report);
 }
 
 }  // namespace kestrel

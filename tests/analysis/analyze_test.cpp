@@ -8,6 +8,7 @@
 
 #include "analysis/analyze.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/same_record.h"
 
 namespace kestrel {
 namespace {
@@ -16,26 +17,6 @@ using testing::ChartValues;
 using testing::KeyArea;
 using testing::MenuFixture;
 using testing::menuFixture;
-
-void expectSameRecord(const MenuDesign& a, const MenuDesign& b)
-{
-    EXPECT_EQ(a.subpictureColorCount, b.subpictureColorCount);
-    EXPECT_EQ(a.subpictureColors, b.subpictureColors);
-    EXPECT_EQ(a.stateColors, b.stateColors);
-    EXPECT_EQ(a.stateContrast, b.stateContrast);
-    for (auto maps : {&MenuDesign::buttonRegions, &MenuDesign::thumbnailRegions, &MenuDesign::actionRegions}) {
-        EXPECT_EQ((a.*maps).rects, (b.*maps).rects);
-        EXPECT_EQ((a.*maps).labels, (b.*maps).labels);
-    }
-    EXPECT_EQ(a.navLinks, b.navLinks);
-    EXPECT_EQ(a.autoAction, b.autoAction);
-    EXPECT_EQ(a.buttonFontSize, b.buttonFontSize);
-    EXPECT_EQ(a.buttonTextColor, b.buttonTextColor);
-    EXPECT_EQ(a.buttonTextAlign, b.buttonTextAlign);
-    EXPECT_EQ(a.mainFontSize, b.mainFontSize);
-    EXPECT_EQ(a.mainTextColor, b.mainTextColor);
-    EXPECT_EQ(a.mainTextAlign, b.mainTextAlign);
-}
 
 // A record full of values analysis never writes, to see that a refusal leaves it alone.
 MenuDesign scribbled()
@@ -138,7 +119,7 @@ TEST_F(AnalyzeDesign, TheCompositeAndExtraLayersPlayNoPart)
     ASSERT_TRUE(analyzeDesign(write(fixture, "b.psd"), other));
     other.stateColors = plain.stateColors;
     other.stateContrast = plain.stateContrast;
-    expectSameRecord(plain, other);
+    EXPECT_TRUE(testing::sameRecord(plain, other));
 }
 
 TEST_F(AnalyzeDesign, KeyLayersThatDoNotCoverTheCanvasKeepWhatWasDrawnBefore)
@@ -179,7 +160,7 @@ TEST_F(AnalyzeDesign, RefusalsSayWhyAndLeaveTheRecordAlone)
         std::string reason;
         EXPECT_FALSE(analyzeDesign(FileSpec{path}, design, &reason));
         EXPECT_EQ(reason, c.reason);
-        expectSameRecord(design, scribbled());
+        EXPECT_TRUE(testing::sameRecord(design, scribbled()));
     }
 }
 
@@ -194,7 +175,7 @@ TEST_F(AnalyzeDesign, UnreadableFilesGiveTheReadersReason)
         std::string reason;
         EXPECT_FALSE(analyzeDesign(FileSpec{path}, design, &reason));
         EXPECT_FALSE(reason.empty());
-        expectSameRecord(design, scribbled());
+        EXPECT_TRUE(testing::sameRecord(design, scribbled()));
     }
     // Without a reason pointer, refusal is quiet.
     MenuDesign design;

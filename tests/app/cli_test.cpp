@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -11,43 +10,20 @@
 #include <ostream>
 
 #include "tests/support/menu_fixture.h"
-
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/run_program.h"
 
 namespace {
 
 using kestrel::testing::MenuFixture;
 using kestrel::testing::menuFixture;
 
-struct ProcessResult {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using kestrel::testing::ProgramResult;
+using kestrel::testing::RunOptions;
 
-// Runs the program without a display (the commands need none); `extra` adds variables.
-ProcessResult runKestrelBinary(const QStringList& arguments,
-                               const QProcessEnvironment& extra = QProcessEnvironment())
+// Runs the program without a display (the commands need none); `options` adds variables.
+ProgramResult runKestrelBinary(const QStringList& arguments, const RunOptions& options = {})
 {
-    const QString binary = qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        env.remove(QString::fromLatin1(name));
-    }
-    env.insert(extra);
-    process.setProcessEnvironment(env);
-    process.start(binary, arguments);
-    ProcessResult run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << binary.toStdString() << " did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return kestrel::testing::runProgram(kestrel::testing::builtProgram(), arguments, options);
 }
 
 class CommandLine : public ::testing::Test {
@@ -58,11 +34,11 @@ protected:
         kestrel::testing::writeMenuFixture(fixture, path(name).toStdString());
         return path(name);
     }
-    static QJsonObject json(const ProcessResult& run)
+    static QJsonObject json(const ProgramResult& run)
     {
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(run.out.toUtf8(), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+        const QJsonDocument doc = QJsonDocument::fromJson(run.outText().toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << run.outText().toStdString();
         return doc.object();
     }
 
@@ -71,16 +47,16 @@ protected:
 
 TEST_F(CommandLine, HelpVersionAndUsageErrors)
 {
-    ProcessResult help = runKestrelBinary({QStringLiteral("--help")});
+    ProgramResult help = runKestrelBinary({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("generate DESIGN OUTDIR")));
-    EXPECT_TRUE(help.out.contains(QStringLiteral("inspect DESIGN")));
-    EXPECT_TRUE(help.out.contains(QStringLiteral("69 something the run needs is not available")));
+    EXPECT_TRUE(help.outText().contains(QStringLiteral("generate DESIGN OUTDIR")));
+    EXPECT_TRUE(help.outText().contains(QStringLiteral("inspect DESIGN")));
+    EXPECT_TRUE(help.outText().contains(QStringLiteral("69 something the run needs is not available")));
     EXPECT_EQ(runKestrelBinary({QStringLiteral("generate"), QStringLiteral("--help")}).status, 0);
 
-    ProcessResult version = runKestrelBinary({QStringLiteral("--version")});
+    ProgramResult version = runKestrelBinary({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(version.out.startsWith(QStringLiteral("kestrel ")));
+    EXPECT_TRUE(version.outText().startsWith(QStringLiteral("kestrel ")));
 
     const QStringList usageErrors[] = {
         {QStringLiteral("generate")},
@@ -93,10 +69,10 @@ TEST_F(CommandLine, HelpVersionAndUsageErrors)
     };
     for (const QStringList& arguments : usageErrors) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-        const ProcessResult run = runKestrelBinary(arguments);
+        const ProgramResult run = runKestrelBinary(arguments);
         EXPECT_EQ(run.status, 64);
-        EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_TRUE(run.outText().isEmpty());
+        EXPECT_FALSE(run.errText().isEmpty());
     }
 }
 
@@ -120,11 +96,11 @@ TEST_F(CommandLine, MistypedCommandsAreUsageErrors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const ProcessResult run = runKestrelBinary(c.arguments);
+        const ProgramResult run = runKestrelBinary(c.arguments);
         EXPECT_EQ(run.status, 64);
-        EXPECT_TRUE(run.out.isEmpty());
-        const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
+        EXPECT_TRUE(run.outText().isEmpty());
+        const QStringList lines = run.errText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << run.errText().toStdString();
         EXPECT_EQ(lines[0], c.firstLine);
         EXPECT_TRUE(lines[1].startsWith(QStringLiteral("The commands are generate, inspect"))) << lines[1].toStdString();
         EXPECT_EQ(lines[2], QStringLiteral("Try 'kestrel --help'."));
@@ -142,28 +118,28 @@ TEST_F(CommandLine, InteractiveRunWithoutADisplaySaysSo)
         "WAYLAND_DISPLAY is set); 'kestrel generate DESIGN OUTDIR' writes the menu assets without a window\n");
     for (const QStringList& arguments : {QStringList{menu, path("out")}, QStringList{menu}, QStringList{}}) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-        const ProcessResult run = runKestrelBinary(arguments);
+        const ProgramResult run = runKestrelBinary(arguments);
         EXPECT_EQ(run.status, 69);
-        EXPECT_EQ(run.err, expected);
-        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.errText(), expected);
+        EXPECT_TRUE(run.outText().isEmpty());
     }
     EXPECT_FALSE(std::filesystem::exists(path("out").toStdString()));
 
     // A display that cannot be opened, and a window system that cannot be started.
-    QProcessEnvironment unreachable;
-    unreachable.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9357"));
-    const ProcessResult noServer = runKestrelBinary({menu, path("out")}, unreachable);
+    RunOptions unreachable;
+    unreachable.environment["DISPLAY"] = ":9357";
+    const ProgramResult noServer = runKestrelBinary({menu, path("out")}, unreachable);
     EXPECT_EQ(noServer.status, 69);
-    EXPECT_EQ(noServer.err.count(QLatin1Char('\n')), 1) << noServer.err.toStdString();
-    EXPECT_TRUE(noServer.err.contains(QStringLiteral("the display ':9357' cannot be opened")));
-    QProcessEnvironment platform;
-    platform.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const ProcessResult noPlatform = runKestrelBinary({menu}, platform);
+    EXPECT_EQ(noServer.errText().count(QLatin1Char('\n')), 1) << noServer.errText().toStdString();
+    EXPECT_TRUE(noServer.errText().contains(QStringLiteral("the display ':9357' cannot be opened")));
+    RunOptions platform;
+    platform.environment["QT_QPA_PLATFORM"] = "xcb";
+    const ProgramResult noPlatform = runKestrelBinary({menu}, platform);
     EXPECT_EQ(noPlatform.status, 69);
-    EXPECT_TRUE(noPlatform.err.contains(QStringLiteral("the window system 'xcb' (QT_QPA_PLATFORM) cannot be started")));
+    EXPECT_TRUE(noPlatform.errText().contains(QStringLiteral("the window system 'xcb' (QT_QPA_PLATFORM) cannot be started")));
 
     // Too many words is still a usage error, told before any window system is needed.
-    const ProcessResult tooMany = runKestrelBinary({menu, path("out"), path("more")});
+    const ProgramResult tooMany = runKestrelBinary({menu, path("out"), path("more")});
     EXPECT_EQ(tooMany.status, 64);
 }
 
@@ -171,10 +147,10 @@ TEST_F(CommandLine, GenerateWritesEveryFileAndNamesIt)
 {
     const QString menu = design(menuFixture());
     const QString out = path("assets/page1");   // made when missing
-    const ProcessResult run = runKestrelBinary({QStringLiteral("generate"), menu, out});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const ProgramResult run = runKestrelBinary({QStringLiteral("generate"), menu, out});
+    EXPECT_EQ(run.status, 0) << run.errText().toStdString();
+    EXPECT_TRUE(run.errText().isEmpty()) << run.errText().toStdString();
+    const QStringList lines = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 13);
     EXPECT_EQ(lines.first(), out + QStringLiteral("/GroupList.txt"));
     EXPECT_EQ(lines.last(), out + QStringLiteral("/GP1.txt"));
@@ -182,9 +158,9 @@ TEST_F(CommandLine, GenerateWritesEveryFileAndNamesIt)
         EXPECT_TRUE(std::filesystem::exists(line.toStdString())) << line.toStdString();
     }
 
-    const ProcessResult quiet = runKestrelBinary({QStringLiteral("generate"), QStringLiteral("--quiet"), menu, out});
+    const ProgramResult quiet = runKestrelBinary({QStringLiteral("generate"), QStringLiteral("--quiet"), menu, out});
     EXPECT_EQ(quiet.status, 0);
-    EXPECT_TRUE(quiet.out.isEmpty());
+    EXPECT_TRUE(quiet.outText().isEmpty());
 }
 
 TEST_F(CommandLine, RefusedDesignsSayWhyAndWriteNothing)
@@ -207,17 +183,17 @@ TEST_F(CommandLine, RefusedDesignsSayWhyAndWriteNothing)
         const QString menu = path("menu.psd");
         kestrel::testing::writePsdFile(doc, menu.toStdString());
         const QString out = path("refused-out");
-        const ProcessResult run = runKestrelBinary({QStringLiteral("generate"), menu, out});
+        const ProgramResult run = runKestrelBinary({QStringLiteral("generate"), menu, out});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, menu + c.message);
-        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.errText(), menu + c.message);
+        EXPECT_TRUE(run.outText().isEmpty());
         EXPECT_FALSE(std::filesystem::exists(out.toStdString()));
     }
 
     std::ofstream(path("notes.psd").toStdString()) << "plain text, not a picture";
-    const ProcessResult unreadable = runKestrelBinary({QStringLiteral("generate"), path("notes.psd"), path("x")});
+    const ProgramResult unreadable = runKestrelBinary({QStringLiteral("generate"), path("notes.psd"), path("x")});
     EXPECT_EQ(unreadable.status, 2);
-    EXPECT_TRUE(unreadable.err.startsWith(path("notes.psd") + QStringLiteral(": ")));
+    EXPECT_TRUE(unreadable.errText().startsWith(path("notes.psd") + QStringLiteral(": ")));
 }
 
 TEST_F(CommandLine, OutputsThatCannotBeWrittenExitWithOne)
@@ -226,18 +202,18 @@ TEST_F(CommandLine, OutputsThatCannotBeWrittenExitWithOne)
 
     // The folder cannot be made below a regular file.
     std::ofstream(path("plain-file").toStdString()) << "x";
-    const ProcessResult noFolder = runKestrelBinary({QStringLiteral("generate"), menu, path("plain-file/out")});
+    const ProgramResult noFolder = runKestrelBinary({QStringLiteral("generate"), menu, path("plain-file/out")});
     EXPECT_EQ(noFolder.status, 1);
-    EXPECT_TRUE(noFolder.err.startsWith(path("plain-file/out") + QStringLiteral(": "))) << noFolder.err.toStdString();
+    EXPECT_TRUE(noFolder.errText().startsWith(path("plain-file/out") + QStringLiteral(": "))) << noFolder.errText().toStdString();
 
     // One output in the way: the others are written, that one is reported.
     const QString out = path("out");
     std::filesystem::create_directories((out + QStringLiteral("/GP1.txt")).toStdString());
-    const ProcessResult blocked = runKestrelBinary({QStringLiteral("generate"), menu, out});
+    const ProgramResult blocked = runKestrelBinary({QStringLiteral("generate"), menu, out});
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_TRUE(blocked.err.startsWith(out + QStringLiteral("/GP1.txt: not written: "))) << blocked.err.toStdString();
-    EXPECT_EQ(blocked.err.count(QLatin1Char('\n')), 1);
-    EXPECT_EQ(blocked.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 12);
+    EXPECT_TRUE(blocked.errText().startsWith(out + QStringLiteral("/GP1.txt: not written: "))) << blocked.errText().toStdString();
+    EXPECT_EQ(blocked.errText().count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(blocked.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 12);
 }
 
 TEST_F(CommandLine, InspectJson)
@@ -248,8 +224,8 @@ TEST_F(CommandLine, InspectJson)
     fixture.extraLayers.back().hidden = true;
     fixture.extraLayers.back().opacity = 128;
     const QString menu = design(fixture);
-    const ProcessResult run = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), menu});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const ProgramResult run = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), menu});
+    EXPECT_EQ(run.status, 0) << run.errText().toStdString();
     const QJsonObject report = json(run);
     EXPECT_EQ(report.value(QStringLiteral("file")).toString(), menu);
     EXPECT_EQ(report.value(QStringLiteral("width")).toInt(), 720);
@@ -312,7 +288,7 @@ TEST_F(CommandLine, InspectListsTheImagesOfARefusedDesign)
     doc.layers.resize(3);
     const QString menu = path("big.psd");
     kestrel::testing::writePsdFile(doc, menu.toStdString());
-    const ProcessResult run = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), menu});
+    const ProgramResult run = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), menu});
     EXPECT_EQ(run.status, 2);
     const QJsonObject report = json(run);
     EXPECT_EQ(report.value(QStringLiteral("width")).toInt(), 1024);
@@ -321,13 +297,13 @@ TEST_F(CommandLine, InspectListsTheImagesOfARefusedDesign)
     EXPECT_EQ(report.value(QStringLiteral("error")).toString(),
               QStringLiteral("the picture is 1024 × 768 pixels; a menu design must be 720 × 480"));
 
-    const ProcessResult text = runKestrelBinary({QStringLiteral("inspect"), menu});
+    const ProgramResult text = runKestrelBinary({QStringLiteral("inspect"), menu});
     EXPECT_EQ(text.status, 2);
-    EXPECT_TRUE(text.out.contains(QStringLiteral("subpicture")));
-    EXPECT_EQ(text.err, menu + QStringLiteral(": the picture is 1024 × 768 pixels; a menu design must be 720 × 480\n"));
+    EXPECT_TRUE(text.outText().contains(QStringLiteral("subpicture")));
+    EXPECT_EQ(text.errText(), menu + QStringLiteral(": the picture is 1024 × 768 pixels; a menu design must be 720 × 480\n"));
 
     std::ofstream(path("notes.psd").toStdString()) << "plain text";
-    const ProcessResult unreadable = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), path("notes.psd")});
+    const ProgramResult unreadable = runKestrelBinary({QStringLiteral("inspect"), QStringLiteral("--json"), path("notes.psd")});
     EXPECT_EQ(unreadable.status, 2);
     const QJsonObject none = json(unreadable);
     EXPECT_TRUE(none.value(QStringLiteral("width")).isNull());
@@ -338,11 +314,11 @@ TEST_F(CommandLine, InspectListsTheImagesOfARefusedDesign)
 TEST_F(CommandLine, InspectText)
 {
     const QString menu = design(menuFixture());
-    const ProcessResult run = runKestrelBinary({QStringLiteral("inspect"), menu});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const ProgramResult run = runKestrelBinary({QStringLiteral("inspect"), menu});
+    EXPECT_EQ(run.status, 0) << run.errText().toStdString();
     for (const char* part : {"canvas: 720 × 480 pixels", "button areas", "\"Text areas\"",
                              "left 80, top 150, right 300, bottom 190", "navigation"}) {
-        EXPECT_TRUE(run.out.contains(QString::fromUtf8(part))) << part << "\n" << run.out.toStdString();
+        EXPECT_TRUE(run.outText().contains(QString::fromUtf8(part))) << part << "\n" << run.outText().toStdString();
     }
 }
 

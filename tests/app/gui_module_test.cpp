@@ -8,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -18,23 +17,15 @@
 
 #include "app/gui_module.h"
 #include "tests/support/menu_fixture.h"
-
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/run_program.h"
 
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    QString out;
-    QString err;
+struct ProgramRun : kestrel::testing::ProgramResult {
     QSet<QString> loaded;   // file names of every shared object the process loaded
 };
 
-QString builtProgram()
-{
-    return qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel");
-}
+QString builtProgram() { return QString::fromStdString(kestrel::testing::builtProgram().string()); }
 
 // Where `program` looks for the module.
 QString modulePathOf(const QString& program)
@@ -47,26 +38,15 @@ QString modulePathOf(const QString& program)
 // loads into files there, and `loaded` lists those objects.
 ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& traceIn = {})
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_DEBUG",
-                             "LD_DEBUG_OUTPUT", "LD_PRELOAD", "LD_LIBRARY_PATH"}) {
-        env.remove(QString::fromLatin1(name));
+    kestrel::testing::RunOptions options;
+    for (const char* name : {"LD_DEBUG", "LD_DEBUG_OUTPUT", "LD_PRELOAD", "LD_LIBRARY_PATH"}) {
+        options.environment[name] = std::nullopt;
     }
     if (!traceIn.isEmpty()) {
-        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-        env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), traceIn + QStringLiteral("/ld"));
+        options.environment["LD_DEBUG"] = "files";
+        options.environment["LD_DEBUG_OUTPUT"] = (traceIn + QStringLiteral("/ld")).toStdString();
     }
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << program.toStdString() << " did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    ProgramRun run{kestrel::testing::runProgram(program.toStdString(), arguments, options), {}};
     if (!traceIn.isEmpty()) {
         // "   1234:	file=libQt6Gui.so.6 [0];  needed by /…/kestrel-gui.so [0]"
         static const QRegularExpression kFile(QStringLiteral("\\bfile=(\\S+) \\["));
@@ -150,7 +130,7 @@ TEST_F(GuiModule, OnlyTheRunsThatDrawLoadTheGuiLibraries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const ProgramRun run = runProgram(builtProgram(), c.arguments, traceFolder());
-        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.status, c.status) << run.errText().toStdString();
         ASSERT_TRUE(run.loaded.contains(QStringLiteral("libQt6Core.so.6")))
             << "the loader's trace lists no QtCore: it was not read";
         const QStringList gui = guiObjects(run.loaded);
@@ -178,7 +158,7 @@ TEST_F(GuiModule, MissingOrDamagedModuleIsToldInOneLine)
     EXPECT_EQ(version.status, 0);
     const ProgramRun generate = runProgram(program, {QStringLiteral("generate"), QStringLiteral("--quiet"), menu,
                                               path(QStringLiteral("out"))});
-    EXPECT_EQ(generate.status, 0) << generate.err.toStdString();
+    EXPECT_EQ(generate.status, 0) << generate.errText().toStdString();
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("out/GP1.txt"))));
 
     struct Case {
@@ -215,10 +195,10 @@ TEST_F(GuiModule, MissingOrDamagedModuleIsToldInOneLine)
             SCOPED_TRACE((c.what + QStringLiteral(": ") + r.arguments.join(QLatin1Char(' '))).toStdString());
             const ProgramRun run = runProgram(program, r.arguments);
             EXPECT_EQ(run.status, 69);
-            EXPECT_TRUE(run.out.isEmpty());
-            EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
-            EXPECT_TRUE(run.err.startsWith(r.heading + module + c.problem)) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(QStringLiteral("install it again"))) << run.err.toStdString();
+            EXPECT_TRUE(run.outText().isEmpty());
+            EXPECT_EQ(run.errText().count(QLatin1Char('\n')), 1) << run.errText().toStdString();
+            EXPECT_TRUE(run.errText().startsWith(r.heading + module + c.problem)) << run.errText().toStdString();
+            EXPECT_TRUE(run.errText().contains(QStringLiteral("install it again"))) << run.errText().toStdString();
         }
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("disc"))));
     }
@@ -231,8 +211,8 @@ TEST_F(GuiModule, LinkToTheProgramFindsItsModule)
     const QString link = path(QStringLiteral("kestrel"));
     ASSERT_TRUE(QFile::link(builtProgram(), link));
     const ProgramRun run = runProgram(link, {QStringLiteral("dvd"), QStringLiteral("--help")});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("Authors a DVD-Video disc")));
+    EXPECT_EQ(run.status, 0) << run.errText().toStdString();
+    EXPECT_TRUE(run.outText().contains(QStringLiteral("Authors a DVD-Video disc")));
 }
 
 // `cmake --install`: the installed program finds the installed module, and neither they nor
@@ -241,13 +221,13 @@ TEST_F(GuiModule, LinkToTheProgramFindsItsModule)
 TEST_F(GuiModule, InstalledProgramFindsItsModuleAndNoRunPath)
 {
     const QString prefix = path(QStringLiteral("prefix"));
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(KESTREL_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), qEnvironmentVariable("KESTREL_BINARY_DIR"),
-                   QStringLiteral("--prefix"), prefix});
-    ASSERT_TRUE(install.waitForFinished(300000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    kestrel::testing::RunOptions slow;
+    slow.timeout = std::chrono::seconds(300);
+    const kestrel::testing::ProgramResult install = kestrel::testing::runProgram(
+        KESTREL_CMAKE_COMMAND,
+        {QStringLiteral("--install"), qEnvironmentVariable("KESTREL_BINARY_DIR"), QStringLiteral("--prefix"), prefix},
+        slow);
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
 
     const QString program = prefix + QStringLiteral("/bin/kestrel");
     const QString module = modulePathOf(program);
@@ -255,15 +235,14 @@ TEST_F(GuiModule, InstalledProgramFindsItsModuleAndNoRunPath)
     const ProgramRun run = runProgram(program, {QStringLiteral("dvd"), QStringLiteral("--kit-only"),
                                                 QStringLiteral("--quiet"), QStringLiteral("--placeholder-titles"),
                                                 design(), path(QStringLiteral("disc"))});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.status, 0) << run.errText().toStdString();
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("disc/kit"))));
 
     for (const QString& file : {program, module, builtProgram(), modulePathOf(builtProgram())}) {
-        QProcess readelf;
-        readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), file});
-        ASSERT_TRUE(readelf.waitForFinished(60000));
-        ASSERT_EQ(readelf.exitCode(), 0) << file.toStdString();
-        const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+        const kestrel::testing::ProgramResult readelf =
+            kestrel::testing::runProgram("readelf", {QStringLiteral("--dynamic"), file});
+        ASSERT_EQ(readelf.status, 0) << file.toStdString();
+        const QString dynamic = readelf.outText();
         EXPECT_TRUE(dynamic.contains(QStringLiteral("(NEEDED)"))) << file.toStdString();
         EXPECT_FALSE(dynamic.contains(QStringLiteral("RUNPATH")) || dynamic.contains(QStringLiteral("RPATH")))
             << file.toStdString() << "\n" << dynamic.toStdString();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/support/menu_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -220,16 +221,10 @@ TEST_F(InteractiveWindow, OkWithTheDefaultSettingsWritesWhatGenerateWrites)
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.windowsAnswered, 1) << "the settings dialog only";
 
-    QProcess generate;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        env.remove(QString::fromLatin1(name));
-    }
-    generate.setProcessEnvironment(env);
-    generate.start(binary(), {QStringLiteral("generate"), QStringLiteral("--quiet"), design,
-                              path(QStringLiteral("by-command"))});
-    ASSERT_TRUE(generate.waitForFinished(kRunMs));
-    ASSERT_EQ(generate.exitCode(), 0);
+    const kestrel::testing::ProgramResult generate = kestrel::testing::runProgram(
+        kestrel::testing::builtProgram(),
+        {QStringLiteral("generate"), QStringLiteral("--quiet"), design, path(QStringLiteral("by-command"))});
+    ASSERT_EQ(generate.status, 0) << kestrel::testing::describe(generate);
     const auto interactive = folderContents(path(QStringLiteral("out")));
     const auto command = folderContents(path(QStringLiteral("by-command")));
     EXPECT_EQ(interactive.size(), 13u);

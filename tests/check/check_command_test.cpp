@@ -5,11 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "tests/check/check_fixture.h"
 #include "tests/hostile/hostile_files.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -18,30 +18,11 @@ using kestrel::testing::MenuFixture;
 using kestrel::testing::cleanMenu;
 using kestrel::testing::paint;
 
-struct ProcessResult {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using kestrel::testing::ProgramResult;
 
-ProcessResult runKestrel(const QStringList& arguments)
+ProgramResult runKestrel(const QStringList& arguments)
 {
-    const QString binary = qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(binary, arguments);
-    ProcessResult run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << binary.toStdString() << " did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return kestrel::testing::runProgram(kestrel::testing::builtProgram(), arguments);
 }
 
 QJsonObject parse(const QString& text)
@@ -89,28 +70,28 @@ TEST_F(CheckCommand, ExitStatusFollowsTheWorstFinding)
         {"an error", design(wrong, "wrong.psd"), 4, ": 1 error, 0 warnings, 0 notes"},
     };
     for (const Case& c : cases) {
-        const ProcessResult run = runKestrel({QStringLiteral("check"), c.path});
-        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.out.toStdString() << run.err.toStdString();
-        EXPECT_TRUE(run.out.startsWith(c.path + QString::fromLatin1(c.firstLine)))
-            << c.what << ": " << run.out.toStdString();
-        EXPECT_TRUE(run.err.isEmpty()) << c.what << ": " << run.err.toStdString();
+        const ProgramResult run = runKestrel({QStringLiteral("check"), c.path});
+        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.outText().toStdString() << run.errText().toStdString();
+        EXPECT_TRUE(run.outText().startsWith(c.path + QString::fromLatin1(c.firstLine)))
+            << c.what << ": " << run.outText().toStdString();
+        EXPECT_TRUE(run.errText().isEmpty()) << c.what << ": " << run.errText().toStdString();
     }
 
     const QString refusedPath = design(small, "small.psd");
-    const ProcessResult refused = runKestrel({QStringLiteral("check"), refusedPath});
+    const ProgramResult refused = runKestrel({QStringLiteral("check"), refusedPath});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("must be 720 × 480"))) << refused.err.toStdString();
-    const ProcessResult refusedJson = runKestrel({QStringLiteral("check"), QStringLiteral("--json"), refusedPath});
+    EXPECT_TRUE(refused.outText().isEmpty()) << refused.outText().toStdString();
+    EXPECT_TRUE(refused.errText().contains(QStringLiteral("must be 720 × 480"))) << refused.errText().toStdString();
+    const ProgramResult refusedJson = runKestrel({QStringLiteral("check"), QStringLiteral("--json"), refusedPath});
     EXPECT_EQ(refusedJson.status, 2);
-    EXPECT_TRUE(parse(refusedJson.out).value(QStringLiteral("findings")).isNull());
+    EXPECT_TRUE(parse(refusedJson.outText()).value(QStringLiteral("findings")).isNull());
 
     EXPECT_EQ(runKestrel({QStringLiteral("check")}).status, 64);
     EXPECT_EQ(runKestrel({QStringLiteral("check"), refusedPath, refusedPath}).status, 64);
     EXPECT_EQ(runKestrel({QStringLiteral("check"), QStringLiteral("--bogus"), refusedPath}).status, 64);
-    const ProcessResult help = runKestrel({QStringLiteral("check"), QStringLiteral("--help")});
+    const ProgramResult help = runKestrel({QStringLiteral("check"), QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("3 warnings only, 4 errors"))) << help.out.toStdString();
+    EXPECT_TRUE(help.outText().contains(QStringLiteral("3 warnings only, 4 errors"))) << help.outText().toStdString();
 }
 
 TEST_F(CheckCommand, TextIsGroupedByImageWithButtonNames)
@@ -119,9 +100,9 @@ TEST_F(CheckCommand, TextIsGroupedByImageWithButtonNames)
     paint(f.buttonAreas, {320, 80, 362, 301, kOpaque | 0xDB0012});   // button 3, image 4
     paint(f.buttonMasks, {150, 80, 192, 301, kOpaque});              // button 1, image 6
     paint(f.subpicture, {0, 0, 5, 5, 0});                            // image 3
-    const ProcessResult run = runKestrel({QStringLiteral("check"), design(f, "menu.psd")});
+    const ProgramResult run = runKestrel({QStringLiteral("check"), design(f, "menu.psd")});
     EXPECT_EQ(run.status, 4);
-    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    const QStringList lines = run.outText().split(QLatin1Char('\n'));
     const QStringList expectedHeadings = {
         QStringLiteral("image 3, subpicture (layer \"Subpicture\"):"),
         QStringLiteral("image 4, button areas (layer \"Button areas\"):"),
@@ -133,13 +114,13 @@ TEST_F(CheckCommand, TextIsGroupedByImageWithButtonNames)
             headings << line;
         }
     }
-    EXPECT_EQ(headings, expectedHeadings) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral(
+    EXPECT_EQ(headings, expectedHeadings) << run.outText().toStdString();
+    EXPECT_TRUE(run.outText().contains(QStringLiteral(
         "  error:   Button 3's area is missing: 9,282 pixels of 219,0,18 are one level away from its "
         "key colour DA0012")))
-        << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("[x 80-300, y 320-361]"))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("Button 1's mask"))) << run.out.toStdString();
+        << run.outText().toStdString();
+    EXPECT_TRUE(run.outText().contains(QStringLiteral("[x 80-300, y 320-361]"))) << run.outText().toStdString();
+    EXPECT_TRUE(run.outText().contains(QStringLiteral("Button 1's mask"))) << run.outText().toStdString();
 }
 
 TEST_F(CheckCommand, JsonShapeAndInspectCarryTheSameFindings)
@@ -149,9 +130,9 @@ TEST_F(CheckCommand, JsonShapeAndInspectCarryTheSameFindings)
     f.background.opacity = 128;
     const QString path = design(f, "menu.psd");
 
-    const ProcessResult checked = runKestrel({QStringLiteral("check"), QStringLiteral("--json"), path});
+    const ProgramResult checked = runKestrel({QStringLiteral("check"), QStringLiteral("--json"), path});
     EXPECT_EQ(checked.status, 4);
-    const QJsonObject out = parse(checked.out);
+    const QJsonObject out = parse(checked.outText());
     EXPECT_EQ(out.value(QStringLiteral("file")).toString(), path);
     EXPECT_TRUE(out.value(QStringLiteral("error")).isNull());
     const QJsonArray findings = out.value(QStringLiteral("findings")).toArray();
@@ -177,9 +158,9 @@ TEST_F(CheckCommand, JsonShapeAndInspectCarryTheSameFindings)
                            {QStringLiteral("inclusive"), true}}));
     EXPECT_TRUE(miss.value(QStringLiteral("message")).toString().startsWith(QStringLiteral("N's area is missing")));
 
-    const ProcessResult inspected = runKestrel({QStringLiteral("inspect"), QStringLiteral("--json"), path});
+    const ProgramResult inspected = runKestrel({QStringLiteral("inspect"), QStringLiteral("--json"), path});
     EXPECT_EQ(inspected.status, 0);
-    EXPECT_EQ(parse(inspected.out).value(QStringLiteral("findings")).toArray(), findings);
+    EXPECT_EQ(parse(inspected.outText()).value(QStringLiteral("findings")).toArray(), findings);
 }
 
 // Image 6 is read by the check alone: where it cannot be read, check refuses the design with
@@ -189,14 +170,14 @@ TEST_F(CheckCommand, AnImageOnlyTheCheckReadsIsDamaged)
     const QString path = dir_.filePath(QStringLiteral("damaged.psd"));
     kestrel::testing::writeBytes(path.toStdString(), kestrel::testing::rleRowOverrun(6));
 
-    const ProcessResult checked = runKestrel({QStringLiteral("check"), path});
-    EXPECT_EQ(checked.status, 2) << checked.out.toStdString();
-    EXPECT_TRUE(checked.err.startsWith(path + QStringLiteral(": image 6 could not be read: ")))
-        << checked.err.toStdString();
+    const ProgramResult checked = runKestrel({QStringLiteral("check"), path});
+    EXPECT_EQ(checked.status, 2) << checked.outText().toStdString();
+    EXPECT_TRUE(checked.errText().startsWith(path + QStringLiteral(": image 6 could not be read: ")))
+        << checked.errText().toStdString();
 
-    const ProcessResult inspected = runKestrel({QStringLiteral("inspect"), QStringLiteral("--json"), path});
-    EXPECT_EQ(inspected.status, 0) << inspected.err.toStdString();
-    const QJsonObject out = parse(inspected.out);
+    const ProgramResult inspected = runKestrel({QStringLiteral("inspect"), QStringLiteral("--json"), path});
+    EXPECT_EQ(inspected.status, 0) << inspected.errText().toStdString();
+    const QJsonObject out = parse(inspected.outText());
     EXPECT_TRUE(out.value(QStringLiteral("design")).isObject());
     EXPECT_TRUE(out.value(QStringLiteral("error")).isNull());
     EXPECT_TRUE(out.value(QStringLiteral("findings")).isNull());

@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -26,6 +25,7 @@
 #include "app/commands.h"
 #include "app/gui/interactive.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/run_program.h"
 #include "ui/dialog/kestrel_dlg.h"
 
 namespace kestrel {
@@ -124,17 +124,9 @@ protected:
 // depend on the screen any more than the interactive run's.
 void generateWithTheProgram(const fs::path& design, const fs::path& folder)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        env.remove(QString::fromLatin1(name));
-    }
-    process.setProcessEnvironment(env);
-    process.start(qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel"),
-                  {QStringLiteral("generate"), QStringLiteral("--quiet"), qpath(design), qpath(folder)});
-    ASSERT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
-    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(process.exitCode(), kExitOk) << process.readAllStandardError().toStdString();
+    const testing::ProgramResult run = testing::runProgram(
+        testing::builtProgram(), {"generate", "--quiet", design.string(), folder.string()});
+    ASSERT_EQ(run.status, kExitOk) << testing::describe(run);
 }
 
 TEST_F(InteractiveRunTest, OkWritesTheSameFilesAsTheGenerateCommand)

@@ -185,5 +185,68 @@ TEST(DiscPlan, HighlightsWidenToWholeLinePairsWhereTheyCan)
     }
 }
 
+TitleRequest titleRequest(int page, ButtonId button, const std::string& file)
+{
+    TitleRequest t;
+    t.page = page;
+    t.button = button;
+    t.file = file;
+    t.option = std::to_string(page) + ":" + buttonName(button) + "=" + file;
+    return t;
+}
+
+// Each --title value is checked once against the pages, and every numbered button gets its
+// file or a placeholder from that one choice.
+TEST(DiscPlan, TitlesChosenByTheOptions)
+{
+    MenuDesign withThumbnail = chainPage();
+    withThumbnail.thumbnailRegions.rects[1] = area(320, 196, 419, 239);
+    const std::vector<MenuDesign> pages = {chainPage(), withThumbnail};
+    const struct Case {
+        const char* name;
+        std::vector<TitleRequest> titles;
+        bool placeholders;
+        std::vector<std::string> problems;
+        std::vector<std::string> missing;
+        std::vector<std::string> files;   // by title; "" for a placeholder
+    } cases[] = {
+        {"every button named", {titleRequest(1, 0, "/a.mp4"), titleRequest(1, 1, "/b.mp4"),
+                                titleRequest(2, 0, "/c.mp4"), titleRequest(2, 1, "/d/../e.mp4")},
+         false, {}, {}, {"/a.mp4", "/b.mp4", "/c.mp4", "/e.mp4"}},
+        {"placeholders for the rest", {titleRequest(2, 1, "/b.mp4")}, true, {}, {}, {"", "", "", "/b.mp4"}},
+        {"buttons left without a title", {titleRequest(2, 1, "/b.mp4")}, false, {},
+         {"page 1 button 1 has no title: give --title 1:1=FILE, or --placeholder-titles",
+          "page 1 button 2 has no title: give --title 1:2=FILE, or --placeholder-titles",
+          "page 2 button 1 has no title: give --title 2:1=FILE, or --placeholder-titles"},
+         {"", "", "", "/b.mp4"}},
+        {"values that name nothing, or a button twice",
+         {titleRequest(3, 0, "/a.mp4"), titleRequest(1, 5, "/a.mp4"), titleRequest(1, 0, "/a.mp4"),
+          titleRequest(1, 0, "/b.mp4")},
+         true,
+         {"--title 3:1=/a.mp4: there are 2 pages", "--title 1:6=/a.mp4: page 1 has no button 6",
+          "--title 1:1=/b.mp4: page 1 button 1 already has a title"},
+         {}, {"/a.mp4", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitleChoice choice = chooseTitles(pages, c.titles, c.placeholders);
+        EXPECT_EQ(texts(choice.problems, Severity::Usage), c.problems);
+        EXPECT_EQ(choice.problems.size(), c.problems.size());
+        EXPECT_EQ(texts(choice.missing, Severity::Usage), c.missing);
+        Problems problems;
+        DiscPlan plan = planDisc(pages, problems);
+        assignTitles(plan, choice);
+        ASSERT_EQ(plan.titles.size(), c.files.size());
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            EXPECT_EQ(plan.titles[i].placeholder, c.files[i].empty()) << i;
+            EXPECT_EQ(plan.titles[i].file, c.files[i]) << i;
+        }
+    }
+    Problems problems;
+    const DiscPlan plan = planDisc(pages, problems);
+    EXPECT_FALSE(plan.titles[1].thumbnailArea);
+    EXPECT_TRUE(plan.titles[3].thumbnailArea);
+}
+
 }  // namespace
 }  // namespace kestrel::dvd

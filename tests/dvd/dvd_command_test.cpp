@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 
 #include "generate/menu_description_reader.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace kestrel {
 namespace {
@@ -29,39 +29,20 @@ namespace fs = std::filesystem;
 using testing::MenuFixture;
 using testing::menuFixture;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using ProgramRun = testing::ProgramResult;
 
-// Runs a program of the build (or any program with `program` absolute) without a shell.
-ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& path = QString(),
-               int timeoutMs = 300000)
+// Runs a program of the build (or any program with `program` absolute) without a shell;
+// `path` replaces PATH.
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& path = QString())
 {
-    const QString binary = program.startsWith(QLatin1Char('/'))
-                               ? program
-                               : qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/") + program;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    testing::RunOptions options;
+    options.timeout = std::chrono::seconds(300);
     if (!path.isNull()) {
-        env.insert(QStringLiteral("PATH"), path);
+        options.environment["PATH"] = path.toStdString();
     }
-    process.setProcessEnvironment(env);
-    process.start(binary, arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << binary.toStdString() << " did not finish: " << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput()).toStdString();
-    run.err = QString::fromUtf8(process.readAllStandardError()).toStdString();
-    return run;
+    return testing::runProgram(program.startsWith(QLatin1Char('/')) ? fs::path(program.toStdString())
+                                                                    : testing::builtProgram(program.toStdString()),
+                               arguments, options);
 }
 
 ProgramRun kestrel(const QStringList& arguments, const QString& path = QString())
@@ -270,7 +251,7 @@ void expectPagesAsDesigned(const QJsonArray& pages, const fs::path& out, int pag
         std::vector<ButtonId> ids;
         for (ButtonId id = 0; id < kButtonMain; ++id) {
             const Rect16& r = design.buttonRegions.rects[id];
-            if (r.left < r.right && r.top < r.bottom) {
+            if (rectHasArea(r)) {
                 ids.push_back(id);
             }
         }

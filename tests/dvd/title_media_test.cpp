@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "dvd/title_media.h"
@@ -62,20 +61,6 @@ TEST(MediaFacts, DvdReadyOnlyWhenEveryPartFits)
     }
     EXPECT_FALSE(readMediaFacts(report(kDvdVideo, "")).hasAudio);
     EXPECT_FALSE(readMediaFacts("not json").readable);
-}
-
-TEST(MediaFacts, UserFilesReachFfmpegAsFileUrlsOfAbsolutePaths)
-{
-    const ToolCall convert = convertTitleCall("/home/u/-my film: part 1.mp4", false, "title-p1-b1.mpg", "../logs/t.log");
-    const auto& a = convert.arguments;
-    const auto input = std::find(a.begin(), a.end(), "-i");
-    ASSERT_NE(input, a.end());
-    EXPECT_EQ(*(input + 1), "file:/home/u/-my film: part 1.mp4");
-    // No audio in the file: silence, cut to the video's length.
-    EXPECT_NE(std::find(a.begin(), a.end(), "anullsrc=channel_layout=stereo:sample_rate=48000"), a.end());
-    EXPECT_NE(std::find(a.begin(), a.end(), "-shortest"), a.end());
-    EXPECT_EQ(a.back(), "title-p1-b1.mpg");
-    EXPECT_NE(std::find(a.begin(), a.end(), "ntsc-dvd"), a.end());
 }
 
 }  // namespace

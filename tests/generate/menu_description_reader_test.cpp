@@ -11,33 +11,13 @@
 #include "generate/output_file.h"
 #include "generate/thumbnails.h"
 #include "tests/generate/menu_text.h"
+#include "tests/support/same_record.h"
 
 namespace kestrel {
 namespace {
 
 using testing::exampleMenuDesign;
 using testing::readWholeFile;
-
-void expectSameRecord(const MenuDesign& a, const MenuDesign& b)
-{
-    EXPECT_EQ(a.subpictureColorCount, b.subpictureColorCount);
-    EXPECT_EQ(a.subpictureColors, b.subpictureColors);
-    EXPECT_EQ(a.stateColors, b.stateColors);
-    EXPECT_EQ(a.stateContrast, b.stateContrast);
-    for (const auto map : {&MenuDesign::buttonRegions, &MenuDesign::thumbnailRegions,
-                           &MenuDesign::actionRegions}) {
-        EXPECT_EQ((a.*map).rects, (b.*map).rects);
-        EXPECT_EQ((a.*map).labels, (b.*map).labels);
-    }
-    EXPECT_EQ(a.navLinks, b.navLinks);
-    EXPECT_EQ(a.autoAction, b.autoAction);
-    EXPECT_EQ(a.buttonFontSize, b.buttonFontSize);
-    EXPECT_EQ(a.buttonTextColor, b.buttonTextColor);
-    EXPECT_EQ(a.buttonTextAlign, b.buttonTextAlign);
-    EXPECT_EQ(a.mainFontSize, b.mainFontSize);
-    EXPECT_EQ(a.mainTextColor, b.mainTextColor);
-    EXPECT_EQ(a.mainTextAlign, b.mainTextAlign);
-}
 
 class MenuDescriptionReader : public ::testing::Test {
 protected:
@@ -110,7 +90,7 @@ TEST_F(MenuDescriptionReader, ExampleComesBackAsTheSameRecordAndBytes)
     MenuDesign design = exampleMenuDesign();
     design.thumbnailRegions.rects[1] = fitThumbnailRect(design.thumbnailRegions.rects[1]);
     const MenuDesign back = read(testing::kExampleMenuText);
-    expectSameRecord(back, design);
+    EXPECT_TRUE(testing::sameRecord(back, design));
     // The fitted thumbnail is kept as written, not fitted again.
     EXPECT_EQ(back.thumbnailRegions.rects[1], (Rect16{230, 340, 310, 460}));
     EXPECT_EQ(write(back), testing::kExampleMenuText);
@@ -120,7 +100,7 @@ TEST_F(MenuDescriptionReader, HandMadeRecordsRoundTrip)
 {
     const MenuDesign everything = everyButtonRecord();
     expectRoundTrip(everything);
-    expectSameRecord(read(write(everything)), everything);
+    EXPECT_TRUE(testing::sameRecord(read(write(everything)), everything));
 
     MenuDesign noButtons = exampleMenuDesign();
     noButtons.buttonRegions.rects.fill(Rect16{-1, -1, -1, -1});
@@ -217,7 +197,7 @@ TEST_F(MenuDescriptionReader, RefusalsNameTheLineAndTheProblem)
         EXPECT_FALSE(readMenuDescription(c.text, design, &error));
         EXPECT_EQ(error.line, c.line) << error.text();
         EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
-        expectSameRecord(design, before);   // untouched on refusal
+        EXPECT_TRUE(testing::sameRecord(design, before));   // untouched on refusal
     }
 }
 

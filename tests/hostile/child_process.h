@@ -1,38 +1,23 @@
 #pragma once
-// Runs the kestrel program as a child process and reports how it ended: exit status or
-// signal, what it printed, and its peak memory.
+// The hostile cases run the program of this build through tests/support/run_program.h and
+// keep its peak memory under one limit.
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
+
 namespace kestrel::testing {
 
-struct ChildResult {
-    bool started = false;
-    bool exited = false;         // ended by exit(); `status` holds the exit status
-    int status = -1;
-    int signal = 0;              // the signal that ended it, when it did not exit
-    bool timedOut = false;       // killed after the time allowed
-    long peakKiB = 0;            // largest resident set (ru_maxrss of the child); an upper
-                                 // bound: it includes what the test held when it forked
-    long baselineKiB = 0;        // the test's own resident set at the fork
-    std::string out;
-    std::string err;
-};
-
-// $KESTREL_BINARY_DIR/bin/kestrel.
-std::filesystem::path kestrelProgram();
-
-// Runs the program with `arguments` (argv[1] ...), stdin from /dev/null. The child is killed
-// when it has not finished within `allowed`.
-ChildResult runKestrel(const std::vector<std::string>& arguments,
-                       std::chrono::seconds allowed = std::chrono::seconds(120));
-
-// One line for failure messages: "exit 2", "signal 11", "timed out"; with the peak memory
-// and what it wrote on stderr.
-std::string describe(const ChildResult& result);
+// `kestrel ARGUMENTS`, stdin from /dev/null; killed when it has not finished within `allowed`.
+inline ProgramResult runKestrel(const std::vector<std::string>& arguments,
+                                std::chrono::seconds allowed = std::chrono::seconds(120))
+{
+    RunOptions options;
+    options.timeout = allowed;
+    return runProgram(builtProgram(), arguments, options);
+}
 
 // Peak memory every hostile case must stay under.
 inline constexpr long kPeakLimitKiB = 256 * 1024;

@@ -11,7 +11,7 @@
 namespace kestrel::testing {
 
 // Ended by itself (no signal, no hang) within the memory limit (not checked under ASan).
-inline ::testing::AssertionResult endedCleanly(const ChildResult& r)
+inline ::testing::AssertionResult endedCleanly(const ProgramResult& r)
 {
     if (!r.started || r.timedOut || !r.exited) {
         return ::testing::AssertionFailure() << describe(r);
@@ -24,7 +24,7 @@ inline ::testing::AssertionResult endedCleanly(const ChildResult& r)
 }
 
 // Refused: exit status 2 and one line "<design>: <reason>" on stderr naming `fragment`.
-inline ::testing::AssertionResult refusedWith(const ChildResult& r, const std::filesystem::path& design,
+inline ::testing::AssertionResult refusedWith(const ProgramResult& r, const std::filesystem::path& design,
                                               const std::string& fragment)
 {
     if (auto clean = endedCleanly(r); !clean) {

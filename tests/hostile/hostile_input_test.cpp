@@ -68,7 +68,7 @@ TEST_P(HostileInput, EndsWithItsOutcome)
     const fs::path out = scratch / "out";
     c.make(design);
 
-    const ChildResult r = runKestrel({"generate", design.string(), out.string()});
+    const ProgramResult r = runKestrel({"generate", design.string(), out.string()});
     std::printf("[ case ] %s: %s\n", c.name, describe(r).c_str());
     if (c.status == 2) {
         EXPECT_TRUE(refusedWith(r, design, c.fragment));

@@ -104,7 +104,7 @@ TEST(LengthFields, SampleThroughTheProgram)
     long worst = 0;
     for (const Variant& v : variantsOf(smallDesign(), sampledField)) {
         writeBytes(design, v.file);
-        const ChildResult r = runKestrel({"generate", "--quiet", design.string(), out.string()});
+        const ProgramResult r = runKestrel({"generate", "--quiet", design.string(), out.string()});
         worst = std::max(worst, r.peakKiB);
         std::printf("[ case ] %s: %s", v.label().c_str(), describe(r).c_str());
         if (r.err.empty() || r.err.back() != '\n') {

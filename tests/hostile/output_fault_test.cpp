@@ -48,7 +48,7 @@ struct Report {
     std::set<std::string> failed;
 };
 
-Report reportOf(const ChildResult& r, const fs::path& out)
+Report reportOf(const ProgramResult& r, const fs::path& out)
 {
     Report report;
     const std::string prefix = out.string() + "/";
@@ -81,9 +81,9 @@ protected:
         EXPECT_TRUE(fileState(design_) == before_) << "the design file was changed";
     }
 
-    ChildResult generate(const fs::path& out)
+    ProgramResult generate(const fs::path& out)
     {
-        const ChildResult r = runKestrel({"generate", design_.string(), out.string()});
+        const ProgramResult r = runKestrel({"generate", design_.string(), out.string()});
         std::printf("[ case ] %s: %s", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
                     describe(r).c_str());
         if (r.err.empty() || r.err.back() != '\n') {
@@ -94,7 +94,7 @@ protected:
 
     // Exit 1; exactly `failing` reported, each with a reason; every other output written
     // and present.
-    void expectOnlyFailed(const ChildResult& r, const fs::path& out, const std::set<std::string>& failing)
+    void expectOnlyFailed(const ProgramResult& r, const fs::path& out, const std::set<std::string>& failing)
     {
         ASSERT_TRUE(endedCleanly(r));
         EXPECT_EQ(r.status, 1) << describe(r);
@@ -117,7 +117,7 @@ protected:
 TEST_F(OutputFault, NoFaultWritesEverything)
 {
     const fs::path out = scratch_ / "out";
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     ASSERT_TRUE(endedCleanly(r));
     EXPECT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(reportOf(r, out).written, kOutputs);
@@ -129,7 +129,7 @@ TEST_F(OutputFault, DesignFileThatCannotBeChangedStillReads)
     if (!scratch_.makeReadOnly(design_, why)) {
         GTEST_SKIP() << why;
     }
-    const ChildResult r = generate(scratch_ / "out");
+    const ProgramResult r = generate(scratch_ / "out");
     ASSERT_TRUE(endedCleanly(r));
     EXPECT_EQ(r.status, 0) << describe(r);
 }
@@ -142,7 +142,7 @@ TEST_F(OutputFault, ReadOnlyOutputFolderReportsEveryFile)
     if (!scratch_.makeReadOnly(out, why)) {
         GTEST_SKIP() << why;
     }
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     expectOnlyFailed(r, out, kOutputs);
     EXPECT_TRUE(fs::is_empty(out));
 }
@@ -156,7 +156,7 @@ TEST_F(OutputFault, MissingFolderOnReadOnlyParentIsReported)
         GTEST_SKIP() << why;
     }
     const fs::path out = parent / "out";
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     ASSERT_TRUE(endedCleanly(r));
     EXPECT_EQ(r.status, 1) << describe(r);
     EXPECT_EQ(r.err.rfind(out.string() + ": the output folder cannot be made: ", 0), 0u) << r.err;
@@ -167,7 +167,7 @@ TEST_F(OutputFault, FileWhereTheFolderShouldBeIsReported)
 {
     const fs::path out = scratch_ / "out";
     writeBytes(out, {'x'});
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     ASSERT_TRUE(endedCleanly(r));
     EXPECT_EQ(r.status, 1) << describe(r);
     EXPECT_EQ(r.err.rfind(out.string() + ": the output folder cannot be made: ", 0), 0u) << r.err;
@@ -183,7 +183,7 @@ TEST_F(OutputFault, ReadOnlyDescriptionIsReportedOthersWritten)
     if (!scratch_.makeReadOnly(out / "GP1.txt", why)) {
         GTEST_SKIP() << why;
     }
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     expectOnlyFailed(r, out, {"GP1.txt"});
     EXPECT_EQ(readBytes(out / "GP1.txt"), (Bytes{'o', 'l', 'd'}));
 }
@@ -198,7 +198,7 @@ TEST_F(OutputFault, FolderInAFilesPlaceIsNamedOnceWithTheSystemsReason)
     for (const std::string& name : blocked) {
         fs::create_directories(out / name);
     }
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     expectOnlyFailed(r, out, std::set<std::string>(blocked.begin(), blocked.end()));
     std::set<std::string> expected;
     for (const std::string& name : blocked) {
@@ -220,7 +220,7 @@ TEST_P(FullDevice, ReportedOthersWritten)
     const fs::path out = scratch_ / "out";
     fs::create_directory(out);
     fs::create_symlink("/dev/full", out / GetParam());
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     expectOnlyFailed(r, out, {GetParam()});
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_symlink(out / GetParam()));
@@ -243,7 +243,7 @@ TEST_F(OutputFault, SmallDiskFillsUpEachFailureNamed)
     if (!scratch_.mountTmpfs(out, 256, false, why)) {
         GTEST_SKIP() << why;
     }
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     ASSERT_TRUE(endedCleanly(r));
     EXPECT_EQ(r.status, 1) << describe(r);
     const Report report = reportOf(r, out);
@@ -270,7 +270,7 @@ TEST_F(OutputFault, ReadOnlyMountReportsEveryFile)
     if (!scratch_.mountTmpfs(out, 64, true, why)) {
         GTEST_SKIP() << why;
     }
-    const ChildResult r = generate(out);
+    const ProgramResult r = generate(out);
     expectOnlyFailed(r, out, kOutputs);
 }
 

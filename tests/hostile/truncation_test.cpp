@@ -66,7 +66,7 @@ TEST(Truncation, SampleThroughTheProgramExitsTwoWithTheFileNamed)
     for (std::size_t length : lengths) {
         const fs::path design = scratch / ("cut-" + std::to_string(length) + ".psd");
         writeBytes(design, Bytes(full.begin(), full.begin() + std::ptrdiff_t(length)));
-        const ChildResult r = runKestrel({"generate", design.string(), (scratch / "out").string()});
+        const ProgramResult r = runKestrel({"generate", design.string(), (scratch / "out").string()});
         EXPECT_TRUE(refusedWith(r, design, "")) << "cut at " << length;
         EXPECT_FALSE(fs::exists(scratch / "out"));
         worst = std::max(worst, r.peakKiB);

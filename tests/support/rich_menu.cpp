@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 480;
-constexpr std::uint32_t kOpaque = 0xFF000000;
 
 // Rows top .. bottom-1, columns left .. right-1.
 struct Box {

@@ -1,0 +1,203 @@
+#include "dvd/disc_inputs.h"
+
+#include <set>
+#include <system_error>
+
+#include "analysis/analyze.h"
+#include "core/exit_status.h"
+#include "dvd/picture_io.h"
+#include "dvd/tool_runner.h"
+#include "generate/menu_description_reader.h"
+#include "imaging/file_spec.h"
+
+namespace kestrel::dvd {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
+
+std::string path(const fs::path& p) { return pathToUtf8(p); }
+
+std::string pagesWords(int pageCount)
+{
+    return pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages";
+}
+
+}  // namespace
+
+std::string pageFolderName(int page) { return "page" + std::to_string(page); }
+
+bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& pages, StageReport& report)
+{
+    bool ok = true;
+    for (const std::string& source : sources) {
+        PageInput page;
+        page.source = source;
+        page.sourcePath = pathFromUtf8(source);
+        std::error_code code;
+        if (fs::is_directory(page.sourcePath, code)) {
+            page.folder = true;
+            MenuDescriptionError problem;
+            const fs::path description = page.sourcePath / "GP1.txt";
+            std::string why;
+            if (!fs::exists(description, code)) {
+                report.error(source + ": the folder has no GP1.txt; give a design file, or a folder "
+                                      "written by kestrel generate or by OK in the settings dialog");
+                ok = false;
+            } else if (!readMenuDescriptionFile(description, page.design, &problem)) {
+                report.error(path(description) + ": " + problem.text());
+                ok = false;
+            } else if (!loadPagePictures(page.sourcePath, page.design, page.pictures, why)) {
+                report.error(path(page.sourcePath) + "/" + why);
+                ok = false;
+            }
+        } else if (fs::exists(page.sourcePath, code)) {
+            FileSpec spec;
+            pathToFileSpec(source, spec);
+            std::string reason;
+            if (!analyzeDesign(spec, page.design, &reason)) {
+                report.error(source + ": " + reason);
+                ok = false;
+            }
+        } else {
+            report.error(source + ": no such file or folder");
+            ok = false;
+        }
+        pages.push_back(std::move(page));
+    }
+    return ok;
+}
+
+std::vector<MenuDesign> designsOf(const std::vector<PageInput>& pages)
+{
+    std::vector<MenuDesign> out;
+    for (const PageInput& page : pages) {
+        out.push_back(page.design);
+    }
+    return out;
+}
+
+Problems applyTexts(std::vector<PageInput>& pages, const std::vector<TextRequest>& texts)
+{
+    Problems problems;
+    const int pageCount = int(pages.size());
+    const auto usage = [&problems](std::string text) {
+        problems.push_back(Problem{Severity::Usage, std::move(text)});
+    };
+    std::set<std::pair<int, ButtonId>> given;
+    for (const TextRequest& t : texts) {
+        if (t.page > pageCount) {
+            usage("--text " + t.option + ": there " + pagesWords(pageCount));
+            continue;
+        }
+        PageInput& page = pages[std::size_t(t.page - 1)];
+        if (!hasArea(page.design.actionRegions.rects[t.key])) {
+            usage("--text " + t.option + ": page " + std::to_string(t.page) + " has no " +
+                  (t.key == kButtonMain ? std::string("main text area") : "text area for button " + buttonName(t.key)));
+            continue;
+        }
+        if (!given.insert({t.page, t.key}).second) {
+            usage("--text " + t.option + ": that text area already has a text");
+            continue;
+        }
+        page.texts[t.key] = t.text;
+    }
+    return problems;
+}
+
+Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& options)
+{
+    Problems problems;
+    const auto usage = [&problems](std::string text) {
+        problems.push_back(Problem{Severity::Usage, std::move(text)});
+    };
+    // A folder page must not be where another page's assets are about to go.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i].folder) {
+            continue;
+        }
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            const fs::path target = pathFromUtf8(options.outdir) / pageFolderName(int(k + 1));
+            std::error_code code;
+            if (k != i && fs::equivalent(pages[i].sourcePath, target, code)) {
+                usage(pages[i].source + ": page " + std::to_string(k + 1) +
+                      "'s assets are written into this folder; copy it elsewhere first, or give it as page " +
+                      std::to_string(k + 1));
+            }
+        }
+    }
+    if (!options.iso.empty()) {
+        const fs::path iso = fs::absolute(pathFromUtf8(options.iso));
+        std::error_code code;
+        if (fs::is_directory(iso, code)) {
+            usage("--iso " + options.iso + ": that is a folder; give the name of the image file");
+        } else if (!fs::is_directory(iso.parent_path(), code)) {
+            usage("--iso " + options.iso + ": the folder " + path(iso.parent_path()) + " does not exist");
+        }
+    }
+    return problems;
+}
+
+bool checkTitleFiles(const DiscPlan& plan, StageReport& report)
+{
+    bool ok = true;
+    for (const DiscTitle& title : plan.titles) {
+        std::error_code code;
+        if (!title.placeholder && !fs::is_regular_file(pathFromUtf8(title.file), code)) {
+            report.error("--title " + title.option + ": " +
+                         (fs::exists(pathFromUtf8(title.file), code) ? "not a file" : "no such file"));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+int checkTools(bool iso, StageReport& report)
+{
+    std::vector<std::string> tools = {"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
+    if (iso) {
+        tools.push_back("genisoimage");
+    }
+    std::vector<std::string> missing;
+    for (const std::string& tool : tools) {
+        if (findTool(tool).empty()) {
+            missing.push_back(tool);
+        }
+    }
+    if (missing.empty()) {
+        return kExitOk;
+    }
+    std::set<std::string> packages;
+    for (const std::string& tool : missing) {
+        report.error(tool + " is not installed; it comes with the Debian package " + packageOfTool(tool));
+        packages.insert(packageOfTool(tool));
+    }
+    std::string list;
+    for (const std::string& p : packages) {
+        list += " " + p;
+    }
+    report.error("install it with: apt-get install" + list + " (or use --kit-only to write the kit without building)");
+    return kExitUnavailable;
+}
+
+bool probeTitles(const DiscPlan& plan, std::vector<MediaFacts>& facts, StageReport& report)
+{
+    bool ok = true;
+    facts.assign(plan.titles.size(), MediaFacts{});
+    for (std::size_t i = 0; i < plan.titles.size(); ++i) {
+        const DiscTitle& title = plan.titles[i];
+        if (title.placeholder) {
+            continue;
+        }
+        std::string why;
+        if (!probeMedia(title.file, facts[i], why)) {
+            report.error("--title " + title.option + ": " + why);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace kestrel::dvd

@@ -1,0 +1,59 @@
+#pragma once
+// The inputs of `kestrel dvd`: the pages read from design files or asset folders, and the
+// checks of the options, the title files and the tools, all made before anything is written.
+
+#include <QImage>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/menu_design.h"
+#include "dvd/authoring_xml.h"
+#include "dvd/disc_plan.h"
+#include "dvd/disc_report.h"
+#include "dvd/dvd_options.h"
+#include "dvd/dvd_request.h"
+#include "dvd/menu_pictures.h"
+#include "dvd/title_media.h"
+
+namespace kestrel::dvd {
+
+struct PageInput {
+    std::string source;       // as given
+    bool folder = false;      // an asset folder rather than a design file
+    std::filesystem::path sourcePath;
+    MenuDesign design;
+    PagePictures pictures;    // read from an asset folder here, from the written assets later
+    SlotMap slotMap;
+    PageTexts texts;
+    std::array<QImage, kButtonMain> thumbnails;
+};
+
+// The folder of a page's menu assets in OUTDIR: "page1", ...
+std::string pageFolderName(int page);
+
+// Reads every page; each one that cannot be read is an error in the report. False when any.
+bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& pages, StageReport& report);
+
+std::vector<MenuDesign> designsOf(const std::vector<PageInput>& pages);
+
+// Checks the --text values against the pages and gives each page its texts.
+Problems applyTexts(std::vector<PageInput>& pages, const std::vector<TextRequest>& texts);
+
+// Checks the places the run writes: no folder page where another page's assets go, and an
+// --iso file name in a folder that exists.
+Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& options);
+
+// Every title's file must be a file. False, with an error for each that is not.
+bool checkTitleFiles(const DiscPlan& plan, StageReport& report);
+
+// Every tool the build runs must be on PATH; returns the exit status, with the packages to
+// install in the report.
+int checkTools(bool iso, StageReport& report);
+
+// What ffprobe says about every title's file (default facts for placeholders), by title.
+bool probeTitles(const DiscPlan& plan, std::vector<MediaFacts>& facts, StageReport& report);
+
+}  // namespace kestrel::dvd

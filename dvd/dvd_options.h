@@ -1,0 +1,23 @@
+#pragma once
+// What `kestrel dvd` is given on its command line, as given: the command line (QtCore only)
+// fills it, the disc authoring reads it. Only the standard library here, so that both sides
+// can include it.
+
+#include <string>
+#include <vector>
+
+namespace kestrel::dvd {
+
+struct DvdOptions {
+    std::vector<std::string> pages;     // design files or asset folders, UTF-8, as given
+    std::string outdir;
+    std::vector<std::string> titles;    // --title values (PAGE:BUTTON=FILE), as given
+    std::vector<std::string> texts;     // --text values (PAGE:KEY=TEXT), as given
+    bool placeholderTitles = false;
+    bool kitOnly = false;
+    bool bakeNormal = false;
+    std::string iso;                    // "" for none
+    bool quiet = false;
+};
+
+}  // namespace kestrel::dvd

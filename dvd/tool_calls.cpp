@@ -1,0 +1,215 @@
+#include "dvd/tool_calls.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "dvd/page_kit.h"
+#include "dvd/placeholder.h"
+#include "imaging/file_spec.h"
+
+namespace kestrel::dvd {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kSilence = "anullsrc=channel_layout=stereo:sample_rate=48000";
+
+std::string seconds(double value)
+{
+    std::ostringstream out;
+    out.precision(3);
+    out << std::fixed << value;
+    return out.str();
+}
+
+std::vector<std::string> ffmpegStart()
+{
+    return {"-nostdin", "-hide_banner", "-y"};
+}
+
+// The end of every DVD video call: ffmpeg's NTSC DVD target, a 4:3 picture.
+void appendTarget(std::vector<std::string>& a, const std::string& output)
+{
+    for (const char* word : {"-target", "ntsc-dvd", "-aspect", "4:3"}) {
+        a.push_back(word);
+    }
+    a.push_back(output);
+}
+
+std::string titleLog(const DiscTitle& title) { return "../logs/title-" + titleStem(title) + ".log"; }
+
+}  // namespace
+
+std::string titleStem(const DiscTitle& title)
+{
+    return "p" + std::to_string(title.page) + "-b" + buttonName(title.button);
+}
+
+std::string titleVideoName(const DiscTitle& title) { return "title-" + titleStem(title) + ".mpg"; }
+
+std::string titleWords(const DiscTitle& title)
+{
+    return "title " + std::to_string(title.number) + " (page " + std::to_string(title.page) + ", button " +
+           buttonName(title.button) + ")";
+}
+
+std::string ffmpegInput(const std::string& absolutePath) { return "file:" + absolutePath; }
+
+std::vector<std::string> probeArguments(const std::string& absolutePath)
+{
+    return {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", ffmpegInput(absolutePath)};
+}
+
+ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
+                          const std::string& log)
+{
+    ToolCall call;
+    call.tool = "ffmpeg";
+    call.log = log;
+    std::vector<std::string>& a = call.arguments;
+    a = ffmpegStart();
+    a.insert(a.end(), {"-i", ffmpegInput(absolutePath)});
+    if (!hasAudio) {
+        a.insert(a.end(), {"-f", "lavfi", "-i", kSilence});
+    }
+    a.insert(a.end(), {"-map", "0:v:0", "-map", hasAudio ? "0:a:0" : "1:a:0"});
+    if (!hasAudio) {
+        a.push_back("-shortest");
+    }
+    // Square pixels, fitted into a 640 x 480 (4:3) box with black bars, then stored as DVD's
+    // 720 x 480 with its 8:9 pixels.
+    a.insert(a.end(), {"-vf",
+                       "scale=trunc(iw*sar/2)*2:ih,setsar=1,"
+                       "scale=640:480:force_original_aspect_ratio=decrease,"
+                       "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
+                       "-ac", "2"});
+    appendTarget(a, output);
+    call.advice = "Check that the file plays; Kestrel converts it with ffmpeg's NTSC DVD target.";
+    return call;
+}
+
+ToolCall stillVideoCall(const std::string& picture, double secondsLong, const std::string& output,
+                        const std::string& log)
+{
+    ToolCall call;
+    call.tool = "ffmpeg";
+    call.log = log;
+    std::vector<std::string>& a = call.arguments;
+    a = ffmpegStart();
+    a.insert(a.end(), {"-loop", "1", "-framerate", "30000/1001", "-i", picture, "-f", "lavfi", "-i",
+                       kSilence, "-t", seconds(secondsLong)});
+    appendTarget(a, output);
+    return call;
+}
+
+ToolCall frameGrabCall(const std::string& video, double at, const std::string& output,
+                       const std::string& log)
+{
+    ToolCall call;
+    call.tool = "ffmpeg";
+    call.log = log;
+    std::vector<std::string>& a = call.arguments;
+    a = ffmpegStart();
+    a.insert(a.end(), {"-ss", seconds(at), "-i", video, "-frames:v", "1", "-update", "1", "-vf",
+                       "scale=720:480", output});
+    return call;
+}
+
+std::string placeholderPictureName(const DiscTitle& title) { return "placeholder-" + titleStem(title) + ".png"; }
+
+std::string thumbnailPictureName(const DiscTitle& title) { return "thumbnail-" + titleStem(title) + ".png"; }
+
+ToolCall placeholderVideoCall(const DiscTitle& title)
+{
+    ToolCall call = stillVideoCall(placeholderPictureName(title), kPlaceholderSeconds, titleVideoName(title),
+                                   titleLog(title));
+    call.what = "encoding placeholder " + titleWords(title);
+    return call;
+}
+
+ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts)
+{
+    ToolCall call = convertTitleCall(title.file, facts.hasAudio, titleVideoName(title), titleLog(title));
+    call.what = "converting " + titleWords(title) + " from " + title.file +
+                (facts.notReadyBecause.empty() ? "" : " (" + facts.notReadyBecause + ")");
+    return call;
+}
+
+ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts)
+{
+    ToolCall call = frameGrabCall(titleVideoName(title), facts.duration * kThumbnailShare,
+                                  thumbnailPictureName(title), "../logs/thumbnail-" + titleStem(title) + ".log");
+    call.what = "taking the thumbnail of " + titleWords(title);
+    return call;
+}
+
+ToolCall menuVideoCall(int page)
+{
+    const std::string stem = pageStem(page);
+    ToolCall call = stillVideoCall(stem + "-menu.png", kMenuSeconds, stem + "-menu.mpg", "../logs/" + stem + "-menu.log");
+    call.what = "encoding the menu of page " + std::to_string(page);
+    return call;
+}
+
+std::string menuWithSubpictureName(int page) { return pageStem(page) + "-menu-sp.mpg"; }
+
+ToolCall subpictureCall(int page, const fs::path& kit)
+{
+    const std::string stem = pageStem(page);
+    ToolCall call;
+    call.tool = "spumux";
+    call.arguments = {"-m", "dvd", "-s", "0", stem + "-spumux.xml"};
+    call.input = stem + "-menu.mpg";
+    call.output = menuWithSubpictureName(page);
+    call.log = "../logs/" + stem + "-spumux.log";
+    call.ntsc = true;
+    // spumux reports success when it skipped the subpicture.
+    call.requiredLogText = "INFO: 1 subtitles added";
+    call.what = "adding the subpicture and buttons of page " + std::to_string(page);
+    call.advice = "Check the pictures and " + stem + "-spumux.xml in " + pathToUtf8(kit) + ", then run " +
+                  pathToUtf8(kit / "build.sh") + " to build the disc again.";
+    return call;
+}
+
+ToolCall authorCall(const fs::path& kit)
+{
+    ToolCall call;
+    call.tool = "dvdauthor";
+    call.arguments = {"-o", kPartialDisc, "-x", "dvdauthor.xml"};
+    call.log = "../logs/dvdauthor.log";
+    call.ntsc = true;
+    call.what = "authoring the disc";
+    call.advice = "Check dvdauthor.xml in " + pathToUtf8(kit) + ", then run " + pathToUtf8(kit / "build.sh") +
+                  " to build the disc again.";
+    return call;
+}
+
+ToolCall masterCall(const fs::path& outdir, const fs::path& image, const fs::path& partialImage)
+{
+    ToolCall call;
+    call.tool = "genisoimage";
+    call.arguments = {"-dvd-video", "-V", volumeLabel(outdir), "-o", pathToUtf8(partialImage), kPartialDisc};
+    call.log = "../logs/iso.log";
+    call.what = "mastering " + pathToUtf8(image);
+    return call;
+}
+
+std::string volumeLabel(const fs::path& outdir)
+{
+    std::string name = pathToUtf8(fs::absolute(outdir).lexically_normal().filename());
+    if (name.empty()) {
+        name = pathToUtf8(fs::absolute(outdir).lexically_normal().parent_path().filename());
+    }
+    std::string label;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        label += std::isalnum(u) && u < 0x80 ? char(std::toupper(u)) : '_';
+        if (label.size() == 32) {
+            break;
+        }
+    }
+    return label.empty() ? "KESTREL_DVD" : label;
+}
+
+}  // namespace kestrel::dvd

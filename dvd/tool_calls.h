@@ -1,0 +1,78 @@
+#pragma once
+// Every call of an external tool that `kestrel dvd` makes, as a program and an argument list
+// with its log: ffprobe and ffmpeg for the titles and menu videos, spumux for the subpictures,
+// dvdauthor for the disc and genisoimage for the image. Nothing here runs anything; the tool
+// runner runs the calls and the build script lists them.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dvd/disc_plan.h"
+#include "dvd/title_media.h"
+#include "dvd/tool_runner.h"
+
+namespace kestrel::dvd {
+
+// The menu video of a page lasts this long.
+inline constexpr double kMenuSeconds = 1.0;
+// The thumbnail of a user's title: its frame at this share of its length, past the opening
+// fade or black frames that most videos start with.
+inline constexpr double kThumbnailShare = 0.1;
+// The kit's folder where dvdauthor builds the disc before it is moved beside the kit.
+inline constexpr const char* kPartialDisc = "disc-partial";
+
+// The kit's names of a title: "p1-b2", its DVD video "title-p1-b2.mpg", and in messages
+// "title 2 (page 1, button 2)".
+std::string titleStem(const DiscTitle& title);
+std::string titleVideoName(const DiscTitle& title);
+std::string titleWords(const DiscTitle& title);
+
+// ffmpeg input words for a user's file: "file:" and the absolute path, so that neither a
+// leading '-' nor a colon in the name can change what ffmpeg does with it.
+std::string ffmpegInput(const std::string& absolutePath);
+
+// ffprobe's arguments for a user's file: its format and streams as JSON on standard output.
+std::vector<std::string> probeArguments(const std::string& absolutePath);
+
+// Converts a user's file to NTSC DVD video: the picture fitted into 4:3 (letterboxed or
+// pillarboxed, never stretched), AC-3 stereo audio (silence when the file has none).
+ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
+                          const std::string& log);
+
+// A still picture (kit-relative PNG) as `seconds` of NTSC DVD video with silent AC-3 audio.
+ToolCall stillVideoCall(const std::string& picture, double seconds, const std::string& output,
+                        const std::string& log);
+
+// One frame of a DVD video at `seconds`, as a 720 x 480 PNG.
+ToolCall frameGrabCall(const std::string& video, double seconds, const std::string& output,
+                       const std::string& log);
+
+// The calls of a title, with what they do for the progress lines: its placeholder picture
+// ("placeholder-p1-b2.png") as video, the user's file converted, and the thumbnail's frame
+// taken from the title's video ("thumbnail-p1-b2.png").
+std::string placeholderPictureName(const DiscTitle& title);
+std::string thumbnailPictureName(const DiscTitle& title);
+ToolCall placeholderVideoCall(const DiscTitle& title);
+ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts);
+ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts);
+
+// The calls of a page (1-based) after its kit files are written: the menu frame as video, and
+// spumux adding the subpicture and buttons to it. `kit` goes into the advice on failure.
+ToolCall menuVideoCall(int page);
+ToolCall subpictureCall(int page, const std::filesystem::path& kit);
+// The menu video with its subpicture, which dvdauthor reads: "page1-menu-sp.mpg".
+std::string menuWithSubpictureName(int page);
+
+// dvdauthor making the disc in kPartialDisc from dvdauthor.xml.
+ToolCall authorCall(const std::filesystem::path& kit);
+
+// genisoimage mastering kPartialDisc into `partialImage`; `image` is the name it will get.
+// The volume label comes from the name of `outdir`.
+ToolCall masterCall(const std::filesystem::path& outdir, const std::filesystem::path& image,
+                    const std::filesystem::path& partialImage);
+
+// The volume label: the name of `outdir` in capitals, digits and '_', at most 32 characters.
+std::string volumeLabel(const std::filesystem::path& outdir);
+
+}  // namespace kestrel::dvd
