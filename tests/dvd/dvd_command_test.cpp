@@ -102,8 +102,8 @@ TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)
         {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--text=1:main=\u2192")},
          "which Kestrel's text drawing cannot draw"},
         {{QStringLiteral("dvd"), menu, out}, "page 1 button 1 has no title: give --title 1:1=FILE, or --placeholder-titles"},
-        {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--iso"), q(path("no/such/folder/disc.iso"))},
-         "does not exist"},
+        {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--iso"), q(path("menu.psd/disc.iso"))},
+         "is a file, so the image's folder cannot be made there"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());

@@ -59,7 +59,7 @@ Bytes bareCanvas(std::uint32_t width, std::uint32_t height, bool psb)
 Bytes emptyLayers(int count)
 {
     PsdDocument doc;
-    doc.layers.assign(std::size_t(count), emptyLayer());
+    doc.layers = std::vector<PsdLayer>(std::size_t(count), emptyLayer());
     return writePsd(doc);
 }
 
