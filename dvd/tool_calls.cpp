@@ -147,6 +147,10 @@ ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts)
     const std::vector<std::int64_t> keyFrames =
         title.chapterMs.size() > 1 ? title.chapterMs : std::vector<std::int64_t>{};
     ToolCall call = convertTitleCall(title.file, facts.hasAudio, titleVideoName(title), titleLog(title), keyFrames);
+    // Its progress blocks on standard output, for the progress line; the log keeps the
+    // messages without the periodic statistics line.
+    call.arguments.insert(call.arguments.begin() + 3, {"-progress", "pipe:1", "-nostats"});
+    call.progress = true;
     call.what = "converting " + titleWords(title) + " from " + title.file +
                 (facts.notReadyBecause.empty() ? "" : " (" + facts.notReadyBecause + ")");
     return call;
