@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
 std::string path(const fs::path& p) { return pathToUtf8(p); }
 
 std::string pagesWords(int pageCount)
@@ -93,7 +91,7 @@ Problems applyTexts(std::vector<PageInput>& pages, const std::vector<TextRequest
             continue;
         }
         PageInput& page = pages[std::size_t(t.page - 1)];
-        if (!hasArea(page.design.actionRegions.rects[t.key])) {
+        if (!rectHasArea(page.design.actionRegions.rects[t.key])) {
             usage("--text " + t.option + ": page " + std::to_string(t.page) + " has no " +
                   (t.key == kButtonMain ? std::string("main text area") : "text area for button " + buttonName(t.key)));
             continue;

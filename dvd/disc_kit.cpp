@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
 std::string path(const fs::path& p) { return pathToUtf8(p); }
 
 // The names of the files a menu description names, with itself and the group list.
@@ -33,7 +31,7 @@ std::vector<std::string> assetNames(const MenuDesign& design)
     std::vector<std::string> names = {"GP1.txt", "GroupList.txt", "DSC_BG.bmp", "DSC_SP.bmp"};
     TextBuffer name;
     for (ButtonId id = 0; id < kButtonCount; ++id) {
-        if (hasArea(design.buttonRegions.rects[id])) {
+        if (rectHasArea(design.buttonRegions.rects[id])) {
             buttonArtFileName(id, name);
             names.emplace_back(name.text());
             buttonMaskFileName(id, name);
@@ -41,7 +39,7 @@ std::vector<std::string> assetNames(const MenuDesign& design)
         }
     }
     for (ButtonId id = 0; id < kButtonMain; ++id) {
-        if (hasArea(design.thumbnailRegions.rects[id]) && hasArea(design.buttonRegions.rects[id])) {
+        if (rectHasArea(design.thumbnailRegions.rects[id]) && rectHasArea(design.buttonRegions.rects[id])) {
             thumbnailFileName(id, name);
             names.emplace_back(name.text());
         }

@@ -16,8 +16,6 @@ const char* const kStateWords[] = {"Normal", "Select", "Active"};
 
 bool isDiscButton(ButtonId id) { return id < kButtonMain; }
 
-bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
 bool overlaps(const Rect16& a, const Rect16& b)
 {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -31,19 +29,7 @@ std::string rectWords(const Rect16& r)
 
 std::string pageWords(int page) { return "page " + std::to_string(page); }
 
-std::string buttonWords(ButtonId id)
-{
-    if (id == kButtonMain) {
-        return "M";
-    }
-    if (id == kButtonNext) {
-        return "N";
-    }
-    if (id == kButtonPrev) {
-        return "P";
-    }
-    return "button " + buttonName(id);
-}
+std::string buttonWords(ButtonId id) { return buttonNames(id).displayName; }
 
 void add(Problems& problems, Severity severity, std::string text)
 {
@@ -99,19 +85,7 @@ bool hasSeverity(const Problems& problems, Severity severity)
                        [severity](const Problem& p) { return p.severity == severity; });
 }
 
-std::string buttonName(ButtonId id)
-{
-    if (id == kButtonNext) {
-        return "n";
-    }
-    if (id == kButtonPrev) {
-        return "p";
-    }
-    if (id == kButtonMain) {
-        return "m";
-    }
-    return std::to_string(int(id) + 1);
-}
+std::string buttonName(ButtonId id) { return buttonNames(id).discName; }
 
 int DiscPage::buttonNumber(ButtonId id) const
 {
@@ -153,7 +127,7 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
 
         for (ButtonId id = 0; id < kButtonMain; ++id) {
             const Rect16& r = design.buttonRegions.rects[id];
-            if (!hasArea(r)) {
+            if (!rectHasArea(r)) {
                 continue;
             }
             DiscButton button;
@@ -246,7 +220,7 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
                 title.number = number;
                 title.page = page.number;
                 title.button = button.id;
-                title.thumbnailArea = hasArea(pages[std::size_t(page.number - 1)].thumbnailRegions.rects[button.id]);
+                title.thumbnailArea = rectHasArea(pages[std::size_t(page.number - 1)].thumbnailRegions.rects[button.id]);
                 title.buttons.push_back(TitleButton{page.number, button.id, 1, std::nullopt, title.thumbnailArea});
                 plan.titles.push_back(std::move(title));
                 button.title = number;
@@ -300,7 +274,7 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
                     (pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages"));
             continue;
         }
-        if (!hasArea(pages[std::size_t(t.page - 1)].buttonRegions.rects[t.button])) {
+        if (!rectHasArea(pages[std::size_t(t.page - 1)].buttonRegions.rects[t.button])) {
             add(choice.problems, Severity::Usage,
                 "--title " + t.option + ": page " + std::to_string(t.page) + " has no button " + buttonName(t.button));
             continue;
@@ -314,7 +288,7 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
     if (!placeholderTitles) {
         for (int page = 1; page <= pageCount; ++page) {
             for (ButtonId id = 0; id < kButtonNext; ++id) {
-                if (hasArea(pages[std::size_t(page - 1)].buttonRegions.rects[id]) &&
+                if (rectHasArea(pages[std::size_t(page - 1)].buttonRegions.rects[id]) &&
                     choice.chosen.count({page, id}) == 0) {
                     const std::string where = std::to_string(page) + ":" + buttonName(id);
                     add(choice.missing, Severity::Usage,

@@ -15,8 +15,6 @@ namespace kestrel::dvd {
 
 namespace {
 
-bool hasArea(const Rect16& r) { return r.left < r.right && r.top < r.bottom; }
-
 // Reads one BMP of the assets folder and checks its size.
 bool loadPicture(const std::filesystem::path& folder, const char* name, int width, int height,
                  QImage& out, std::string& error)
@@ -57,7 +55,7 @@ bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& des
     }
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         const Rect16& r = design.buttonRegions.rects[id];
-        if (!hasArea(r)) {
+        if (!rectHasArea(r)) {
             continue;
         }
         buttonArtFileName(id, name);
@@ -71,7 +69,7 @@ bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& des
     }
     for (ButtonId id = 0; id < kButtonMain; ++id) {
         const Rect16& r = design.thumbnailRegions.rects[id];
-        if (!hasArea(r) || !hasArea(design.buttonRegions.rects[id])) {
+        if (!rectHasArea(r) || !rectHasArea(design.buttonRegions.rects[id])) {
             continue;
         }
         thumbnailFileName(id, name);
@@ -105,7 +103,7 @@ void checkTextContrast(const MenuDesign& design, const QImage& bare, const PageT
 {
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         const Rect16& area = design.actionRegions.rects[id];
-        if (texts[id].empty() || !hasArea(area)) {
+        if (texts[id].empty() || !rectHasArea(area)) {
             continue;
         }
         const RgbTriple color = id == kButtonMain ? design.mainTextColor : design.buttonTextColor[id];

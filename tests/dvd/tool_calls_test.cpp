@@ -88,7 +88,7 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "-vf", "scale=720:480", "thumbnail-p2-b12.png"},
          "", "", "../logs/thumbnail-p2-b12.log", false, "", "taking the thumbnail of title 2 (page 2, button 12)"},
         {"conversion with chapters", titleConversionCall(chapteredTitle(), filmFacts()), "ffmpeg",
-         {"-nostdin", "-hide_banner", "-y", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
+         {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
           "-ac", "2", "-force_key_frames", "0.000,12.500,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
@@ -131,7 +131,7 @@ TEST(ToolCalls, ArgumentListsOfADisc)
         EXPECT_EQ(c.call.requiredLogText, c.requiredLogText);
         EXPECT_EQ(c.call.what, c.what);
         // Only a conversion reports its progress (the menus and thumbnails take a moment).
-        EXPECT_EQ(c.call.progress, std::string(c.name) == "conversion");
+        EXPECT_EQ(c.call.progress, std::string(c.name).rfind("conversion", 0) == 0);
     }
     // Where a step fails, the advice names the kit's files and its build script.
     EXPECT_EQ(subpictureCall(2, kit).advice,
