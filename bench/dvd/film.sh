@@ -6,8 +6,8 @@
 #
 #   bash bench/dvd/film.sh            RUNS=n (default 3), SECONDS_LONG=n (default 60)
 #
-# Until buttons can name chapters of one film, each button names the same film as a title
-# of its own.
+# Button 1 plays the film from its start, buttons 2 to 4 from chapters at a quarter, half and
+# three quarters of it: one title, converted once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -28,13 +28,15 @@ film=$work/film.mp4
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=$length" \
   -f lavfi -i "sine=frequency=440:duration=$length" -c:v libx264 -preset ultrafast -c:a aac -shortest "$film"
 
-python3 - "$runs" "$kestrel" "$film" "$work/disc" <<'PY'
+python3 - "$runs" "$kestrel" "$film" "$work/disc" "$length" <<'PY'
 import os, statistics, subprocess, sys, time
 runs, kestrel, film, out = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 tick = os.sysconf("SC_CLK_TCK")
 command = [kestrel, "dvd", "--quiet", "examples/sample-menu.psd", out]
-for button in range(1, 5):
-    command += ["--title", f"1:{button}={film}"]
+length = float(sys.argv[5])
+command += ["--title", f"1:1={film}"]
+for button in range(2, 5):
+    command += ["--title", f"1:{button}={film}@{length * (button - 1) / 4:.3f}"]
 
 def own(pid):
     """The process's own CPU seconds (not its children's) and peak resident KiB, from /proc."""

@@ -406,7 +406,7 @@ void expectNtscFourThree(const QJsonObject& report, const fs::path& disc)
     const QJsonObject second = pages[0].toObject().value(QStringLiteral("buttons")).toArray().at(1).toObject();
     const auto edge = [&](const char* name) { return std::to_string(second.value(QLatin1String(name)).toInt()); };
     const ProgramRun wide = runProgram(QStringLiteral("kestrel-dvdcheck"),
-                                       {q(disc), QStringLiteral("--display"), QStringLiteral("16:9"),
+                                       {q(disc), QStringLiteral("--list"), QStringLiteral("--display"), QStringLiteral("16:9"),
                                         QStringLiteral("--play"), QStringLiteral("down; expect button 2")});
     EXPECT_EQ(wide.status, 0) << wide.err << wide.out;
     const std::string line = "  down: page 1, button 2; 4:3: stream 0, group 1, x " + edge("left") + "-" + edge("right") +

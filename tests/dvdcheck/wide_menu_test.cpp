@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WideMenu, TheProgramPrintsTheReportAndPlaysOnA43Set)
 {
     const ProgramResult text = testing::runProgram(testing::builtProgram("kestrel-dvdcheck"),
-                                                   std::vector<std::string>{disc_, "--display", "4:3", "--play", "down; expect button 2"});
+                                                   std::vector<std::string>{disc_, "--list", "--display", "4:3", "--play", "down; expect button 2"});
     ASSERT_EQ(text.status, 0) << testing::describe(text) << text.out;
     for (const char* line : {"titleset 1 menus: NTSC 720 x 480, 16:9 (letterbox on 4:3 sets), 1 subpicture stream\n",
                              "  subpicture stream 1: widescreen 0, letterbox 1, pan-scan 0\n",
