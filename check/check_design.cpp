@@ -79,6 +79,54 @@ public:
     std::uint32_t lastDrawn = 0;
 };
 
+// The menu frame as far as the design gives it, drawn as the generator draws its images: the
+// background with each button's artwork where the button's mask (in `masks`) shows it. Then
+// the texts against it. A layer that cannot be drawn leaves the texts unchecked; the layer
+// checks report it.
+void composeFrameAndCheckTexts(ImageImporter& importer, const Rect16& bounds, PixelMap* masks,
+                               const MenuDesign& design, std::vector<Finding>& out)
+{
+    Offscreen background(bounds, 32);
+    Offscreen art(bounds, 32);
+    if (!background.isValid() || !art.isValid() || !check_detail::readable(masks)) {
+        return;
+    }
+    const std::pair<Offscreen*, std::uint32_t> layers[] = {{&background, kBackgroundImage},
+                                                           {&art, kButtonArtImage}};
+    for (const auto& [offscreen, image] : layers) {
+        offscreen->fill(kGeneratorFill);
+        importer.setDestination(offscreen->port());
+        if (!importer.selectImage(image) || !importer.draw()) {
+            return;
+        }
+    }
+    PixelMap* frame = background.pixelMap();
+    PixelMap* artwork = art.pixelMap();
+    if (!check_detail::readable(frame) || !check_detail::readable(artwork)) {
+        return;
+    }
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        const Rect16& area = design.buttonRegions.rects[id];
+        if (rectIsEmpty(area)) {
+            continue;
+        }
+        // The mask and artwork files are the crop of columns left .. right-1, rows top .. bottom-1.
+        const int left = std::max<int>(area.left, 0);
+        const int top = std::max<int>(area.top, 0);
+        const int right = std::min<int>(area.right, kDesignWidth);
+        const int bottom = std::min<int>(area.bottom, kDesignHeight);
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (grayOf(pixelColor(check_detail::pixelAt(masks, x, y))) >= 128) {
+                    std::copy_n(check_detail::pixelAt(artwork, x, y), check_detail::kBytesPerPixel,
+                                const_cast<std::uint8_t*>(check_detail::pixelAt(frame, x, y)));
+                }
+            }
+        }
+    }
+    checkTextContrast(frame, design, out);
+}
+
 }  // namespace
 
 bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
@@ -143,6 +191,7 @@ bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
         }
         checkButtonMasks(masks.pixelMap(), analysed, out);
     }
+    composeFrameAndCheckTexts(importer, frame, masks.pixelMap(), analysed, out);
 
     std::stable_sort(out.begin(), out.end(),
                      [](const Finding& a, const Finding& b) { return a.image < b.image; });

@@ -120,6 +120,14 @@ void checkChartSwatches(PixelMap* pixels, std::vector<Finding>& out);
 // Contrast samples whose blue is not 17 x a contrast.
 void checkChartContrasts(PixelMap* pixels, std::vector<Finding>& out);
 
+// ---- text over the menu frame -----------------------------------------------------------------
+
+// `frame` holds the menu frame as far as the design gives it: the background (image 2) with
+// each button's artwork (image 5) where its mask (image 6) shows it. Each text area of a
+// present button, and the main one, whose text colour reaches less than kMinimumTextContrast
+// against it (analysis/text_contrast.h: the ratio nine in ten of the area's pixels reach).
+void checkTextContrast(PixelMap* frame, const MenuDesign& design, std::vector<Finding>& out);
+
 // ---- the layer list --------------------------------------------------------------------------
 
 // infos[i] describes image i + 1 (infos[0] is the merged picture).

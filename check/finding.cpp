@@ -27,6 +27,7 @@ const char* kindId(FindingKind kind)
     case FindingKind::LayerOpacity: return "layer-opacity";
     case FindingKind::LayerBlendMode: return "layer-blend-mode";
     case FindingKind::LetterboxThinLine: return "letterbox-thin-line";
+    case FindingKind::TextContrastLow: return "text-contrast-low";
     }
     return "unknown";
 }

@@ -35,8 +35,9 @@ enum class FindingKind : std::uint8_t {
     LayerOpacity,            // "layer-opacity": partial opacity or fill
     LayerBlendMode,          // "layer-blend-mode"
     LetterboxThinLine,       // "letterbox-thin-line": a 16:9 subpicture line one row high
+    TextContrastLow,         // "text-contrast-low": the text colour hardly stands out there
 };
-inline constexpr int kFindingKindCount = 22;
+inline constexpr int kFindingKindCount = 23;
 
 enum class Severity : std::uint8_t {
     Note,      // worth knowing

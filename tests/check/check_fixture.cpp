@@ -25,6 +25,8 @@ MenuFixture cleanMenu()
                               {{152, 82, 190, 299, 0xFFFFFFFF}, {252, 82, 290, 299, 0xFFFFFFFF},
                                {382, 502, 418, 599, 0xFFFFFFFF}, {62, 202, 98, 519, 0xFFFFFFFF}});
     f.textAreas = keyColorLayer("Text areas", {{0, 150, 310, 191, 601}, {kButtonMain, 110, 100, 141, 561}});
+    // A light panel behind the texts, so that the black text colour reads there.
+    paint(f.background, {105, 95, 196, 606, 0xFFE8ECF0});
     ChartValues chart;
     const RgbTriple white{255, 255, 255}, black{0, 0, 0};
     chart.colors[0] = {white, black, RgbTriple{255, 0, 0}, white};

@@ -269,6 +269,46 @@ TEST(DesignCheck, LayerList)
     });
 }
 
+// The text colour (black) against the menu frame under each text area: button 1's area is
+// rows 150-191, columns 310-600, over the fixture's light panel.
+TEST(DesignCheck, TextThatCannotBeRead)
+{
+    constexpr std::uint32_t kDark = 0xFF101418;
+    const FindingKey low{FindingKind::TextContrastLow, Severity::Warning, 9, 0};
+    runCases({
+        {"the text area on a dark background",
+         [](MenuFixture& f) { paint(f.background, {150, 310, 192, 601, kDark}); }, {low}},
+        {"half of it dark (its mean colour would read)",
+         [](MenuFixture& f) { paint(f.background, {150, 310, 192, 456, kDark}); }, {low}},
+        {"a dark line of two rows in 42",
+         [](MenuFixture& f) { paint(f.background, {170, 310, 172, 601, kDark}); }, {}},
+        {"dark only beside the area",
+         [](MenuFixture& f) { paint(f.background, {150, 602, 192, 720, kDark}); }, {}},
+    });
+
+    // Button artwork where its mask shows it counts as the frame: a light button under a text
+    // area on a dark background reads; where the mask hides it, the dark background shows.
+    for (const bool maskShows : {true, false}) {
+        MenuFixture f = cleanMenu();
+        paint(f.background, {0, 0, 480, 720, kDark});
+        f.textAreas = testing::keyColorLayer("Text areas", {{0, 160, 90, 181, 291}});   // inside button 1
+        if (!maskShows) {
+            paint(f.buttonMasks, {152, 82, 190, 299, 0xFF000000});
+        }
+        const testing::CheckRun run = runCheck(f);
+        ASSERT_TRUE(run.accepted) << run.reason;
+        const Finding* finding = findKind(run.findings, FindingKind::TextContrastLow);
+        EXPECT_EQ(finding != nullptr, !maskShows) << testing::describe(run.findings);
+        if (finding != nullptr) {
+            EXPECT_NE(finding->message.find("The text colour 000000 reaches only 1.1"),
+                      std::string::npos)
+                << finding->message;
+            EXPECT_NE(finding->message.find("button 1's text area"), std::string::npos)
+                << finding->message;
+        }
+    }
+}
+
 TEST(DesignCheck, FindingsComeInImageOrder)
 {
     MenuFixture f = cleanMenu();
@@ -296,7 +336,17 @@ TEST(DesignCheck, ExampleDesigns)
     std::string reason;
     ASSERT_TRUE(analyzeAndCheckDesign(FileSpec{examples / "sample-menu.psd"}, design, findings, &reason))
         << reason;
-    EXPECT_TRUE(findings.empty()) << testing::describe(findings);
+    // Its text areas lie on the dark background, where the text colour (black) cannot be read:
+    // that is all there is to find.
+    std::set<std::pair<FindingKind, ButtonId>> found;
+    for (const Finding& f : findings) {
+        found.emplace(f.kind, f.button);
+    }
+    const std::set<std::pair<FindingKind, ButtonId>> expected = {
+        {FindingKind::TextContrastLow, 0}, {FindingKind::TextContrastLow, 1},
+        {FindingKind::TextContrastLow, 2}, {FindingKind::TextContrastLow, kButtonMain}};
+    EXPECT_EQ(found, expected) << testing::describe(findings);
+    EXPECT_EQ(findings.size(), expected.size()) << testing::describe(findings);
 
     ASSERT_TRUE(analyzeAndCheckDesign(FileSpec{examples / "menu-with-mistakes.psd"}, design, findings,
                                       &reason))
