@@ -41,7 +41,20 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     append(problems, applyTexts(pages, textRequests));
     append(problems, choice.missing);
     append(problems, checkPlaces(pages, options));
+    DisplayAspect aspect = DisplayAspect::Standard4x3;
+    const bool aspectGiven = !options.aspect.empty();
+    if (aspectGiven) {
+        if (options.aspect == "16:9") {
+            aspect = DisplayAspect::Wide16x9;
+        } else if (options.aspect != "4:3") {
+            problems.push_back(
+                Problem{Severity::Usage, "--aspect " + options.aspect + ": the aspect is 4:3 or 16:9"});
+        }
+    }
+    const DesignFrame frame = chooseDiscFrame(designs, aspectGiven ? &aspect : nullptr, problems);
     DiscPlan plan = planDisc(designs, problems);
+    plan.frame = frame;
+    placeLetterbox(plan);
     assignTitles(plan, choice);
     report.problems(problems);
     if (hasSeverity(problems, Severity::Usage)) {
@@ -63,6 +76,19 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
             return kExitDesignRefused;
         }
     }
+    for (std::size_t i = 0; i < plan.titles.size(); ++i) {
+        DiscTitle& title = plan.titles[i];
+        title.wide = title.placeholder ? frame.aspect == DisplayAspect::Wide16x9 : facts[i].wide;
+        const MediaFacts& f = facts[i];
+        if (!title.placeholder && f.rateStandard && *f.rateStandard != frame.standard) {
+            report.warn("--title " + title.option + ": " + title.file + " runs at " + f.rate +
+                        " frames per second, a " + standardName(*f.rateStandard) + " rate; the " +
+                        standardName(frame.standard) + " disc plays it converted to " +
+                        (frame.standard == VideoStandard::Pal ? "25" : "29.97") +
+                        " frames per second, which makes motion less smooth");
+        }
+    }
+    placeTitleSets(plan);
 
     // The kit, then the build.
     const DiscPlaces places = discPlaces(options);

@@ -41,6 +41,7 @@ struct DiscButton {
     ButtonId id = kNoButton;          // the design's button
     std::string name;                 // its text name: "1" .. "34", "n", "p"
     Rect16 rect;                      // on the disc: columns left .. right and rows top .. bottom, inclusive
+    Rect16 letterbox;                 // 16:9 pages: the highlight in the letterbox view, inclusive
     bool widenedTop = false;          // the top row moved up by one to an even row
     bool widenedBottom = false;       // the bottom row moved down by one to an odd row
     std::array<std::string, 4> links; // button names by Direction
@@ -68,9 +69,13 @@ struct DiscTitle {
     bool placeholder = true;
     std::string file;             // the user's file, absolute and normalised, UTF-8
     std::string option;           // the --title value that named it, for messages
+    bool wide = false;            // a 16:9 title (placeholders take the menus' aspect)
+    int titleset = 1;             // the title set of its aspect (placeTitleSets)
+    int inSet = 0;                // its number within the title set; 0 until placed
 };
 
 struct DiscPlan {
+    DesignFrame frame;            // the disc's standard and the menus' aspect
     std::vector<DiscPage> pages;
     std::vector<DiscTitle> titles;
 
@@ -84,6 +89,19 @@ struct DiscPlan {
 // back at the button itself, N and P on a one-page disc lead back to the same page, and rows
 // that cannot be made even are warnings.
 DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems);
+
+// The disc's frame: the standard every page shares, and the menus' aspect: `aspect` when given
+// (--aspect), otherwise the one the pages share. Pages of two standards, or of two aspects
+// without `aspect`, are a Usage problem naming the pages of each. Sets every button's
+// letterbox rectangle when the menus are 16:9.
+DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, const DisplayAspect* aspect, Problems& problems);
+void placeLetterbox(DiscPlan& plan);
+
+// A title set holds titles of one aspect: title set 1 (with the menus) the titles of title 1's
+// aspect, title set 2 the others. Numbered buttons of titles in set 2 go through the disc's
+// first menu (register g2 names the title), and those titles return there.
+void placeTitleSets(DiscPlan& plan);
+inline constexpr const char* kTitleRegister = "g2";
 
 // What the --title options choose, checked against the pages in one walk: every value that
 // names a numbered button of a page, by page and button. A value naming a page or button that
