@@ -5,13 +5,73 @@
 #include "dvd/disc_kit.h"
 #include "dvd/disc_plan.h"
 #include "dvd/dvd_request.h"
+#include "dvd/output_record.h"
+#include "dvd/stop_signals.h"
+#include "dvd/tool_calls.h"
 #include "imaging/file_spec.h"
+
+#include <chrono>
+#include <system_error>
 
 namespace kestrel::dvd {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 void append(Problems& to, const Problems& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+bool anyPresent(const std::vector<fs::path>& paths)
+{
+    std::error_code code;
+    for (const fs::path& p : paths) {
+        if (fs::exists(fs::symlink_status(p, code))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// After the build: the record of what this build wrote in OUTDIR; after a success, the files
+// of the previous build that this one no longer writes are removed. After a failure nothing
+// is removed, and the record keeps both builds' files.
+void updateOutputRecord(const fs::path& out, const std::vector<std::string>& previous, fs::file_time_type since,
+                        bool succeeded, const std::vector<PageInput>& pages, StageReport& report)
+{
+    std::vector<std::string> written = filesWrittenSince(out, since);
+    // A page given as its own folder in OUTDIR is read, not written: its files stay ours.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::error_code code;
+        const std::string folder = pageFolderName(int(i + 1));
+        if (pages[i].folder && fs::equivalent(pages[i].sourcePath, out / folder, code)) {
+            for (const std::string& entry : previous) {
+                if (entry.rfind(folder + "/", 0) == 0) {
+                    written.push_back(entry);
+                }
+            }
+        }
+    }
+    if (succeeded) {
+        const StaleRemoval removal = removeStaleFiles(out, previous, written);
+        for (const std::string& failure : removal.failures) {
+            report.warn(pathToUtf8(out) + ": a file of the previous build cannot be removed: " + failure);
+        }
+    } else {
+        written.insert(written.end(), previous.begin(), previous.end());
+    }
+    std::string error;
+    if (!writeOutputRecord(out, written, error)) {
+        report.warn(error);
+    }
+}
+
+// The one line that ends a build that did not succeed.
+std::string keptLine(const DiscPlaces& places)
+{
+    const bool previous = anyPresent(discTargets(places));
+    return previous ? "the previous disc in " + pathToUtf8(places.out) + " is left as it was"
+                    : "no disc was written";
+}
 
 }  // namespace
 
@@ -90,25 +150,45 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     }
     placeTitleSets(plan);
 
-    // The kit, then the build.
+    // The kit, then the build. A stop signal from here on ends the tool that runs, removes
+    // what the build half-wrote and leaves the previous disc as it was.
     const DiscPlaces places = discPlaces(options);
-    DiscBuild build(places, report);
+    StopSignals stop;
+    recoverInterruptedSwap(discTargets(places));
+    std::error_code code;
+    const std::vector<std::string> previous =
+        fs::is_directory(places.out, code) ? readOutputRecord(places.out) : std::vector<std::string>{};
+    // File times come from a coarser clock than now(): allow for it.
+    const fs::file_time_type since = fs::file_time_type::clock::now() - std::chrono::milliseconds(100);
+    DiscBuild build(places, report, &stop, options.quiet);
     KitWriter kit(options, places, plan, facts, pages, report, build);
     int status = kit.writePages();
-    if (status == kExitOk) {
+    if (status == kExitOk && !build.stopped()) {
         status = kit.makeTitles();
     }
-    if (status == kExitOk) {
+    if (status == kExitOk && !build.stopped()) {
         status = kit.writeKit();
     }
-    if (status != kExitOk) {
-        return status;
+    if (status == kExitOk && !build.stopped()) {
+        if (options.kitOnly) {
+            report.progress(pathToUtf8(places.kit / "build.sh") + ": builds the disc from the kit");
+        } else {
+            status = build.buildAndSwapIn(kit.build(), int(pages.size()), int(plan.titles.size()));
+        }
     }
-    if (options.kitOnly) {
-        report.progress(pathToUtf8(places.kit / "build.sh") + ": builds the disc from the kit");
-        return kExitOk;
+    if (build.stopped()) {
+        build.removePartial();
+        status = build.stopStatus();
     }
-    return build.buildAndSwapIn(kit.build(), int(pages.size()), int(plan.titles.size()));
+    if (fs::is_directory(places.out, code)) {
+        updateOutputRecord(places.out, previous, since, status == kExitOk, pages, report);
+    }
+    if (build.stopped()) {
+        report.error(std::string("stopped by ") + stopSignalName(stop.signalNumber()) + ": " + keptLine(places));
+    } else if (status != kExitOk && !options.kitOnly) {
+        report.error("the build failed: " + keptLine(places));
+    }
+    return status;
 }
 
 }  // namespace kestrel::dvd

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "core/exit_status.h"
+#include "dvd/output_record.h"
+#include "dvd/stop_signals.h"
 #include "dvd/tool_calls.h"
 #include "imaging/file_spec.h"
 
@@ -21,9 +23,9 @@ bool isDiscFileName(const std::string& name)
     return std::regex_match(name, kNames);
 }
 
-// Removes a VIDEO_TS or AUDIO_TS folder of an earlier run. Refuses (false) to touch a folder
+// Whether a VIDEO_TS or AUDIO_TS folder of an earlier run may be replaced: false for a folder
 // that holds anything else.
-bool removeDiscFolder(const fs::path& folder, std::string& error)
+bool replaceableDiscFolder(const fs::path& folder, std::string& error)
 {
     std::error_code code;
     if (!fs::exists(fs::symlink_status(folder, code))) {
@@ -40,11 +42,6 @@ bool removeDiscFolder(const fs::path& folder, std::string& error)
                     ", which is not part of a disc Kestrel writes; move the folder away and run again";
             return false;
         }
-    }
-    fs::remove_all(folder, code);
-    if (code) {
-        error = path(folder) + " cannot be removed: " + code.message();
-        return false;
     }
     return true;
 }
@@ -66,18 +63,68 @@ DiscPlaces discPlaces(const DvdOptions& options)
     return places;
 }
 
+DiscBuild::DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop, bool quiet)
+    : places_(places), report_(report), stop_(stop),
+      reporter_(std::make_unique<ProgressReporter>(ProgressReporter::modeFor(quiet), ProgressReporter::steadyClock(),
+                                                   ProgressReporter::standardError()))
+{
+}
+
+DiscBuild::~DiscBuild() { reporter_->clear(); }
+
+void DiscBuild::setConversions(std::vector<std::int64_t> durationsMs)
+{
+    conversions_ = durationsMs.size();
+    nextConversion_ = 0;
+    progress_ = std::make_unique<BuildProgress>(std::move(durationsMs));
+}
+
+bool DiscBuild::stopped() const { return stop_ != nullptr && stop_->requested(); }
+
+int DiscBuild::stopStatus() const { return stoppedExitStatus(stop_ != nullptr ? stop_->signalNumber() : 0); }
+
 bool DiscBuild::run(const ToolCall& call)
 {
+    if (stopped()) {
+        return false;
+    }
+    reporter_->clear();
     report_.progress(call.what + " (" + call.tool + ")");
+    RunWatch watch;
+    if (stop_ != nullptr) {
+        watch.stopRequested = [this] { return stop_->requested(); };
+    }
+    std::size_t index = 0;
+    if (call.progress && progress_ && nextConversion_ < conversions_) {
+        index = nextConversion_++;
+        progress_->start(index, reporter_->now());
+        reporter_->show(progress_->line(reporter_->now()));
+        watch.position = [this, index](std::int64_t doneUs) {
+            progress_->position(index, doneUs);
+            reporter_->show(progress_->line(reporter_->now()));
+        };
+    }
     std::string failure;
-    if (ToolRunner(places_.kit).run(call, failure)) {
-        return true;
+    bool wasStopped = false;
+    const bool ok = ToolRunner(places_.kit).run(call, watch, failure, wasStopped);
+    reporter_->clear();
+    if (ok || wasStopped) {
+        return ok;
     }
     while (!failure.empty() && failure.back() == '\n') {
         failure.pop_back();
     }
     report_.error(failure);
     return false;
+}
+
+std::vector<fs::path> discTargets(const DiscPlaces& places)
+{
+    std::vector<fs::path> targets = {places.out / "VIDEO_TS", places.out / "AUDIO_TS"};
+    if (!places.iso.empty()) {
+        targets.push_back(places.iso);
+    }
+    return targets;
 }
 
 void DiscBuild::removePartial()
@@ -87,6 +134,7 @@ void DiscBuild::removePartial()
     if (!places_.isoPartial.empty()) {
         fs::remove(places_.isoPartial, code);
     }
+    discardStaged(discTargets(places_));
 }
 
 int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount, int titleCount)
@@ -94,7 +142,7 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
     const fs::path& out = places_.out;
     const fs::path& kit = places_.kit;
     std::string why;
-    if (!removeDiscFolder(out / "VIDEO_TS", why) || !removeDiscFolder(out / "AUDIO_TS", why)) {
+    if (!replaceableDiscFolder(out / "VIDEO_TS", why) || !replaceableDiscFolder(out / "AUDIO_TS", why)) {
         report_.error(why);
         return kExitOutputFailed;
     }
@@ -102,29 +150,41 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
     for (const ToolCall& call : calls) {
         if (!run(call)) {
             removePartial();
-            return kExitOutputFailed;
+            return stopped() ? stopStatus() : kExitOutputFailed;
         }
     }
+    // Everything in place beside its target, then swapped in together.
     std::error_code code;
     for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
-        fs::rename(kit / kPartialDisc / folder, out / folder, code);
+        fs::rename(kit / kPartialDisc / folder, stagingPath(out / folder), code);
         if (code) {
             report_.error(path(out / folder) + ": the finished disc cannot be moved there: " + code.message());
             removePartial();
             return kExitOutputFailed;
         }
     }
-    fs::remove(kit / kPartialDisc, code);
-    report_.progress(path(out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
-                     (pageCount == 1 ? " page and " : " pages and ") + std::to_string(titleCount) +
-                     (titleCount == 1 ? " title" : " titles"));
     if (!places_.iso.empty()) {
-        fs::rename(places_.isoPartial, places_.iso, code);
+        fs::rename(places_.isoPartial, stagingPath(places_.iso), code);
         if (code) {
             report_.error(path(places_.iso) + ": the image cannot be moved there: " + code.message());
             removePartial();
             return kExitOutputFailed;
         }
+    }
+    if (stopped()) {
+        removePartial();
+        return stopStatus();
+    }
+    if (!swapIn(discTargets(places_), why)) {
+        report_.error(why);
+        removePartial();
+        return kExitOutputFailed;
+    }
+    fs::remove(kit / kPartialDisc, code);
+    report_.progress(path(out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
+                     (pageCount == 1 ? " page and " : " pages and ") + std::to_string(titleCount) +
+                     (titleCount == 1 ? " title" : " titles"));
+    if (!places_.iso.empty()) {
         report_.progress(path(places_.iso) + ": the disc image");
     }
     return kExitOk;

@@ -4,10 +4,13 @@
 // succeeded. What is left of a failed build is removed; an earlier disc in OUTDIR is replaced
 // only by a complete one.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dvd/build_progress.h"
 #include "dvd/disc_report.h"
 #include "dvd/dvd_options.h"
 #include "dvd/tool_runner.h"
@@ -25,22 +28,47 @@ struct DiscPlaces {
 };
 DiscPlaces discPlaces(const DvdOptions& options);
 
+class StopSignals;
+
 class DiscBuild {
 public:
-    DiscBuild(const DiscPlaces& places, StageReport& report) : places_(places), report_(report) {}
+    // `stop` (may be null) is asked while every tool runs; `quiet` silences the progress line.
+    DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop = nullptr,
+              bool quiet = false);
+    ~DiscBuild();
 
-    // Runs one call, its progress line first; its failure goes to the report.
+    // The durations (milliseconds, 0 when unknown) of the conversions that report progress,
+    // in the order they run.
+    void setConversions(std::vector<std::int64_t> durationsMs);
+
+    // Runs one call, its progress line first; its failure goes to the report. A call with
+    // `progress` is the next conversion of setConversions.
     bool run(const ToolCall& call);
 
-    // Removes the disc folders of an earlier run, runs `calls` (the menus, dvdauthor and
-    // genisoimage) and moves the disc and the image into place. Returns the exit status.
+    // Whether a stop signal ended a tool or came since; its exit status and the line that
+    // says what was kept.
+    bool stopped() const;
+    int stopStatus() const;
+
+    // Runs `calls` (the menus, dvdauthor and genisoimage) and swaps the disc folders and the
+    // image into place when all of them succeeded; an earlier disc stays as it was otherwise.
+    // Returns the exit status.
     int buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount, int titleCount);
 
-private:
+    // Removes what the disc build left half-done (the partial disc and image, staged parts).
     void removePartial();
 
+private:
     const DiscPlaces& places_;
     StageReport& report_;
+    const StopSignals* stop_;
+    std::unique_ptr<ProgressReporter> reporter_;
+    std::unique_ptr<BuildProgress> progress_;
+    std::size_t conversions_ = 0;
+    std::size_t nextConversion_ = 0;
 };
+
+// The targets the disc is swapped into: OUTDIR/VIDEO_TS, OUTDIR/AUDIO_TS and the image.
+std::vector<std::filesystem::path> discTargets(const DiscPlaces& places);
 
 }  // namespace kestrel::dvd

@@ -133,8 +133,20 @@ Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& opti
         std::error_code code;
         if (fs::is_directory(iso, code)) {
             usage("--iso " + options.iso + ": that is a folder; give the name of the image file");
-        } else if (!fs::is_directory(iso.parent_path(), code)) {
-            usage("--iso " + options.iso + ": the folder " + path(iso.parent_path()) + " does not exist");
+        } else {
+            // A missing folder is made with OUTDIR's; one that is a file cannot be.
+            for (fs::path folder = iso.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+                if (fs::exists(folder, code)) {
+                    if (!fs::is_directory(folder, code)) {
+                        usage("--iso " + options.iso + ": " + path(folder) +
+                              " is a file, so the image's folder cannot be made there");
+                    }
+                    break;
+                }
+                if (folder == folder.parent_path()) {
+                    break;
+                }
+            }
         }
     }
     return problems;

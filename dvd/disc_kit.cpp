@@ -105,6 +105,9 @@ bool KitWriter::makeFolders()
             return false;
         }
     }
+    if (!places_.iso.empty() && !options_.kitOnly && !make(places_.iso.parent_path())) {
+        return false;
+    }
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         if (!make(places_.out / pageFolderName(int(i + 1)))) {
             return false;
@@ -197,6 +200,13 @@ void KitWriter::mapPageSlots()
 int KitWriter::makeTitles()
 {
     const fs::path& kit = places_.kit;
+    std::vector<std::int64_t> conversions;
+    for (std::size_t i = 0; i < plan_.titles.size(); ++i) {
+        if (!plan_.titles[i].placeholder && !facts_[i].dvdReady) {
+            conversions.push_back(std::int64_t(facts_[i].duration * 1000.0));
+        }
+    }
+    runs_.setConversions(std::move(conversions));
     for (std::size_t i = 0; i < plan_.titles.size(); ++i) {
         const DiscTitle& title = plan_.titles[i];
         const MediaFacts& facts = facts_[i];

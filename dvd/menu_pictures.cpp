@@ -3,6 +3,10 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "analysis/text_contrast.h"
 #include "generate/output_naming.h"
 #include "generate/text_buffer.h"
 #include "imaging/file_spec.h"
@@ -89,16 +93,62 @@ bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& des
     return true;
 }
 
+namespace {
+
+std::string textWhere(int page, ButtonId id)
+{
+    return "page " + std::to_string(page) + ", " +
+           (id == kButtonMain ? std::string("main text") : "text of button " + buttonName(id));
+}
+
+// Each text over an area of the frame (without its texts) that its colour contrasts too
+// little with, measured as `kestrel check` does.
+void checkTextContrast(const MenuDesign& design, const QImage& bare, const PageTexts& texts, int page,
+                       Problems& problems)
+{
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        const Rect16& area = design.actionRegions.rects[id];
+        if (texts[id].empty() || !hasArea(area)) {
+            continue;
+        }
+        const RgbTriple color = id == kButtonMain ? design.mainTextColor : design.buttonTextColor[id];
+        TextContrastMeter meter(color);
+        // Inclusive bounds, cut at the frame.
+        const int right = std::min<int>(area.right, bare.width() - 1);
+        const int bottom = std::min<int>(area.bottom, bare.height() - 1);
+        for (int y = std::max<int>(area.top, 0); y <= bottom; ++y) {
+            for (int x = std::max<int>(area.left, 0); x <= right; ++x) {
+                const QRgb p = bare.pixel(x, y);
+                meter.add(RgbTriple{std::uint8_t(qRed(p)), std::uint8_t(qGreen(p)), std::uint8_t(qBlue(p))});
+            }
+        }
+        if (meter.empty() || meter.ratio() >= kMinimumTextContrast) {
+            continue;
+        }
+        char text[160];
+        std::snprintf(text, sizeof text, "the text colour #%02X%02X%02X reaches only %.2f:1 against the menu frame "
+                      "under its area", color.red, color.green, color.blue, meter.ratio());
+        problems.push_back(Problem{Severity::Warning, textWhere(page, id) + ": " + text +
+                                                          " (3:1 is the least for text that can be read); change "
+                                                          "the text colour or the background there"});
+    }
+}
+
+}  // namespace
+
 QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
                         const std::array<QImage, kButtonMain>& thumbnails, const PageTexts& texts,
                         int page, Problems& problems)
 {
+    if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return !t.empty(); })) {
+        std::vector<screen::TextOverflow> none;
+        checkTextContrast(design, screen::composeMenuFrame(design, pictures, thumbnails, PageTexts{}, none), texts,
+                          page, problems);
+    }
     std::vector<screen::TextOverflow> overflows;
     QImage frame = screen::composeMenuFrame(design, pictures, thumbnails, texts, overflows);
     for (const screen::TextOverflow& o : overflows) {
-        const bool main = o.id == kButtonMain;
-        const std::string where = "page " + std::to_string(page) + ", " +
-                                  (main ? std::string("main text") : "text of button " + buttonName(o.id));
+        const std::string where = textWhere(page, o.id);
         problems.push_back(Problem{
             Severity::Warning,
             where + ": the text is " + std::to_string(o.width) + " x " + std::to_string(o.height) +

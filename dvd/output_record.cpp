@@ -1,9 +1,12 @@
 #include "dvd/output_record.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace kestrel::dvd {
 
@@ -167,6 +170,37 @@ StaleRemoval removeStaleFiles(const fs::path& outdir, const std::vector<std::str
         }
     }
     return result;
+}
+
+std::vector<std::string> filesWrittenSince(const fs::path& outdir, fs::file_time_type since)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    const auto sinceNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        fs::file_time_type::clock::to_sys(since).time_since_epoch()).count();
+    fs::recursive_directory_iterator it(outdir, fs::directory_options::none, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::string name = entryText(path.filename());
+        const auto endsWith = [&name](const std::string& suffix) {
+            return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        };
+        if (endsWith(".kestrel-new") || endsWith(".kestrel-previous")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+            continue;
+        }
+        const long long ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+        const std::string entry = entryText(path.lexically_relative(outdir));
+        if (ns >= sinceNs && safeRecordEntry(entry)) {
+            files.push_back(entry);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 fs::path stagingPath(const fs::path& target) { return withSuffix(target, ".kestrel-new"); }

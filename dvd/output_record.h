@@ -27,6 +27,12 @@ std::vector<std::string> readOutputRecord(const std::filesystem::path& outdir,
 bool writeOutputRecord(const std::filesystem::path& outdir, std::vector<std::string> files,
                        std::string& error);
 
+// The files (and symbolic links) under OUTDIR that were made or changed at `since` or later,
+// as record entries: what a build that started at `since` wrote. Symbolic links are not
+// followed; staged and set-aside parts and the record itself are left out.
+std::vector<std::string> filesWrittenSince(const std::filesystem::path& outdir,
+                                           std::filesystem::file_time_type since);
+
 struct StaleRemoval {
     std::vector<std::string> removed;    // entries removed, and the folders emptied by that
     std::vector<std::string> kept;       // entries left because they are no longer ours: a

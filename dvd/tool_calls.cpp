@@ -148,6 +148,10 @@ ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, co
 {
     ToolCall call = convertTitleCall(title.file, facts.hasAudio, disc, title.wide, titleVideoName(title),
                                      titleLog(title));
+    // Its progress blocks on standard output, for the progress line; the log keeps the
+    // messages without the periodic statistics line.
+    call.arguments.insert(call.arguments.begin() + 3, {"-progress", "pipe:1", "-nostats"});
+    call.progress = true;
     call.what = "converting " + titleWords(title) + " from " + title.file +
                 (facts.notReadyBecause.empty() ? "" : " (" + facts.notReadyBecause + ")");
     return call;

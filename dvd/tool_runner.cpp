@@ -10,6 +10,8 @@
 #include <deque>
 #include <fstream>
 
+#include "dvd/build_progress.h"
+#include "dvd/stop_signals.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
@@ -70,6 +72,24 @@ ToolRunner::ToolRunner(std::filesystem::path kitFolder) : kit_(std::move(kitFold
 
 bool ToolRunner::run(const ToolCall& call, std::string& failure) const
 {
+    bool stopped = false;
+    return run(call, RunWatch{}, failure, stopped);
+}
+
+std::string ffmpegOutputOf(const ToolCall& call)
+{
+    if (!call.output.empty()) {
+        return call.output;
+    }
+    if (call.tool == "ffmpeg" && !call.arguments.empty()) {
+        return call.arguments.back();
+    }
+    return {};
+}
+
+bool ToolRunner::run(const ToolCall& call, const RunWatch& watch, std::string& failure, bool& stopped) const
+{
+    stopped = false;
     const std::filesystem::path log = kit_ / pathFromUtf8(call.log);
     const std::string logName = pathToUtf8(log.lexically_normal());
     const auto fail = [&](const std::string& what, bool withLines) {
@@ -105,18 +125,46 @@ bool ToolRunner::run(const ToolCall& call, std::string& failure) const
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(call.input.empty() ? QProcess::nullDevice()
                                                     : q(kit_ / pathFromUtf8(call.input)));
-    if (call.output.empty()) {
+    if (call.progress) {
+        process.setStandardErrorFile(q(log), QIODevice::Truncate);
+    } else if (call.output.empty()) {
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setStandardOutputFile(q(log), QIODevice::Truncate);
     } else {
         process.setStandardOutputFile(q(kit_ / pathFromUtf8(call.output)), QIODevice::Truncate);
         process.setStandardErrorFile(q(log), QIODevice::Truncate);
     }
+    startInOwnProcessGroup(process);
     process.start();
     if (!process.waitForStarted(-1)) {
         return fail(call.tool + " could not be started: " + process.errorString().toStdString(), false);
     }
-    process.waitForFinished(-1);
+    const long long group = process.processId();
+    FfmpegProgressReader progress;
+    const auto readProgress = [&] {
+        if (call.progress && progress.feed(process.readAllStandardOutput().toStdString()) && watch.position &&
+            progress.outTimeUs()) {
+            watch.position(*progress.outTimeUs());
+        }
+    };
+    while (!process.waitForFinished(100)) {
+        if (process.state() == QProcess::NotRunning) {
+            break;
+        }
+        readProgress();
+        if (watch.stopRequested && watch.stopRequested()) {
+            stopProcessGroup(process, group);
+            const std::string output = ffmpegOutputOf(call);
+            if (!output.empty()) {
+                std::error_code code;
+                std::filesystem::remove(kit_ / pathFromUtf8(output), code);
+            }
+            stopped = true;
+            failure = call.what + ": stopped\n";
+            return false;
+        }
+    }
+    readProgress();
     if (process.exitStatus() != QProcess::NormalExit) {
         return fail(call.tool + " stopped abnormally (a crash or a signal)", true);
     }
@@ -189,7 +237,9 @@ std::string buildScript(const std::vector<ScriptLine>& lines)
         if (!call.input.empty()) {
             text += " < " + shellQuote(call.input);
         }
-        if (!call.output.empty()) {
+        if (call.progress) {
+            text += " > /dev/null 2> " + shellQuote(call.log);
+        } else if (!call.output.empty()) {
             text += " > " + shellQuote(call.output) + " 2> " + shellQuote(call.log);
         } else {
             text += " > " + shellQuote(call.log) + " 2>&1";

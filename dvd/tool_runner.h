@@ -3,7 +3,9 @@
 // an argument list, run without a shell in the kit folder, its messages kept in a log file.
 // The same calls make the kit's build script.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ struct ToolCall {
     std::string log;                      // standard error (and output) to this file, kit-relative
     std::string videoFormat;              // VIDEO_FORMAT in the environment: "NTSC", "PAL" or none
     std::string requiredLogText;          // the log must hold this when the tool reports success
+    bool progress = false;                // ffmpeg writes its progress blocks to standard output
+                                          // (-progress pipe:1); the messages still go to the log
     std::string what;                     // "encode the menu of page 1"
     std::string advice;                   // what the user can do when it fails
 };
@@ -37,6 +41,13 @@ std::string findTool(const std::string& tool);
 // The last `count` non-blank lines of a log, each indented by four spaces.
 std::string lastLines(const std::filesystem::path& log, int count = 8);
 
+// What a run is watched for while the tool works: a request to stop, and (for a call with
+// `progress`) the position ffmpeg reports, in microseconds of output.
+struct RunWatch {
+    std::function<bool()> stopRequested;
+    std::function<void(std::int64_t doneUs)> position;
+};
+
 class ToolRunner {
 public:
     explicit ToolRunner(std::filesystem::path kitFolder);
@@ -46,9 +57,17 @@ public:
     // status other than 0, or did not write `requiredLogText`.
     bool run(const ToolCall& call, std::string& failure) const;
 
+    // The same, watched: the tool runs in a process group of its own, and when `watch` asks
+    // to stop, the tool and every program it started are ended, its output file (`output`,
+    // or the last argument of an ffmpeg call) is removed, and `stopped` is set.
+    bool run(const ToolCall& call, const RunWatch& watch, std::string& failure, bool& stopped) const;
+
 private:
     std::filesystem::path kit_;
 };
+
+// The file an ffmpeg call writes: its last argument, kit-relative or absolute.
+std::string ffmpegOutputOf(const ToolCall& call);
 
 // A POSIX shell word for `text`: as it is when that is safe, in single quotes otherwise.
 std::string shellQuote(const std::string& text);

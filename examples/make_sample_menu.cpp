@@ -168,6 +168,18 @@ QImage background()
     p.setBrush(QColor(0, 0, 0, 90));
     p.drawRoundedRect(QRect(64, 100, 272, 336), 16, 16);
     p.drawRoundedRect(QRect(340, 100, 316, 266), 16, 16);
+    // Light strips under the text areas, so that the texts (black unless the designer picks
+    // another colour) can be read.
+    if (!g_mistakes) {
+        p.setBrush(QColor(236, 228, 212));
+        for (const Button& b : buttons()) {
+            if (!b.text.isEmpty()) {
+                p.drawRoundedRect(QRectF(b.text).adjusted(-4, -1, 4, 1), 6, 6);
+            }
+        }
+        p.drawRoundedRect(QRectF(mainTextArea()).adjusted(-4, -1, 4, 1), 6, 6);
+        p.setBrush(QColor(0, 0, 0, 90));
+    }
     // A still picture in every thumbnail place.
     const QColor tints[] = {QColor(70, 120, 170), QColor(160, 110, 60), QColor(80, 140, 90),
                             QColor(140, 80, 130)};

@@ -336,17 +336,7 @@ TEST(DesignCheck, ExampleDesigns)
     std::string reason;
     ASSERT_TRUE(analyzeAndCheckDesign(FileSpec{examples / "sample-menu.psd"}, design, findings, &reason))
         << reason;
-    // Its text areas lie on the dark background, where the text colour (black) cannot be read:
-    // that is all there is to find.
-    std::set<std::pair<FindingKind, ButtonId>> found;
-    for (const Finding& f : findings) {
-        found.emplace(f.kind, f.button);
-    }
-    const std::set<std::pair<FindingKind, ButtonId>> expected = {
-        {FindingKind::TextContrastLow, 0}, {FindingKind::TextContrastLow, 1},
-        {FindingKind::TextContrastLow, 2}, {FindingKind::TextContrastLow, kButtonMain}};
-    EXPECT_EQ(found, expected) << testing::describe(findings);
-    EXPECT_EQ(findings.size(), expected.size()) << testing::describe(findings);
+    EXPECT_TRUE(findings.empty()) << testing::describe(findings);
 
     ASSERT_TRUE(analyzeAndCheckDesign(FileSpec{examples / "menu-with-mistakes.psd"}, design, findings,
                                       &reason))

@@ -11,9 +11,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -238,6 +241,29 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
     EXPECT_EQ(clash.status, 64);
     EXPECT_NE(clash.err.find("page 1's assets are written into this folder"), std::string::npos) << clash.err;
     EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
+}
+
+TEST_F(DvdCommand, ATextThatCannotBeReadGetsAWarning)
+{
+    // The fixture's dark blue background under the main text area, then a white one; the
+    // text colour is the design's black.
+    MenuFixture light = menuFixture();
+    light.background = testing::solidLayer("Background", 0xFFFFFFFF);
+    struct Case {
+        const char* name;
+        MenuFixture fixture;
+        bool warned;
+    };
+    for (const Case& c : {Case{"dark.psd", menuFixture(), true}, Case{"light.psd", light, false}}) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), QStringLiteral("--quiet"),
+                                        design(c.fixture, c.name), q(path(std::string("out-") + c.name)),
+                                        QStringLiteral("--placeholder-titles"), QStringLiteral("--text=1:main=Summer")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::regex warning("warning: page 1, main text: the text colour #000000 reaches only [0-9]+\\.[0-9][0-9]:1 "
+                                 "against the menu frame under its area \\(3:1 is the least");
+        EXPECT_EQ(std::regex_search(run.err, warning), c.warned) << run.err;
+    }
 }
 
 // --- discs through the real tools --------------------------------------------------------------
@@ -624,12 +650,73 @@ TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
 }
 
+// Every file of a disc and its image, by content: what "left as it was" is compared with.
+std::map<std::string, std::string> discContents(const fs::path& out, const fs::path& iso)
+{
+    std::map<std::string, std::string> files;
+    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
+        std::error_code code;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out / folder, code)) {
+            files[fs::relative(entry.path(), out).string()] = readText(entry.path());
+        }
+    }
+    files["image"] = readText(iso);
+    return files;
+}
+
+// A bin folder of the real tools with `failing` replaced by a script that fails.
+fs::path toolsWithAFailing(const fs::path& bin, const std::string& failing)
+{
+    fs::create_directories(bin);
+    for (const char* tool : {"ffmpeg", "ffprobe", "spumux", "dvdauthor", "genisoimage"}) {
+        if (tool != failing) {
+            fs::create_symlink(fs::path("/usr/bin") / tool, bin / tool);
+        }
+    }
+    std::ofstream(bin / failing) << "#!/bin/sh\necho 'ERR: out of disc space' >&2\nexit 3\n";
+    fs::permissions(bin / failing, fs::perms::owner_all);
+    return bin;
+}
+
+TEST_F(DvdCommand, AFailedRebuildLeavesThePreviousDiscAndImageAsTheyWere)
+{
+    const fs::path out = path("out");
+    const fs::path iso = out / "disc.iso";
+    const QString menu = design(menuFixture());
+    ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), QStringLiteral("--placeholder-titles"),
+                       QStringLiteral("--iso"), q(iso)}).status, 0);
+    const std::map<std::string, std::string> before = discContents(out, iso);
+    ASSERT_TRUE(before.count("VIDEO_TS/VIDEO_TS.IFO"));
+
+    struct Case {
+        const char* failing;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"dvdauthor", "authoring the disc: dvdauthor failed with exit status 3"},
+                          Case{"genisoimage", "genisoimage failed with exit status 3"}}) {
+        SCOPED_TRACE(c.failing);
+        const fs::path bin = toolsWithAFailing(path(std::string("bin-") + c.failing), c.failing);
+        const ProgramRun run = kestrel({QStringLiteral("dvd"), menu, q(out), QStringLiteral("--placeholder-titles"),
+                                        QStringLiteral("--iso"), q(iso)}, q(bin));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("    ERR: out of disc space"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the build failed: the previous disc in " + out.string() + " is left as it was"),
+                  std::string::npos) << run.err;
+        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc or image changed";
+        EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
+        EXPECT_FALSE(fs::exists(out / "VIDEO_TS.kestrel-new"));
+        EXPECT_FALSE(fs::exists(fs::path(iso.string() + ".partial")));
+    }
+}
+
 TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
 {
     const fs::path out = path("out");
     const QString menu = design(menuFixture());
     ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), QStringLiteral("--placeholder-titles")}).status, 0);
     ASSERT_TRUE(fs::exists(out / "VIDEO_TS/VIDEO_TS.IFO"));
+    const std::string ifo = readText(out / "VIDEO_TS/VIDEO_TS.IFO");
 
     // The real tools, but a spumux that skips the subpicture and still reports success.
     const fs::path bin = path("bin");
@@ -649,10 +736,114 @@ TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("    INFO: 0 subtitles added, 1 subtitles skipped, stream: 32"), std::string::npos) << run.err;
-    // The disc of the first run is gone, and nothing half-built took its place.
-    EXPECT_FALSE(fs::exists(out / "VIDEO_TS"));
+    // The disc of the first run stays, and nothing half-built took its place.
+    EXPECT_EQ(readText(out / "VIDEO_TS/VIDEO_TS.IFO"), ifo);
     EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
     EXPECT_TRUE(fs::exists(out / "kit/build.sh"));
+}
+
+TEST_F(DvdCommand, ARebuildRemovesOnlyItsOwnFilesThatItNoLongerWrites)
+{
+    const fs::path out = path("out");
+    const QString menu = design(menuFixture());
+    // The image's folder does not exist yet: it is made, as OUTDIR is.
+    const fs::path iso = path("images/new/disc.iso");
+    const ProgramRun first = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, menu, menu, q(out),
+                                      QStringLiteral("--placeholder-titles"), QStringLiteral("--iso"), q(iso)});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(fs::is_regular_file(iso));
+    ASSERT_TRUE(fs::exists(out / "page3/GP1.txt"));
+    // The user's own files: beside the disc, and inside a folder of Kestrel's.
+    std::ofstream(out / "notes.txt") << "mine";
+    std::ofstream(out / "page3/mine.txt") << "mine too";
+    std::ofstream(out / "kit/page3-mine.txt") << "and this";
+
+    const ProgramRun second = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, menu, q(out),
+                                       QStringLiteral("--placeholder-titles")});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(fs::exists(out / "page2/GP1.txt"));
+    EXPECT_FALSE(fs::exists(out / "page3/GP1.txt"));
+    for (const fs::path& folder : {out / "kit", out / "screens", out / "logs"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find("page3") == std::string::npos || name == "page3-mine.txt") << entry.path();
+        }
+    }
+    EXPECT_EQ(readText(out / "notes.txt"), "mine");
+    EXPECT_EQ(readText(out / "page3/mine.txt"), "mine too");
+    EXPECT_EQ(readText(out / "kit/page3-mine.txt"), "and this");
+    EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
+}
+
+// The processes whose command line names `text`.
+std::vector<std::string> processesNaming(const std::string& text)
+{
+    std::vector<std::string> found;
+    std::error_code code;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", code)) {
+        std::string line = readText(entry.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(text) != std::string::npos) {
+            found.push_back(entry.path().filename().string() + ": " + line);
+        }
+    }
+    return found;
+}
+
+TEST_F(DvdCommand, AStopSignalEndsEveryToolAndKeepsThePreviousDisc)
+{
+    // A film long enough that the signal comes during its conversion.
+    const fs::path film = path("long-film.mp4");
+    const ProgramRun make = runProgram(QStringLiteral("/usr/bin/ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=30:duration=240"),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("10"), q(film)});
+    ASSERT_EQ(make.status, 0) << make.err;
+    const fs::path out = path("out");
+    const fs::path iso = out / "disc.iso";
+    const QString menu = design(menuFixture());
+    ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), QStringLiteral("--placeholder-titles"),
+                       QStringLiteral("--iso"), q(iso)}).status, 0);
+    const std::map<std::string, std::string> before = discContents(out, iso);
+
+    struct Case {
+        int signal;
+        int status;
+        const char* name;
+    };
+    for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}, Case{SIGHUP, 129, "SIGHUP"}}) {
+        SCOPED_TRACE(c.name);
+        testing::RunOptions options;
+        options.timeout = std::chrono::seconds(300);
+        // Once the conversion has reported progress past its start.
+        options.signalWhen = [&c](const ProgramRun& soFar) {
+            static const std::regex kUnderWay("title 1 of 1, [1-9][0-9]* %");
+            return std::regex_search(soFar.err, kUnderWay) ? c.signal : 0;
+        };
+        const ProgramRun run = testing::runProgram(
+            testing::builtProgram(),
+            {QStringLiteral("dvd"), menu, q(out), QStringLiteral("--placeholder-titles"), QStringLiteral("--title"),
+             QStringLiteral("1:1=") + q(film), QStringLiteral("--iso"), q(iso)},
+            options);
+        ASSERT_EQ(run.sentSignal, c.signal) << run.err;
+        EXPECT_TRUE(run.exited) << testing::describe(run);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(std::string("stopped by ") + c.name + ": the previous disc in " + out.string() +
+                               " is left as it was"),
+                  std::string::npos) << run.err;
+        // No tool of the build is left: none names the film or works in the kit.
+        EXPECT_EQ(processesNaming(film.string()), std::vector<std::string>{});
+        // Nothing half-written: no conversion, no partial disc or image, no staged part.
+        EXPECT_FALSE(fs::exists(out / "kit/title-p1-b1.mpg"));
+        EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
+        EXPECT_FALSE(fs::exists(fs::path(iso.string() + ".partial")));
+        for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find(".kestrel-new") == std::string::npos &&
+                        name.find(".kestrel-previous") == std::string::npos) << entry.path();
+        }
+        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc or image changed";
+    }
 }
 
 }  // namespace

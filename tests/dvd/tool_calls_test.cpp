@@ -69,7 +69,7 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "ntsc-dvd", "-aspect", "4:3", "title-p1-b1.mpg"},
          "", "", "../logs/title-p1-b1.log", "", "", "encoding placeholder title 1 (page 1, button 1)"},
         {"conversion", titleConversionCall(userTitle(), filmFacts(), kNtsc), "ffmpeg",
-         {"-nostdin", "-hide_banner", "-y", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
+         {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
           "-ac", "2", "-target", "ntsc-dvd", "-aspect", "4:3", "title-p2-b12.mpg"},
@@ -103,6 +103,8 @@ TEST(ToolCalls, ArgumentListsOfADisc)
         EXPECT_EQ(c.call.videoFormat, c.videoFormat);
         EXPECT_EQ(c.call.requiredLogText, c.requiredLogText);
         EXPECT_EQ(c.call.what, c.what);
+        // Only a conversion reports its progress (the menus and thumbnails take a moment).
+        EXPECT_EQ(c.call.progress, std::string(c.name) == "conversion");
     }
     // Where a step fails, the advice names the kit's files and its build script.
     EXPECT_EQ(subpictureCall(2, kit, kNtsc).advice,

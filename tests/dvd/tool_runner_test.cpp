@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "dvd/stop_signals.h"
 #include "dvd/tool_runner.h"
 
 namespace kestrel::dvd {
@@ -137,6 +139,38 @@ TEST(BuildScript, QuotesAndRedirections)
               std::string::npos)
         << script;
     EXPECT_NE(script.find("\nmv a b\n"), std::string::npos);
+}
+
+TEST_F(Tools, ProgressBlocksOnStandardOutputReachTheWatchAndMessagesTheLog)
+{
+    ToolCall c = call("sh", {"-c", "echo 'a message' >&2; printf 'out_time_us=1000000\\nprogress=continue\\n'; "
+                                   "sleep 0.3; printf 'out_time_us=2500000\\nprogress=end\\n'"});
+    c.progress = true;
+    std::vector<std::int64_t> positions;
+    RunWatch watch;
+    watch.position = [&positions](std::int64_t us) { positions.push_back(us); };
+    std::string failure;
+    bool stopped = true;
+    ASSERT_TRUE(ToolRunner(kit_).run(c, watch, failure, stopped)) << failure;
+    EXPECT_FALSE(stopped);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), 2500000);
+    EXPECT_EQ(readText(log("sh")), "a message\n");
+}
+
+TEST_F(Tools, AStopEndsTheToolWithItsChildrenAndRemovesItsOutput)
+{
+    // A tool that starts a child of its own and writes its output file.
+    ToolCall c = call("sh", {"-c", "echo half; sleep 30 & sleep 30; wait"});
+    c.output = "out.mpg";
+    int asked = 0;
+    RunWatch watch;
+    watch.stopRequested = [&asked] { return ++asked > 3; };
+    std::string failure;
+    bool stopped = false;
+    EXPECT_FALSE(ToolRunner(kit_).run(c, watch, failure, stopped));
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(fs::exists(kit_ / "out.mpg"));
 }
 
 }  // namespace

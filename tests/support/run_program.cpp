@@ -230,6 +230,13 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
                 closeQuietly(fds[i]);
             }
         }
+        if (options.signalWhen && result.sentSignal == 0) {
+            const int signal = options.signalWhen(result);
+            if (signal != 0) {
+                ::kill(pid, signal);
+                result.sentSignal = signal;
+            }
+        }
     }
     for (int& fd : fds) {
         closeQuietly(fd);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -19,6 +20,8 @@ void PrintTo(const QString& text, std::ostream* os);
 
 namespace kestrel::testing {
 
+struct ProgramResult;
+
 struct RunOptions {
     // Variables to set (a value) or to remove (std::nullopt) from the test's own environment.
     std::map<std::string, std::optional<std::string>> environment;
@@ -28,6 +31,9 @@ struct RunOptions {
     std::filesystem::path workingFolder;   // empty: the test's own
     std::string input;                     // standard input; empty: /dev/null
     std::chrono::seconds timeout{120};     // then the child is killed
+    // Asked while the child runs, with what it has printed so far: a signal number to send
+    // it (once), or 0 for none yet.
+    std::function<int(const ProgramResult& soFar)> signalWhen;
 };
 
 struct ProgramResult {
@@ -35,6 +41,7 @@ struct ProgramResult {
     bool exited = false;         // ended by exit(); `status` holds the exit status
     int status = -1;
     int signal = 0;              // the signal that ended it, when it did not exit
+    int sentSignal = 0;          // the signal sent through RunOptions::signalWhen, if any
     bool timedOut = false;       // killed after the time allowed
     long peakKiB = 0;            // largest resident set (ru_maxrss of the child); an upper
                                  // bound: it includes what the test held when it forked

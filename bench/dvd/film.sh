@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A disc of one film as whole processes (not part of the test run): a 60-second 1280 x 720
+# film (ffmpeg's test pattern and a tone) behind the four numbered buttons of the example
+# design, built by `kestrel dvd`. Prints the wall time, Kestrel's own CPU time (the kestrel
+# process alone, without the tools it runs) against the wall time, and Kestrel's peak memory.
+#
+#   bash bench/dvd/film.sh            RUNS=n (default 3), SECONDS_LONG=n (default 60)
+#
+# Until buttons can name chapters of one film, each button names the same film as a title
+# of its own.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+runs=${RUNS:-3}
+length=${SECONDS_LONG:-60}
+kestrel=./build/bin/kestrel
+
+source scripts/ensure-packages.sh
+ensure_packages python3 ffmpeg dvdauthor
+if [[ ! -x $kestrel ]]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target kestrel
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+film=$work/film.mp4
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=$length" \
+  -f lavfi -i "sine=frequency=440:duration=$length" -c:v libx264 -preset ultrafast -c:a aac -shortest "$film"
+
+python3 - "$runs" "$kestrel" "$film" "$work/disc" <<'PY'
+import os, statistics, subprocess, sys, time
+runs, kestrel, film, out = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+tick = os.sysconf("SC_CLK_TCK")
+command = [kestrel, "dvd", "--quiet", "examples/sample-menu.psd", out]
+for button in range(1, 5):
+    command += ["--title", f"1:{button}={film}"]
+
+def own(pid):
+    """The process's own CPU seconds (not its children's) and peak resident KiB, from /proc."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        cpu = (int(fields[11]) + int(fields[12])) / tick
+        with open(f"/proc/{pid}/status") as f:
+            peak = next(int(l.split()[1]) for l in f if l.startswith("VmHWM:"))
+        return cpu, peak
+    except (OSError, StopIteration, IndexError):
+        return None
+
+walls, shares, peaks = [], [], []
+for _ in range(runs):
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    last = (0.0, 0)
+    while process.poll() is None:
+        seen = own(process.pid)
+        if seen:
+            last = seen
+        time.sleep(0.05)
+    wall = time.perf_counter() - start
+    if process.returncode != 0:
+        sys.exit(f"kestrel dvd failed with exit status {process.returncode}")
+    walls.append(wall)
+    shares.append(last[0] / wall)
+    peaks.append(last[1])
+print(f"film: {os.path.getsize(film) / 1e6:.1f} MB, four buttons; {runs} runs")
+print(f"load average: {open('/proc/loadavg').read().split()[:3]} on {os.cpu_count()} cores")
+print(f"wall time (median):           {statistics.median(walls):.2f} s")
+print(f"Kestrel's own CPU / wall:     {100 * statistics.median(shares):.1f} %")
+print(f"Kestrel's peak memory:        {max(peaks) / 1024:.1f} MiB")
+PY
