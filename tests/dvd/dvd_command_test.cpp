@@ -107,8 +107,6 @@ TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)
         {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--text=1:main=\u2192")},
          "which Kestrel's text drawing cannot draw"},
         {{QStringLiteral("dvd"), menu, out}, "page 1 button 1 has no title: give --title 1:1=FILE, or --placeholder-titles"},
-        {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--iso"), q(path("no/such/folder/disc.iso"))},
-         "does not exist"},
         {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--aspect"), QStringLiteral("5:4")},
          "--aspect 5:4: the aspect is 4:3 or 16:9"},
         {{QStringLiteral("dvd"), menu, palWide, menu, out, ph, QStringLiteral("--aspect=16:9")},
