@@ -32,9 +32,9 @@ bool anyPresent(const std::vector<fs::path>& paths)
     return false;
 }
 
-// After the build: the record of what this build wrote in OUTDIR; after a success, the files
-// of the previous build that this one no longer writes are removed. After a failure nothing
-// is removed, and the record keeps both builds' files.
+// After the build: the record of what this build wrote in OUTDIR; after a successful build of
+// a disc, the files of the previous build that this one no longer writes are removed.
+// Otherwise nothing is removed, and the record keeps both builds' files.
 void updateOutputRecord(const fs::path& out, const std::vector<std::string>& previous, fs::file_time_type since,
                         bool succeeded, const std::vector<PageInput>& pages, StageReport& report)
 {
@@ -78,6 +78,9 @@ std::string keptLine(const DiscPlaces& places)
 int authorDvd(const DvdOptions& options, DvdReport& out)
 {
     StageReport report(out, options.quiet);
+    // From here on SIGINT, SIGTERM and SIGHUP are recorded rather than ending the program: the
+    // build asks between its stages and while every tool runs.
+    StopSignals stop;
 
     // Read: the option values, then the pages.
     std::vector<TitleRequest> titleRequests;
@@ -149,11 +152,14 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
         }
     }
     placeTitleSets(plan);
+    if (stop.requested()) {
+        report.error(std::string("stopped by ") + stopSignalName(stop.signalNumber()) + ": nothing was written");
+        return stoppedExitStatus(stop.signalNumber());
+    }
 
     // The kit, then the build. A stop signal from here on ends the tool that runs, removes
     // what the build half-wrote and leaves the previous disc as it was.
     const DiscPlaces places = discPlaces(options);
-    StopSignals stop;
     recoverInterruptedSwap(discTargets(places));
     std::error_code code;
     const std::vector<std::string> previous =
@@ -181,7 +187,8 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
         status = build.stopStatus();
     }
     if (fs::is_directory(places.out, code)) {
-        updateOutputRecord(places.out, previous, since, status == kExitOk, pages, report);
+        // A kit without its disc removes nothing: the previous disc stays beside it.
+        updateOutputRecord(places.out, previous, since, status == kExitOk && !options.kitOnly, pages, report);
     }
     if (build.stopped()) {
         report.error(std::string("stopped by ") + stopSignalName(stop.signalNumber()) + ": " + keptLine(places));
