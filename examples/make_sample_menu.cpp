@@ -169,15 +169,19 @@ QImage background()
     p.drawRoundedRect(QRect(64, 100, 272, 336), 16, 16);
     p.drawRoundedRect(QRect(340, 100, 316, 266), 16, 16);
     // Light strips under the text areas, so that the texts (black unless the designer picks
-    // another colour) can be read.
+    // another colour) can be read. The areas are already moved down with the page, and so is
+    // the painter: draw them back by the page's shift.
     if (!g_mistakes) {
         p.setBrush(QColor(236, 228, 212));
+        const auto strip = [](const QRect& area) {
+            return QRectF(area).translated(0, -pageShift()).adjusted(-4, -1, 4, 1);
+        };
         for (const Button& b : buttons()) {
             if (!b.text.isEmpty()) {
-                p.drawRoundedRect(QRectF(b.text).adjusted(-4, -1, 4, 1), 6, 6);
+                p.drawRoundedRect(strip(b.text), 6, 6);
             }
         }
-        p.drawRoundedRect(QRectF(mainTextArea()).adjusted(-4, -1, 4, 1), 6, 6);
+        p.drawRoundedRect(strip(mainTextArea()), 6, 6);
         p.setBrush(QColor(0, 0, 0, 90));
     }
     // A still picture in every thumbnail place.
