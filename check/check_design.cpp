@@ -113,8 +113,8 @@ void composeFrameAndCheckTexts(ImageImporter& importer, const Rect16& bounds, Pi
         // The mask and artwork files are the crop of columns left .. right-1, rows top .. bottom-1.
         const int left = std::max<int>(area.left, 0);
         const int top = std::max<int>(area.top, 0);
-        const int right = std::min<int>(area.right, kDesignWidth);
-        const int bottom = std::min<int>(area.bottom, kDesignHeight);
+        const int right = std::min<int>(area.right, design.frame.width);
+        const int bottom = std::min<int>(area.bottom, design.frame.height);
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
                 if (grayOf(pixelColor(check_detail::pixelAt(masks, x, y))) >= 128) {

@@ -42,8 +42,8 @@ void checkTextContrast(PixelMap* frame, const MenuDesign& design, std::vector<Fi
         // Inclusive bounds, cut at the frame.
         const int left = std::max<int>(area.left, 0);
         const int top = std::max<int>(area.top, 0);
-        const int right = std::min<int>(area.right, kDesignWidth - 1);
-        const int bottom = std::min<int>(area.bottom, kDesignHeight - 1);
+        const int right = std::min<int>(area.right, design.frame.width - 1);
+        const int bottom = std::min<int>(area.bottom, design.frame.height - 1);
         for (int y = top; y <= bottom; ++y) {
             const std::uint8_t* p = pixelAt(frame, left, y);
             for (int x = left; x <= right; ++x, p += kBytesPerPixel) {

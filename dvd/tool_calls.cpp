@@ -39,6 +39,16 @@ void appendTarget(std::vector<std::string>& a, const std::string& output)
 
 std::string titleLog(const DiscTitle& title) { return "../logs/title-" + titleStem(title) + ".log"; }
 
+// An ffmpeg call with its common start, logging into `log`.
+ToolCall ffmpegCall(const std::string& log)
+{
+    ToolCall call;
+    call.tool = "ffmpeg";
+    call.log = log;
+    call.arguments = ffmpegStart();
+    return call;
+}
+
 }  // namespace
 
 std::string titleStem(const DiscTitle& title)
@@ -74,11 +84,8 @@ std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs)
 ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
                           const std::string& log, const std::vector<std::int64_t>& keyFramesMs)
 {
-    ToolCall call;
-    call.tool = "ffmpeg";
-    call.log = log;
+    ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
-    a = ffmpegStart();
     a.insert(a.end(), {"-i", ffmpegInput(absolutePath)});
     if (!hasAudio) {
         a.insert(a.end(), {"-f", "lavfi", "-i", kSilence});
@@ -106,11 +113,8 @@ ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const 
 ToolCall stillVideoCall(const std::string& picture, double secondsLong, const std::string& output,
                         const std::string& log)
 {
-    ToolCall call;
-    call.tool = "ffmpeg";
-    call.log = log;
+    ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
-    a = ffmpegStart();
     a.insert(a.end(), {"-loop", "1", "-framerate", "30000/1001", "-i", picture, "-f", "lavfi", "-i",
                        kSilence, "-t", seconds(secondsLong)});
     appendTarget(a, output);
@@ -120,11 +124,8 @@ ToolCall stillVideoCall(const std::string& picture, double secondsLong, const st
 ToolCall frameGrabCall(const std::string& video, double at, const std::string& output,
                        const std::string& log)
 {
-    ToolCall call;
-    call.tool = "ffmpeg";
-    call.log = log;
+    ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
-    a = ffmpegStart();
     a.insert(a.end(), {"-ss", seconds(at), "-i", video, "-frames:v", "1", "-update", "1", "-vf",
                        "scale=720:480", output});
     return call;
