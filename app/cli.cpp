@@ -167,6 +167,8 @@ int runDvd(const QStringList& arguments)
         "subpicture state pictures, spumux and dvdauthor files, build.sh), screens/ (each page\n"
         "on a screen), logs/ and VIDEO_TS/. Needs ffmpeg, spumux and dvdauthor (Debian packages\n"
         "ffmpeg and dvdauthor), and genisoimage for --iso.\n"
+        "The pages share one standard (720 x 480 NTSC or 720 x 576 PAL), which menus and titles\n"
+        "are encoded in.\n"
         "A page or OUTDIR whose name begins with '-' goes after '--'.\n"
         "Exit status: 0 done, 1 an output not written or a tool failed, 2 a page or title file\n"
         "refused, 64 usage error, 69 a tool is not installed."));
@@ -201,9 +203,13 @@ int runDvd(const QStringList& arguments)
         QStringLiteral("bake-normal"),
         QStringLiteral("Draw the Normal state into the menu video; the subpicture keeps only "
                        "Select and Active (for players that show only the highlighted button)."));
+    const QCommandLineOption aspect(
+        QStringLiteral("aspect"),
+        QStringLiteral("Show every page at this aspect, 4:3 or 16:9, whatever its design says."),
+        QStringLiteral("ASPECT"));
     const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Print nothing but problems."));
-    for (const QCommandLineOption& option : {title, chapters, placeholders, text, kitOnly, iso, bake, quiet}) {
+    for (const QCommandLineOption& option : {title, chapters, placeholders, text, kitOnly, iso, bake, aspect, quiet}) {
         parser.addOption(option);
     }
     int status = kExitOk;
@@ -229,6 +235,7 @@ int runDvd(const QStringList& arguments)
     options.kitOnly = parser.isSet(kitOnly);
     options.bakeNormal = parser.isSet(bake);
     options.iso = utf8(parser.value(iso));
+    options.aspect = utf8(parser.value(aspect));
     options.quiet = parser.isSet(quiet);
     const GuiRuns* gui = guiRuns(QStringLiteral("dvd cannot run"));
     return gui != nullptr ? gui->runDvd(options) : kExitUnavailable;

@@ -1,5 +1,9 @@
 #include "dvd/authoring_xml.h"
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 #include <QString>
 #include <QXmlStreamWriter>
 
@@ -33,7 +37,8 @@ private:
 
 }  // namespace
 
-std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures)
+std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures, const DesignFrame& disc,
+                      bool letterbox)
 {
     Xml xml;
     xml->writeComment(QStringLiteral(
@@ -42,7 +47,7 @@ std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures)
         "end on the disc. ")
                           .arg(page.number));
     xml->writeStartElement(QStringLiteral("subpictures"));
-    xml->writeAttribute(QStringLiteral("format"), QStringLiteral("NTSC"));
+    xml->writeAttribute(QStringLiteral("format"), QLatin1String(standardName(disc.standard)));
     xml->writeStartElement(QStringLiteral("stream"));
     xml->writeStartElement(QStringLiteral("spu"));
     xml->writeAttribute(QStringLiteral("start"), QStringLiteral("00:00:00.00"));
@@ -51,12 +56,13 @@ std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures)
     xml->writeAttribute(QStringLiteral("highlight"), q(pictures.select));
     xml->writeAttribute(QStringLiteral("select"), q(pictures.active));
     for (const DiscButton& button : page.buttons) {
+        const Rect16& r = letterbox ? button.letterbox : button.rect;
         xml->writeEmptyElement(button.autoAction ? QStringLiteral("action") : QStringLiteral("button"));
         xml->writeAttribute(QStringLiteral("name"), q(button.name));
-        xml->writeAttribute(QStringLiteral("x0"), q(button.rect.left));
-        xml->writeAttribute(QStringLiteral("y0"), q(button.rect.top));
-        xml->writeAttribute(QStringLiteral("x1"), q(button.rect.right));
-        xml->writeAttribute(QStringLiteral("y1"), q(button.rect.bottom));
+        xml->writeAttribute(QStringLiteral("x0"), q(r.left));
+        xml->writeAttribute(QStringLiteral("y0"), q(r.top));
+        xml->writeAttribute(QStringLiteral("x1"), q(r.right));
+        xml->writeAttribute(QStringLiteral("y1"), q(r.bottom));
         xml->writeAttribute(QStringLiteral("up"), q(button.links[kUp]));
         xml->writeAttribute(QStringLiteral("down"), q(button.links[kDown]));
         xml->writeAttribute(QStringLiteral("left"), q(button.links[kLeft]));
@@ -77,23 +83,75 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
         "the titles (dvdauthor keeps g15 for itself). Page 1 is the root menu: titles return "
         "to it, and it passes on to the page the title was started from. ")
                           .arg(QLatin1String(kPageRegister), QLatin1String(kButtonRegister)));
+    const QString format = QString::fromLatin1(standardName(plan.frame.standard)).toLower();
+    int titlesets = 1;
+    int inFirstSet = 0;
+    for (const DiscTitle& title : plan.titles) {
+        titlesets = std::max(titlesets, title.titleset);
+        inFirstSet += title.titleset == 1 ? 1 : 0;
+    }
     xml->writeStartElement(QStringLiteral("dvdauthor"));
-    xml->writeAttribute(QStringLiteral("format"), QStringLiteral("ntsc"));
+    xml->writeAttribute(QStringLiteral("format"), format);
     xml->writeStartElement(QStringLiteral("vmgm"));
     xml->writeTextElement(QStringLiteral("fpc"),
                           QStringLiteral("%1 = 1; %2 = 1024; jump titleset 1 menu;")
                               .arg(QLatin1String(kPageRegister), QLatin1String(kButtonRegister)));
+    if (titlesets > 1) {
+        // Titles of titleset 2 are played from here, by their number on the disc in the title
+        // register, and come back here when they end; otherwise the pages take over.
+        std::set<std::pair<int, int>> played;   // title on the disc, chapter
+        for (const DiscPage& page : plan.pages) {
+            for (const DiscButton& button : page.buttons) {
+                if (button.title != 0) {
+                    const DiscTitle& title = plan.titles.at(std::size_t(button.title - 1));
+                    if (title.titleset != 1) {
+                        played.emplace(inFirstSet + title.inSet, button.chapter);
+                    }
+                }
+            }
+        }
+        QString pre;
+        for (const auto& [onDisc, chapter] : played) {
+            pre += QStringLiteral("if (%1 eq %2) { %1 = 0; jump title %3%4; } ")
+                       .arg(QLatin1String(kTitleRegister))
+                       .arg(titleRegisterValue(onDisc, chapter))
+                       .arg(onDisc)
+                       .arg(chapter > 1 ? QStringLiteral(" chapter %1").arg(chapter) : QString());
+        }
+        pre += QStringLiteral("jump titleset 1 menu;");
+        xml->writeStartElement(QStringLiteral("menus"));
+        xml->writeStartElement(QStringLiteral("pgc"));
+        xml->writeAttribute(QStringLiteral("entry"), QStringLiteral("title"));
+        xml->writeTextElement(QStringLiteral("pre"), pre);
+        xml->writeEndElement();   // pgc
+        xml->writeEndElement();   // menus
+    }
     xml->writeEndElement();   // vmgm
 
-    const auto writeVideo = [&xml]() {
+    const auto writeVideo = [&xml, &format](bool wide) {
         xml->writeEmptyElement(QStringLiteral("video"));
-        xml->writeAttribute(QStringLiteral("format"), QStringLiteral("ntsc"));
-        xml->writeAttribute(QStringLiteral("aspect"), QStringLiteral("4:3"));
+        xml->writeAttribute(QStringLiteral("format"), format);
+        xml->writeAttribute(QStringLiteral("aspect"), wide ? QStringLiteral("16:9") : QStringLiteral("4:3"));
+        if (wide) {
+            // 4:3 sets show the whole picture letterboxed: pan-scan would cut off its sides.
+            xml->writeAttribute(QStringLiteral("widescreen"), QStringLiteral("nopanscan"));
+        }
     };
 
     xml->writeStartElement(QStringLiteral("titleset"));
     xml->writeStartElement(QStringLiteral("menus"));
-    writeVideo();
+    const bool wideMenus = plan.frame.aspect == DisplayAspect::Wide16x9;
+    writeVideo(wideMenus);
+    if (wideMenus) {
+        xml->writeStartElement(QStringLiteral("subpicture"));
+        xml->writeEmptyElement(QStringLiteral("stream"));
+        xml->writeAttribute(QStringLiteral("id"), QStringLiteral("0"));
+        xml->writeAttribute(QStringLiteral("mode"), QStringLiteral("widescreen"));
+        xml->writeEmptyElement(QStringLiteral("stream"));
+        xml->writeAttribute(QStringLiteral("id"), QStringLiteral("1"));
+        xml->writeAttribute(QStringLiteral("mode"), QStringLiteral("letterbox"));
+        xml->writeEndElement();   // subpicture
+    }
     for (const DiscPage& page : plan.pages) {
         xml->writeComment(QStringLiteral(" page %1 ").arg(page.number));
         xml->writeStartElement(QStringLiteral("pgc"));
@@ -114,28 +172,44 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
     }
     xml->writeEndElement();   // menus
 
-    xml->writeStartElement(QStringLiteral("titles"));
-    writeVideo();
-    for (const DiscTitle& title : plan.titles) {
-        xml->writeComment(QStringLiteral(" title %1: page %2, button %3 ")
-                              .arg(title.number)
-                              .arg(title.page)
-                              .arg(q(buttonName(title.button))));
-        xml->writeStartElement(QStringLiteral("pgc"));
-        xml->writeEmptyElement(QStringLiteral("vob"));
-        xml->writeAttribute(QStringLiteral("file"), q(titleFiles.at(std::size_t(title.number - 1))));
-        if (title.chapterMs.size() > 1) {
-            std::string chapters;
-            for (const std::int64_t point : title.chapterMs) {
-                chapters += (chapters.empty() ? "" : ",") + formatTime(point);
-            }
-            xml->writeAttribute(QStringLiteral("chapters"), q(chapters));
+    for (int set = 1; set <= titlesets; ++set) {
+        if (set > 1) {
+            xml->writeStartElement(QStringLiteral("titleset"));
         }
-        xml->writeTextElement(QStringLiteral("post"), QStringLiteral("call menu entry root;"));
-        xml->writeEndElement();   // pgc
+        bool wide = false;
+        for (const DiscTitle& title : plan.titles) {
+            if (title.titleset == set) {
+                wide = title.wide;
+                break;
+            }
+        }
+        xml->writeStartElement(QStringLiteral("titles"));
+        writeVideo(wide);
+        for (const DiscTitle& title : plan.titles) {
+            if (title.titleset != set) {
+                continue;
+            }
+            xml->writeComment(QStringLiteral(" title %1: page %2, button %3 ")
+                                  .arg(title.number)
+                                  .arg(title.page)
+                                  .arg(q(buttonName(title.button))));
+            xml->writeStartElement(QStringLiteral("pgc"));
+            xml->writeEmptyElement(QStringLiteral("vob"));
+            xml->writeAttribute(QStringLiteral("file"), q(titleFiles.at(std::size_t(title.number - 1))));
+            if (title.chapterMs.size() > 1) {
+                std::string chapters;
+                for (const std::int64_t point : title.chapterMs) {
+                    chapters += (chapters.empty() ? "" : ",") + formatTime(point);
+                }
+                xml->writeAttribute(QStringLiteral("chapters"), q(chapters));
+            }
+            xml->writeTextElement(QStringLiteral("post"), set == 1 ? QStringLiteral("call menu entry root;")
+                                                                   : QStringLiteral("call vmgm menu 1;"));
+            xml->writeEndElement();   // pgc
+        }
+        xml->writeEndElement();   // titles
+        xml->writeEndElement();   // titleset
     }
-    xml->writeEndElement();   // titles
-    xml->writeEndElement();   // titleset
     xml->writeEndElement();   // dvdauthor
     return xml.finish();
 }

@@ -19,10 +19,15 @@ struct StatePictureNames {
 // spumux's file for one page. Button corners are the disc's: x1 and y1 are the last column
 // and row of the highlight, which dvdauthor stores as the button's inclusive end. Buttons that
 // act by themselves are written as actions.
-std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures);
+// `letterbox`: the stream for 4:3 sets of a 16:9 page, with the letterbox rectangles.
+std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures,
+                      const DesignFrame& disc = designFrameOf(VideoStandard::Ntsc), bool letterbox = false);
 
 // dvdauthor's file: the first-play sets up page 1; titleset 1 holds the pages as menus (page 1
-// the root menu) and the titles, each of which returns to the root menu. `menuFiles` has one
+// the root menu) and the titles, each of which returns to the root menu. The menus and titles
+// are of the plan's standard; 16:9 menus have a widescreen and a letterbox subpicture stream
+// and no pan-scan. Titles of the other aspect than title 1's are in titleset 2, played through
+// the first menu of the disc's own menus, which also takes them back to the root menu. `menuFiles` has one
 // menu video per page, `titleFiles` one video per title, names relative to the kit folder.
 std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& menuFiles,
                          const std::vector<std::string>& titleFiles);

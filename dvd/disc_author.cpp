@@ -11,6 +11,7 @@
 #include "imaging/file_spec.h"
 
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 namespace kestrel::dvd {
@@ -107,7 +108,11 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     append(problems, applyTexts(pages, textRequests));
     append(problems, choice.missing);
     append(problems, checkPlaces(pages, options));
+    const std::optional<DisplayAspect> aspect = aspectOption(options.aspect, problems);
+    const DesignFrame frame = chooseDiscFrame(designs, aspect, problems);
     DiscPlan plan = planDisc(designs, problems);
+    plan.frame = frame;
+    placeLetterbox(plan);
     if (!hasSeverity(problems, Severity::Usage)) {
         append(problems, assignTitles(plan, choice, chapters));
     }
@@ -138,6 +143,10 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
         report.error(std::string("stopped by ") + stopSignalName(stop.signalNumber()) + ": nothing was written");
         return stoppedExitStatus(stop.signalNumber());
     }
+    for (const Problem& warning : shapeTitles(plan, facts)) {
+        report.warn(warning.text);
+    }
+    placeTitleSets(plan);
 
     // The kit, then the build. A stop signal from here on ends the tool that runs, removes
     // what the build half-wrote and leaves the previous disc as it was.

@@ -202,7 +202,7 @@ bool probeTitles(const DiscPlan& plan, std::vector<MediaFacts>& facts, StageRepo
             continue;
         }
         std::string why;
-        if (!probeMedia(title.file, facts[i], why)) {
+        if (!probeMedia(title.file, plan.frame, facts[i], why)) {
             report.error("--title " + title.option + ": " + why);
             ok = false;
         }

@@ -211,18 +211,18 @@ int KitWriter::makeTitles()
         PageInput& page = pages_[std::size_t(title.page - 1)];
         ScriptLine line;
         if (title.placeholder) {
-            const QImage picture = placeholderPicture(title.page, buttonName(title.button), title.number);
+            const QImage picture = placeholderPicture(title.page, buttonName(title.button), title.number, plan_.frame.height);
             if (!savePng(picture, kit / placeholderPictureName(title))) {
                 return kExitOutputFailed;
             }
             page.thumbnails[title.button] = picture;
-            line = scriptLine(placeholderVideoCall(title));
+            line = scriptLine(placeholderVideoCall(title, plan_.frame));
         } else if (facts.dvdReady && title.chapterMs.size() == 1) {
             // Used as it is, through a link with a name of the kit's own.
             line.shell = "ln -sf " + shellQuote(title.file) + " " + titleVideoName(title);
             line.comment = titleWords(title) + ": " + title.file + " is DVD video already";
         } else {
-            line = scriptLine(titleConversionCall(title, facts));
+            line = scriptLine(titleConversionCall(title, facts, plan_.frame));
         }
         script_.push_back(line);
 
@@ -245,7 +245,7 @@ int KitWriter::makeTitles()
             if (title.placeholder || !button.thumbnailArea) {
                 continue;
             }
-            if (!runs_.run(thumbnailCall(title, button, facts))) {
+            if (!runs_.run(thumbnailCall(title, button, facts, plan_.frame))) {
                 return kExitOutputFailed;
             }
             const fs::path png = kit / thumbnailPictureName(button);
@@ -289,6 +289,7 @@ int KitWriter::writeKit()
         input.texts = &page.texts;
         input.disc = &plan_.pages[i];
         input.bakeNormal = options_.bakeNormal;
+        input.discFrame = plan_.frame;
         Problems problems;
         std::string why;
         const bool written = writePageKit(input, kit, &places_.screens, problems, why);
@@ -297,7 +298,11 @@ int KitWriter::writeKit()
             report_.error(why);
             return kExitOutputFailed;
         }
-        for (const ToolCall& call : {menuVideoCall(number), subpictureCall(number, kit)}) {
+        std::vector<ToolCall> calls = {menuVideoCall(number, plan_.frame), subpictureCall(number, kit, plan_.frame)};
+        if (plan_.frame.aspect == DisplayAspect::Wide16x9) {
+            calls.push_back(subpictureCall(number, kit, plan_.frame, SubpictureStream::Letterbox));
+        }
+        for (const ToolCall& call : calls) {
             script_.push_back(scriptLine(call));
             build_.push_back(call);
         }
@@ -317,7 +322,7 @@ int KitWriter::writeKit()
     clear.shell = std::string("rm -rf ") + kPartialDisc;
     clear.comment = "the disc is built here and moved beside the kit when it is complete";
     script_.push_back(clear);
-    std::vector<ToolCall> disc = {authorCall(kit)};
+    std::vector<ToolCall> disc = {authorCall(kit, plan_.frame)};
     if (!places_.iso.empty()) {
         disc.push_back(masterCall(places_.out, places_.iso, places_.isoPartial));
     }

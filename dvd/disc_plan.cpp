@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "imaging/file_spec.h"
-
 #include "screen/highlights.h"
+#include "screen/page_screen.h"
 
 namespace kestrel::dvd {
 
@@ -39,13 +39,13 @@ void add(Problems& problems, Severity severity, std::string text)
 // Moves odd top rows up and even bottom rows down by one, so that a highlight covers whole
 // pairs of interlaced lines, wherever that stays inside the frame and overlaps no other
 // button. What cannot be widened is a warning.
-void widenToEvenRows(DiscPage& page, Problems& problems)
+void widenToEvenRows(DiscPage& page, int frameHeight, Problems& problems)
 {
     std::vector<Rect16> rects;
     for (const DiscButton& button : page.buttons) {
         rects.push_back(button.rect);
     }
-    const std::vector<screen::Widening> widened = screen::widenToEvenRows(rects, kDesignHeight);
+    const std::vector<screen::Widening> widened = screen::widenToEvenRows(rects, frameHeight);
     for (std::size_t i = 0; i < page.buttons.size(); ++i) {
         DiscButton& button = page.buttons[i];
         button.rect = rects[i];
@@ -121,6 +121,7 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
 
     for (int index = 0; index < pageCount; ++index) {
         const MenuDesign& design = pages[std::size_t(index)];
+        const DesignFrame& frame = design.frame;
         DiscPage page;
         page.number = index + 1;
         const std::string where = pageWords(page.number);
@@ -145,10 +146,11 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
         bool placed = true;
         for (const DiscButton& button : page.buttons) {
             const Rect16& r = button.rect;
-            if (r.left < 0 || r.top < 0 || r.right > kDesignWidth - 1 || r.bottom > kDesignHeight - 1) {
+            if (r.left < 0 || r.top < 0 || r.right > frame.width - 1 || r.bottom > frame.height - 1) {
                 add(problems, Severity::Refused,
                     where + ": " + buttonWords(button.id) + "'s highlight (" + rectWords(r) +
-                        ") reaches outside the 720 x 480 frame");
+                        ") reaches outside the " + std::to_string(frame.width) + " x " +
+                        std::to_string(frame.height) + " frame");
                 placed = false;
             }
         }
@@ -178,7 +180,7 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
             }
         }
         if (placed) {
-            widenToEvenRows(page, problems);
+            widenToEvenRows(page, frame.height, problems);
         }
 
         for (DiscButton& button : page.buttons) {
@@ -260,6 +262,126 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
             "the disc has one page: N and P lead back to it, with its first button highlighted");
     }
     return plan;
+}
+
+namespace {
+
+// "pages 1 and 3", "page 2".
+std::string pageList(const std::vector<int>& numbers)
+{
+    std::string text = numbers.size() == 1 ? "page " : "pages ";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<DisplayAspect> aspectOption(const std::string& value, Problems& problems)
+{
+    if (value.empty()) {
+        return std::nullopt;
+    }
+    if (value == "16:9") {
+        return DisplayAspect::Wide16x9;
+    }
+    if (value != "4:3") {
+        add(problems, Severity::Usage, "--aspect " + value + ": the aspect is 4:3 or 16:9");
+    }
+    return DisplayAspect::Standard4x3;
+}
+
+DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<DisplayAspect> aspect,
+                            Problems& problems)
+{
+    if (pages.empty()) {
+        return designFrameOf(VideoStandard::Ntsc, aspect.value_or(DisplayAspect::Standard4x3));
+    }
+    std::vector<int> ntsc;
+    std::vector<int> pal;
+    std::vector<int> narrow;
+    std::vector<int> wide;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const DesignFrame& f = pages[i].frame;
+        (f.standard == VideoStandard::Pal ? pal : ntsc).push_back(int(i + 1));
+        (f.aspect == DisplayAspect::Wide16x9 ? wide : narrow).push_back(int(i + 1));
+    }
+    if (!ntsc.empty() && !pal.empty()) {
+        add(problems, Severity::Usage,
+            "the pages of a disc share one standard: " + pageList(ntsc) + " NTSC (720 x 480), " + pageList(pal) +
+                " PAL (720 x 576); make them all of one size");
+    }
+    if (!aspect && !narrow.empty() && !wide.empty()) {
+        add(problems, Severity::Usage,
+            "the menus of a disc share one aspect: " + pageList(narrow) + " 4:3, " + pageList(wide) +
+                " 16:9; choose one with --aspect 4:3 or --aspect 16:9");
+    }
+    const DesignFrame& first = pages.front().frame;
+    return designFrameOf(first.standard, aspect.value_or(first.aspect));
+}
+
+void placeLetterbox(DiscPlan& plan)
+{
+    for (DiscPage& page : plan.pages) {
+        for (DiscButton& button : page.buttons) {
+            button.letterbox = plan.frame.aspect == DisplayAspect::Wide16x9
+                                   ? screen::letterboxRect(button.rect, plan.frame.height)
+                                   : Rect16{};
+        }
+    }
+}
+
+Problems shapeTitles(DiscPlan& plan, const std::vector<MediaFacts>& facts)
+{
+    Problems problems;
+    const DesignFrame& disc = plan.frame;
+    for (std::size_t i = 0; i < plan.titles.size(); ++i) {
+        DiscTitle& title = plan.titles[i];
+        const MediaFacts& f = facts.at(i);
+        title.wide = title.placeholder ? disc.aspect == DisplayAspect::Wide16x9 : f.wide;
+        if (!title.placeholder && f.rateStandard && *f.rateStandard != disc.standard) {
+            add(problems, Severity::Warning,
+                "--title " + title.option + ": " + title.file + " runs at " + f.rate + " frames per second, a " +
+                    standardName(*f.rateStandard) + " rate; the " + standardName(disc.standard) +
+                    " disc plays it converted to " + (disc.standard == VideoStandard::Pal ? "25" : "29.97") +
+                    " frames per second, which makes motion less smooth");
+        }
+    }
+    return problems;
+}
+
+void placeTitleSets(DiscPlan& plan)
+{
+    if (plan.titles.empty()) {
+        return;
+    }
+    const bool firstWide = plan.titles.front().wide;
+    int counts[2] = {0, 0};
+    for (DiscTitle& title : plan.titles) {
+        title.titleset = title.wide == firstWide ? 1 : 2;
+        title.inSet = ++counts[title.titleset - 1];
+    }
+    for (DiscPage& page : plan.pages) {
+        for (std::size_t i = 0; i < page.buttons.size(); ++i) {
+            DiscButton& button = page.buttons[i];
+            if (button.title == 0) {
+                continue;
+            }
+            const DiscTitle& title = plan.titles[std::size_t(button.title - 1)];
+            if (title.titleset == 1) {
+                button.command = playCommand(page.number, int(i + 1), title.inSet, button.chapter);
+            } else {
+                // The disc's first menu plays titles of other title sets: the register names the
+                // title by its number on the disc and the chapter.
+                button.command = std::string(kPageRegister) + " = " + std::to_string(page.number) + "; " +
+                                 kButtonRegister + " = " + std::to_string(1024 * int(i + 1)) + "; " +
+                                 kTitleRegister + " = " +
+                                 std::to_string(titleRegisterValue(counts[0] + title.inSet, button.chapter)) +
+                                 "; jump vmgm menu 1;";
+            }
+        }
+    }
 }
 
 TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,

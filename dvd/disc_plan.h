@@ -16,6 +16,7 @@
 #include "analysis/menu_design.h"
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
+#include "dvd/title_media.h"
 
 namespace kestrel::dvd {
 
@@ -43,6 +44,7 @@ struct DiscButton {
     ButtonId id = kNoButton;          // the design's button
     std::string name;                 // its text name: "1" .. "34", "n", "p"
     Rect16 rect;                      // on the disc: columns left .. right and rows top .. bottom, inclusive
+    Rect16 letterbox;                 // 16:9 pages: the highlight in the letterbox view, inclusive
     bool widenedTop = false;          // the top row moved up by one to an even row
     bool widenedBottom = false;       // the bottom row moved down by one to an odd row
     std::array<std::string, 4> links; // button names by Direction
@@ -84,9 +86,13 @@ struct DiscTitle {
     // Chapter points in milliseconds, sorted, the first 0: chapter n starts at chapterMs[n - 1].
     std::vector<std::int64_t> chapterMs{0};
     std::vector<TitleButton> buttons;   // every button that plays it, in page and button order
+    bool wide = false;            // a 16:9 title (placeholders take the menus' aspect)
+    int titleset = 1;             // the title set of its aspect (placeTitleSets)
+    int inSet = 0;                // its number within the title set; 0 until placed
 };
 
 struct DiscPlan {
+    DesignFrame frame;            // the disc's standard and the menus' aspect
     std::vector<DiscPage> pages;
     std::vector<DiscTitle> titles;
 
@@ -100,6 +106,30 @@ struct DiscPlan {
 // back at the button itself, N and P on a one-page disc lead back to the same page, and rows
 // that cannot be made even are warnings.
 DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems);
+
+// The --aspect value: nullopt when not given; "4:3" or "16:9", anything else a Usage problem.
+std::optional<DisplayAspect> aspectOption(const std::string& value, Problems& problems);
+
+// The disc's frame: the standard every page shares, and the menus' aspect: `aspect` when given
+// (--aspect), otherwise the one the pages share. Pages of two standards, or of two aspects
+// without `aspect`, are a Usage problem naming the pages of each.
+DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<DisplayAspect> aspect,
+                            Problems& problems);
+
+// Sets every button's letterbox rectangle when the plan's menus are 16:9.
+void placeLetterbox(DiscPlan& plan);
+
+// Each title's shape, from its film (`facts`, one per title) or, for a placeholder, the
+// menus' aspect. Returns a warning for each film at the other standard's frame rate.
+Problems shapeTitles(DiscPlan& plan, const std::vector<MediaFacts>& facts);
+
+// A title set holds titles of one aspect: title set 1 (with the menus) the titles of title 1's
+// aspect, title set 2 the others. Numbered buttons of titles in set 2 go through the disc's
+// first menu (register g2 names the title and chapter), and those titles return there.
+void placeTitleSets(DiscPlan& plan);
+inline constexpr const char* kTitleRegister = "g2";
+// What g2 holds for chapter `chapter` of the disc's title `onDisc` (both at most 99).
+constexpr int titleRegisterValue(int onDisc, int chapter) { return onDisc * 100 + chapter; }
 
 // What the --title options choose, checked against the pages in one walk: every value that
 // names a numbered button of a page, by page and button. A value naming a page or button that

@@ -18,6 +18,7 @@ struct DvdOptions {
     bool kitOnly = false;
     bool bakeNormal = false;
     std::string iso;                    // "" for none
+    std::string aspect;                 // --aspect: "4:3", "16:9", or "" for each page's own
     bool quiet = false;
 };
 

@@ -46,11 +46,13 @@ bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& des
 {
     TextBuffer name;
     backgroundFileName(name);
-    if (!loadPicture(folder, name.text(), kDesignWidth, kDesignHeight, pictures.background, error)) {
+    const int width = design.frame.width;
+    const int height = design.frame.height;
+    if (!loadPicture(folder, name.text(), width, height, pictures.background, error)) {
         return false;
     }
     subpictureFileName(name);
-    if (!loadPicture(folder, name.text(), kDesignWidth, kDesignHeight, pictures.subpicture, error)) {
+    if (!loadPicture(folder, name.text(), width, height, pictures.subpicture, error)) {
         return false;
     }
     for (ButtonId id = 0; id < kButtonCount; ++id) {
@@ -74,10 +76,11 @@ bool loadPagePictures(const std::filesystem::path& folder, const MenuDesign& des
         }
         thumbnailFileName(id, name);
         // A region of the frame fits into at most twice the frame's width or height.
-        if (rectWidth(r) > 2 * kDesignWidth || rectHeight(r) > 2 * kDesignHeight) {
+        if (rectWidth(r) > 2 * width || rectHeight(r) > 2 * height) {
             error = std::string(name.text()) + ": GP1.txt's rectangle makes it " + std::to_string(rectWidth(r)) +
                     " x " + std::to_string(rectHeight(r)) +
-                    " pixels, larger than the thumbnail of any area of the 720 x 480 frame";
+                    " pixels, larger than the thumbnail of any area of the " + std::to_string(width) + " x " +
+                    std::to_string(height) + " frame";
             return false;
         }
         if (!loadPicture(folder, name.text(), rectWidth(r), rectHeight(r), pictures.thumbnailMask[id],

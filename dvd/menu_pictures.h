@@ -30,6 +30,9 @@ QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
 
 using screen::blendOver;
 using screen::blendOverInside;
+using screen::displayShape;
+using screen::letterboxRect;
+using screen::letterboxRows;
 using screen::edgeOnlySlots;
 using screen::mapSlots;
 using screen::screenPicture;

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <cstring>
+
 #include "dvd/picture_io.h"
+#include "dvd/tool_calls.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
@@ -15,6 +18,32 @@ StatePictureNames statePictureNames(int number)
     return {stem + "-normal.png", stem + "-select.png", stem + "-active.png"};
 }
 
+StatePictureNames letterboxPictureNames(int number)
+{
+    const std::string stem = pageStem(number) + "-letterbox";
+    return {stem + "-normal.png", stem + "-select.png", stem + "-active.png"};
+}
+
+namespace {
+
+// The menu video as a 4:3 set shows it letterboxed: scaled smoothly to three quarters of the
+// height, centred between black bars.
+QImage letterboxFrame(const QImage& frame)
+{
+    const int top = frame.height() / 8;
+    const QImage small = frame.convertToFormat(QImage::Format_RGB32)
+                             .scaled(frame.width(), frame.height() - 2 * top, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+    QImage out(frame.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    for (int y = 0; y < small.height(); ++y) {
+        std::memcpy(out.scanLine(top + y), small.constScanLine(y), std::size_t(small.bytesPerLine()));
+    }
+    return out;
+}
+
+}  // namespace
+
 bool writePageKit(const PageKitInput& in, const std::filesystem::path& kit,
                   const std::filesystem::path* screens, Problems& problems, std::string& error)
 {
@@ -26,12 +55,24 @@ bool writePageKit(const PageKitInput& in, const std::filesystem::path& kit,
     QImage discNormal = normal;
     if (in.bakeNormal) {
         frame = blendOver(frame, normal);
-        discNormal = transparentPicture();
+        discNormal = transparentPicture(frame.width(), frame.height());
     }
     const StatePictureNames names = statePictureNames(in.number);
     if (!savePng(frame, kit / (stem + "-menu.png"), error) || !savePng(discNormal, kit / names.normal, error) ||
         !savePng(select, kit / names.select, error) || !savePng(active, kit / names.active, error) ||
-        !saveText(spumuxXml(*in.disc, names), kit / (stem + "-spumux.xml"), error)) {
+        !saveText(spumuxXml(*in.disc, names, in.discFrame), kit / (stem + "-spumux.xml"), error)) {
+        return false;
+    }
+    const bool wide = in.discFrame.aspect == DisplayAspect::Wide16x9;
+    // The letterbox view: the rows of every state picture at three quarters of the height.
+    const StatePictureNames boxNames = letterboxPictureNames(in.number);
+    const QImage boxNormal = letterboxRows(discNormal);
+    const QImage boxSelect = letterboxRows(select);
+    const QImage boxActive = letterboxRows(active);
+    if (wide && (!savePng(boxNormal, kit / boxNames.normal, error) || !savePng(boxSelect, kit / boxNames.select, error) ||
+                 !savePng(boxActive, kit / boxNames.active, error) ||
+                 !saveText(spumuxXml(*in.disc, boxNames, in.discFrame, true),
+                           kit / spumuxXmlName(in.number, SubpictureStream::Letterbox), error))) {
         return false;
     }
     if (screens == nullptr) {
@@ -39,9 +80,24 @@ bool writePageKit(const PageKitInput& in, const std::filesystem::path& kit,
     }
     // On a screen: the first button highlighted, as on arrival at the page.
     const Rect16 first = in.disc->buttons.front().rect;
-    return savePng(screenPicture(frame, discNormal, QImage(), first), *screens / (stem + "-normal.png"), error) &&
-           savePng(screenPicture(frame, discNormal, select, first), *screens / (stem + "-select.png"), error) &&
-           savePng(screenPicture(frame, discNormal, active, first), *screens / (stem + "-active.png"), error);
+    const auto shape = [wide](const QImage& screen) { return wide ? displayShape(screen, true) : screen; };
+    if (!savePng(shape(screenPicture(frame, discNormal, QImage(), first)), *screens / (stem + "-normal.png"), error) ||
+        !savePng(shape(screenPicture(frame, discNormal, select, first)), *screens / (stem + "-select.png"), error) ||
+        !savePng(shape(screenPicture(frame, discNormal, active, first)), *screens / (stem + "-active.png"), error)) {
+        return false;
+    }
+    if (!wide) {
+        return true;
+    }
+    // The player letterboxes the menu video smoothly; the subpicture stream is the one drawn for it.
+    const QImage boxFrame = letterboxFrame(frame);
+    const Rect16 boxFirst = in.disc->buttons.front().letterbox;
+    const auto box = [&](const QImage& state) {
+        return displayShape(screenPicture(boxFrame, boxNormal, state, boxFirst), false);
+    };
+    return savePng(box(QImage()), *screens / (boxNames.normal), error) &&
+           savePng(box(boxSelect), *screens / (boxNames.select), error) &&
+           savePng(box(boxActive), *screens / (boxNames.active), error);
 }
 
 }  // namespace kestrel::dvd

@@ -23,16 +23,22 @@ struct PageKitInput {
     const PageTexts* texts = nullptr;
     const DiscPage* disc = nullptr;
     bool bakeNormal = false;                             // the Normal state drawn into the frame
+    DesignFrame discFrame;                               // the disc's standard and the menus' aspect
 };
 
 // The names of the page's kit files: "page1-menu.png", "page1-spumux.xml", ...
 std::string pageStem(int number);
 StatePictureNames statePictureNames(int number);
+// A 16:9 page's letterbox state pictures: "page1-letterbox-normal.png", ...
+StatePictureNames letterboxPictureNames(int number);
 
 // Writes pageN-menu.png (the menu frame), pageN-normal.png, pageN-select.png,
 // pageN-active.png (the subpicture's state pictures) and pageN-spumux.xml into `kit`. With
 // `screens` given, also the page on a screen with its first button highlighted, in each state
-// (pageN-normal.png, pageN-select.png, pageN-active.png there). Warnings about the texts go to
+// (pageN-normal.png, pageN-select.png, pageN-active.png there). A 16:9 page also gets its
+// letterbox state pictures and spumux file (pageN-spumux-letterbox.xml) in the kit, and its
+// screens show it at its display shape (854 x 480, 1024 x 576) with the letterbox view as a
+// 4:3 set shows it beside them (pageN-letterbox-normal.png, ...: 640 x 480, 768 x 576). Warnings about the texts go to
 // `problems`. False, with the file and the system's reason in `error`, when a file could not
 // be written.
 bool writePageKit(const PageKitInput& input, const std::filesystem::path& kit,

@@ -32,14 +32,14 @@ void drawCentred(const std::string& text, int size, int baseline)
 
 }  // namespace
 
-QImage placeholderPicture(int page, const std::string& buttonName, int title)
+QImage placeholderPicture(int page, const std::string& buttonName, int title, int height)
 {
     static const int kGrounds[][3] = {{30, 60, 110}, {110, 40, 40}, {30, 90, 50}, {90, 40, 100},
                                       {110, 80, 20}, {20, 90, 100}, {70, 70, 70}, {100, 50, 80}};
     const int* ground = kGrounds[(title > 0 ? title - 1 : 0) % 8];
 
     Rect16 bounds;
-    makeRect(bounds, 0, 0, kDesignWidth, kDesignHeight);
+    makeRect(bounds, 0, 0, kDesignWidth, height);
     Offscreen picture(bounds, 32);
     {
         PortScope scope(picture.port());
@@ -47,7 +47,7 @@ QImage placeholderPicture(int page, const std::string& buttonName, int title)
         fillRectFore(bounds);
         // A frame well inside the area that television sets may cut off.
         Rect16 frame;
-        makeRect(frame, 48, 40, kDesignWidth - 48, kDesignHeight - 40);
+        makeRect(frame, 48, 40, kDesignWidth - 48, height - 40);
         setForeColor(color8(235, 235, 235));
         GraphicsPort* const port = currentPort();
         port->penWidth = 4;
@@ -55,10 +55,11 @@ QImage placeholderPicture(int page, const std::string& buttonName, int title)
         outlineRect(frame);
         resetPen();
         setTextMode(1);
-        drawCentred("Page " + std::to_string(page), 72, 190);
-        drawCentred("Button " + buttonName, 72, 290);
+        const int middle = (height - kDesignHeight) / 2;
+        drawCentred("Page " + std::to_string(page), 72, 190 + middle);
+        drawCentred("Button " + buttonName, 72, 290 + middle);
         setForeColor(color8(200, 200, 200));
-        drawCentred("Title " + std::to_string(title) + " \xB7 placeholder", 24, 370);
+        drawCentred("Title " + std::to_string(title) + " \xB7 placeholder", 24, 370 + middle);
     }
     return imageOfPixelMap(*picture.pixelMap());
 }

@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "analysis/design_frame.h"
+
 namespace kestrel::dvd {
 
 // How long a placeholder title plays, in seconds.
 inline constexpr int kPlaceholderSeconds = 2;
 
 // 720 x 480. Needs a QGuiApplication, like all text drawing.
-QImage placeholderPicture(int page, const std::string& buttonName, int title);
+QImage placeholderPicture(int page, const std::string& buttonName, int title, int height = kDesignHeight);
 
 }  // namespace kestrel::dvd

@@ -7,11 +7,39 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
+
 #include "dvd/tool_calls.h"
 
 namespace kestrel::dvd {
 
-MediaFacts readMediaFacts(const std::string& ffprobeJson)
+namespace {
+
+// "30000/1001" -> 29.97; 0 when it is not a fraction of positive numbers.
+double rateValue(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    const double num = parts.value(0).toDouble();
+    const double den = parts.size() > 1 ? parts.value(1).toDouble() : 1.0;
+    return num > 0 && den > 0 ? num / den : 0.0;
+}
+
+std::optional<VideoStandard> standardOfRate(double rate)
+{
+    const auto near = [rate](double value) { return std::abs(rate - value) < 0.01; };
+    if (near(25) || near(50)) {
+        return VideoStandard::Pal;
+    }
+    if (near(24000.0 / 1001) || near(24) || near(30000.0 / 1001) || near(30) || near(60000.0 / 1001) ||
+        near(60)) {
+        return VideoStandard::Ntsc;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& disc)
 {
     MediaFacts facts;
     QJsonParseError error;
@@ -40,20 +68,35 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson)
         const QString codec = s.value(QStringLiteral("codec_name")).toString();
         if (type == QLatin1String("video")) {
             ++videos;
+            const int width = s.value(QStringLiteral("width")).toInt();
+            const int height = s.value(QStringLiteral("height")).toInt();
+            if (videos == 1) {
+                facts.rate = s.value(QStringLiteral("r_frame_rate")).toString().toStdString();
+                facts.rateStandard = standardOfRate(rateValue(s.value(QStringLiteral("r_frame_rate")).toString()));
+                double sar = rateValue(s.value(QStringLiteral("sample_aspect_ratio")).toString().replace(
+                    QLatin1Char(':'), QLatin1Char('/')));
+                if (sar <= 0) {
+                    sar = 1;
+                }
+                const double dar = height > 0 ? width * sar / height : 0;
+                facts.wide = dar > (4.0 / 3 + 16.0 / 9) / 2;
+            }
             if (codec != QLatin1String("mpeg2video")) {
                 note("its video is " + codec.toStdString() + ", not MPEG-2");
             }
-            if (s.value(QStringLiteral("width")).toInt() != 720 || s.value(QStringLiteral("height")).toInt() != 480) {
-                note("its picture is " + std::to_string(s.value(QStringLiteral("width")).toInt()) + " x " +
-                     std::to_string(s.value(QStringLiteral("height")).toInt()) + ", not 720 x 480");
+            if (width != disc.width || height != disc.height) {
+                note("its picture is " + std::to_string(width) + " x " + std::to_string(height) + ", not " +
+                     std::to_string(disc.width) + " x " + std::to_string(disc.height));
             }
-            if (s.value(QStringLiteral("r_frame_rate")).toString() != QLatin1String("30000/1001")) {
+            const bool pal = disc.standard == VideoStandard::Pal;
+            const char* const discRate = pal ? "25/1" : "30000/1001";
+            if (s.value(QStringLiteral("r_frame_rate")).toString() != QLatin1String(discRate)) {
                 note("its frame rate is " + s.value(QStringLiteral("r_frame_rate")).toString().toStdString() +
-                     ", not NTSC's 30000/1001");
+                     ", not " + standardName(disc.standard) + "'s " + discRate);
             }
-            if (s.value(QStringLiteral("display_aspect_ratio")).toString() != QLatin1String("4:3")) {
-                note("it is shown at " + s.value(QStringLiteral("display_aspect_ratio")).toString().toStdString() +
-                     ", not 4:3");
+            const QString shown = s.value(QStringLiteral("display_aspect_ratio")).toString();
+            if (shown != QLatin1String("4:3") && shown != QLatin1String("16:9")) {
+                note("it is shown at " + shown.toStdString() + ", not 4:3 or 16:9");
             }
         } else if (type == QLatin1String("audio")) {
             ++audios;
@@ -87,7 +130,7 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson)
     return facts;
 }
 
-bool probeMedia(const std::string& absolutePath, MediaFacts& facts, std::string& error)
+bool probeMedia(const std::string& absolutePath, const DesignFrame& disc, MediaFacts& facts, std::string& error)
 {
     const QString program = QString::fromStdString(findTool("ffprobe"));
     if (program.isEmpty()) {
@@ -119,7 +162,7 @@ bool probeMedia(const std::string& absolutePath, MediaFacts& facts, std::string&
                                 : "ffprobe cannot read it: " + lines.join(QStringLiteral("; ")).toStdString();
         return false;
     }
-    facts = readMediaFacts(out.toStdString());
+    facts = readMediaFacts(out.toStdString(), disc);
     if (!facts.readable || !facts.hasVideo) {
         error = "ffprobe finds no video in it";
         return false;

@@ -1,6 +1,7 @@
 #include "dvd/tool_calls.h"
 
 #include <cctype>
+#include <numeric>
 #include <sstream>
 
 #include "dvd/page_kit.h"
@@ -28,13 +29,31 @@ std::vector<std::string> ffmpegStart()
     return {"-nostdin", "-hide_banner", "-y"};
 }
 
-// The end of every DVD video call: ffmpeg's NTSC DVD target, a 4:3 picture.
-void appendTarget(std::vector<std::string>& a, const std::string& output)
+bool isPal(const DesignFrame& disc) { return disc.standard == VideoStandard::Pal; }
+
+// The end of every DVD video call: ffmpeg's DVD target of the disc's standard, and the
+// picture's shape.
+void appendTarget(std::vector<std::string>& a, const DesignFrame& disc, bool wide, const std::string& output)
 {
-    for (const char* word : {"-target", "ntsc-dvd", "-aspect", "4:3"}) {
-        a.push_back(word);
-    }
+    a.insert(a.end(), {"-target", isPal(disc) ? "pal-dvd" : "ntsc-dvd", "-aspect", wide ? "16:9" : "4:3"});
     a.push_back(output);
+}
+
+// The video filter that fits a picture of any shape into the disc's frame at `wide`'s shape:
+// square pixels first, fitted into the display box with black bars where the shapes differ,
+// then stored as DVD's 720 columns with their non-square pixels.
+std::string fitFilter(const DesignFrame& disc, bool wide)
+{
+    const int height = disc.height;
+    const int boxWidth = wide ? (16 * height / 9 + 1) / 2 * 2 : 4 * height / 3;
+    const int sarNum = (wide ? 16 : 4) * height;
+    const int sarDen = (wide ? 9 : 3) * disc.width;
+    const int g = std::gcd(sarNum, sarDen);
+    const std::string box = std::to_string(boxWidth) + ":" + std::to_string(height);
+    return "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=" + box + ":force_original_aspect_ratio=decrease" +
+           (wide ? ":force_divisible_by=2" : "") + ",pad=" + box + ":(ow-iw)/2:(oh-ih)/2,scale=" +
+           std::to_string(disc.width) + ":" + std::to_string(height) + ",setsar=" + std::to_string(sarNum / g) +
+           "/" + std::to_string(sarDen / g);
 }
 
 std::string titleLog(const DiscTitle& title) { return "../logs/title-" + titleStem(title) + ".log"; }
@@ -81,8 +100,9 @@ std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs)
     return times;
 }
 
-ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
-                          const std::string& log, const std::vector<std::int64_t>& keyFramesMs)
+ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
+                          const std::string& output, const std::string& log,
+                          const std::vector<std::int64_t>& keyFramesMs)
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
@@ -94,40 +114,37 @@ ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const 
     if (!hasAudio) {
         a.push_back("-shortest");
     }
-    // Square pixels, fitted into a 640 x 480 (4:3) box with black bars, then stored as DVD's
-    // 720 x 480 with its 8:9 pixels.
-    a.insert(a.end(), {"-vf",
-                       "scale=trunc(iw*sar/2)*2:ih,setsar=1,"
-                       "scale=640:480:force_original_aspect_ratio=decrease,"
-                       "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-                       "-ac", "2"});
+    // Square pixels, fitted into the title's shape (640 x 480 for NTSC 4:3, 1024 x 576 for
+    // PAL 16:9, ...) with black bars, then stored as DVD's 720 columns.
+    a.insert(a.end(), {"-vf", fitFilter(disc, wide), "-ac", "2"});
     if (!keyFramesMs.empty()) {
         // A group of pictures starts at every chapter point, so that a jump lands on it.
         a.insert(a.end(), {"-force_key_frames", keyFrameTimes(keyFramesMs)});
     }
-    appendTarget(a, output);
-    call.advice = "Check that the file plays; Kestrel converts it with ffmpeg's NTSC DVD target.";
+    appendTarget(a, disc, wide, output);
+    call.advice = std::string("Check that the file plays; Kestrel converts it with ffmpeg's ") +
+                  standardName(disc.standard) + " DVD target.";
     return call;
 }
 
-ToolCall stillVideoCall(const std::string& picture, double secondsLong, const std::string& output,
-                        const std::string& log)
+ToolCall stillVideoCall(const std::string& picture, double secondsLong, const DesignFrame& disc,
+                        const std::string& output, const std::string& log)
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
-    a.insert(a.end(), {"-loop", "1", "-framerate", "30000/1001", "-i", picture, "-f", "lavfi", "-i",
-                       kSilence, "-t", seconds(secondsLong)});
-    appendTarget(a, output);
+    a.insert(a.end(), {"-loop", "1", "-framerate", isPal(disc) ? "25" : "30000/1001", "-i", picture, "-f",
+                       "lavfi", "-i", kSilence, "-t", seconds(secondsLong)});
+    appendTarget(a, disc, disc.aspect == DisplayAspect::Wide16x9, output);
     return call;
 }
 
-ToolCall frameGrabCall(const std::string& video, double at, const std::string& output,
+ToolCall frameGrabCall(const std::string& video, double at, const DesignFrame& disc, const std::string& output,
                        const std::string& log)
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
     a.insert(a.end(), {"-ss", seconds(at), "-i", video, "-frames:v", "1", "-update", "1", "-vf",
-                       "scale=720:480", output});
+                       "scale=" + std::to_string(disc.width) + ":" + std::to_string(disc.height), output});
     return call;
 }
 
@@ -135,19 +152,20 @@ std::string placeholderPictureName(const DiscTitle& title) { return "placeholder
 
 std::string thumbnailPictureName(const DiscTitle& title) { return "thumbnail-" + titleStem(title) + ".png"; }
 
-ToolCall placeholderVideoCall(const DiscTitle& title)
+ToolCall placeholderVideoCall(const DiscTitle& title, const DesignFrame& disc)
 {
-    ToolCall call = stillVideoCall(placeholderPictureName(title), kPlaceholderSeconds, titleVideoName(title),
+    ToolCall call = stillVideoCall(placeholderPictureName(title), kPlaceholderSeconds, disc, titleVideoName(title),
                                    titleLog(title));
     call.what = "encoding placeholder " + titleWords(title);
     return call;
 }
 
-ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts)
+ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc)
 {
     const std::vector<std::int64_t> keyFrames =
         title.chapterMs.size() > 1 ? title.chapterMs : std::vector<std::int64_t>{};
-    ToolCall call = convertTitleCall(title.file, facts.hasAudio, titleVideoName(title), titleLog(title), keyFrames);
+    ToolCall call = convertTitleCall(title.file, facts.hasAudio, disc, title.wide, titleVideoName(title),
+                                     titleLog(title), keyFrames);
     // Its progress blocks on standard output, for the progress line; the log keeps the
     // messages without the periodic statistics line.
     call.arguments.insert(call.arguments.begin() + 3, {"-progress", "pipe:1", "-nostats"});
@@ -157,9 +175,10 @@ ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts)
     return call;
 }
 
-ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts)
+ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc)
 {
-    return thumbnailCall(title, TitleButton{title.page, title.button, 1, std::nullopt, title.thumbnailArea}, facts);
+    return thumbnailCall(title, TitleButton{title.page, title.button, 1, std::nullopt, title.thumbnailArea}, facts,
+                         disc);
 }
 
 std::string thumbnailPictureName(const TitleButton& button)
@@ -176,11 +195,12 @@ double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts)
     return start + kChapterThumbnailDelay < facts.duration ? start + kChapterThumbnailDelay : start;
 }
 
-ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts)
+ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts,
+                       const DesignFrame& disc)
 {
     const std::string stem = "p" + std::to_string(button.page) + "-b" + buttonName(button.button);
-    ToolCall call = frameGrabCall(titleVideoName(title), thumbnailSeconds(button, facts), thumbnailPictureName(button),
-                                  "../logs/thumbnail-" + stem + ".log");
+    ToolCall call = frameGrabCall(titleVideoName(title), thumbnailSeconds(button, facts), disc,
+                                  thumbnailPictureName(button), "../logs/thumbnail-" + stem + ".log");
     call.what = button.page == title.page && button.button == title.button
                     ? "taking the thumbnail of " + titleWords(title)
                     : "taking the thumbnail of page " + std::to_string(button.page) + ", button " +
@@ -188,41 +208,51 @@ ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const 
     return call;
 }
 
-ToolCall menuVideoCall(int page)
+ToolCall menuVideoCall(int page, const DesignFrame& disc)
 {
     const std::string stem = pageStem(page);
-    ToolCall call = stillVideoCall(stem + "-menu.png", kMenuSeconds, stem + "-menu.mpg", "../logs/" + stem + "-menu.log");
+    ToolCall call =
+        stillVideoCall(stem + "-menu.png", kMenuSeconds, disc, stem + "-menu.mpg", "../logs/" + stem + "-menu.log");
     call.what = "encoding the menu of page " + std::to_string(page);
     return call;
 }
 
 std::string menuWithSubpictureName(int page) { return pageStem(page) + "-menu-sp.mpg"; }
 
-ToolCall subpictureCall(int page, const fs::path& kit)
+std::string spumuxXmlName(int page, SubpictureStream stream)
+{
+    return pageStem(page) + (stream == SubpictureStream::Letterbox ? "-spumux-letterbox.xml" : "-spumux.xml");
+}
+
+ToolCall subpictureCall(int page, const fs::path& kit, const DesignFrame& disc, SubpictureStream stream)
 {
     const std::string stem = pageStem(page);
+    const bool wide = disc.aspect == DisplayAspect::Wide16x9;
     ToolCall call;
     call.tool = "spumux";
-    call.arguments = {"-m", "dvd", "-s", "0", stem + "-spumux.xml"};
-    call.input = stem + "-menu.mpg";
-    call.output = menuWithSubpictureName(page);
-    call.log = "../logs/" + stem + "-spumux.log";
-    call.ntsc = true;
+    call.arguments = {"-m", "dvd", "-s", stream == SubpictureStream::Letterbox ? "1" : "0",
+                      spumuxXmlName(page, stream)};
+    // A 16:9 page: the widescreen stream first, into its own file; the letterbox stream added to that.
+    call.input = stream == SubpictureStream::Letterbox ? stem + "-menu-wide.mpg" : stem + "-menu.mpg";
+    call.output = wide && stream != SubpictureStream::Letterbox ? stem + "-menu-wide.mpg" : menuWithSubpictureName(page);
+    call.log = "../logs/" + stem + (stream == SubpictureStream::Letterbox ? "-spumux-letterbox.log" : "-spumux.log");
+    call.videoFormat = standardName(disc.standard);
     // spumux reports success when it skipped the subpicture.
     call.requiredLogText = "INFO: 1 subtitles added";
-    call.what = "adding the subpicture and buttons of page " + std::to_string(page);
-    call.advice = "Check the pictures and " + stem + "-spumux.xml in " + pathToUtf8(kit) + ", then run " +
+    call.what = std::string("adding the ") + (stream == SubpictureStream::Letterbox ? "letterbox " : "") +
+                "subpicture and buttons of page " + std::to_string(page);
+    call.advice = "Check the pictures and " + spumuxXmlName(page, stream) + " in " + pathToUtf8(kit) + ", then run " +
                   pathToUtf8(kit / "build.sh") + " to build the disc again.";
     return call;
 }
 
-ToolCall authorCall(const fs::path& kit)
+ToolCall authorCall(const fs::path& kit, const DesignFrame& disc)
 {
     ToolCall call;
     call.tool = "dvdauthor";
     call.arguments = {"-o", kPartialDisc, "-x", "dvdauthor.xml"};
     call.log = "../logs/dvdauthor.log";
-    call.ntsc = true;
+    call.videoFormat = standardName(disc.standard);
     call.what = "authoring the disc";
     call.advice = "Check dvdauthor.xml in " + pathToUtf8(kit) + ", then run " + pathToUtf8(kit / "build.sh") +
                   " to build the disc again.";

@@ -40,20 +40,24 @@ std::string ffmpegInput(const std::string& absolutePath);
 // ffprobe's arguments for a user's file: its format and streams as JSON on standard output.
 std::vector<std::string> probeArguments(const std::string& absolutePath);
 
-// Converts a user's file to NTSC DVD video: the picture fitted into 4:3 (letterboxed or
+// Converts a user's file to DVD video of the disc's standard (ffmpeg's DVD target: 720 x 480
+// at 30000/1001 or 720 x 576 at 25 frames per second; a file at the standard's rate keeps its
+// frames): the picture fitted into 4:3, or 16:9 anamorphic when `wide` (letterboxed or
 // pillarboxed, never stretched), AC-3 stereo audio (silence when the file has none). A group
 // of pictures starts at each of `keyFramesMs` (the chapter points; none asked for when empty).
-ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const std::string& output,
-                          const std::string& log, const std::vector<std::int64_t>& keyFramesMs = {});
+ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
+                          const std::string& output, const std::string& log,
+                          const std::vector<std::int64_t>& keyFramesMs = {});
 // "0.000,1.500,12.040": ffmpeg's -force_key_frames times.
 std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs);
 
-// A still picture (kit-relative PNG) as `seconds` of NTSC DVD video with silent AC-3 audio.
-ToolCall stillVideoCall(const std::string& picture, double seconds, const std::string& output,
-                        const std::string& log);
+// A still picture (kit-relative PNG) as `seconds` of DVD video of the disc's standard and
+// aspect with silent AC-3 audio.
+ToolCall stillVideoCall(const std::string& picture, double seconds, const DesignFrame& disc,
+                        const std::string& output, const std::string& log);
 
-// One frame of a DVD video at `seconds`, as a 720 x 480 PNG.
-ToolCall frameGrabCall(const std::string& video, double seconds, const std::string& output,
+// One frame of a DVD video at `seconds`, as a PNG of the disc's frame size.
+ToolCall frameGrabCall(const std::string& video, double seconds, const DesignFrame& disc, const std::string& output,
                        const std::string& log);
 
 // The calls of a title, with what they do for the progress lines: its placeholder picture
@@ -61,25 +65,32 @@ ToolCall frameGrabCall(const std::string& video, double seconds, const std::stri
 // taken from the title's video ("thumbnail-p1-b2.png").
 std::string placeholderPictureName(const DiscTitle& title);
 std::string thumbnailPictureName(const DiscTitle& title);
-ToolCall placeholderVideoCall(const DiscTitle& title);
-ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts);
-ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts);   // of its first button
+ToolCall placeholderVideoCall(const DiscTitle& title, const DesignFrame& disc);
+ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc);
+// The thumbnail of its first button.
+ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc);
 // The thumbnail of each button that plays the title: "thumbnail-p2-b3.png", taken at
 // thumbnailSeconds: 10 % into the film for a button without a time, else its chapter's start
 // plus kChapterThumbnailDelay (while that is before the end).
 std::string thumbnailPictureName(const TitleButton& button);
 double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts);
-ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts);
+ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts,
+                       const DesignFrame& disc);
 
 // The calls of a page (1-based) after its kit files are written: the menu frame as video, and
 // spumux adding the subpicture and buttons to it. `kit` goes into the advice on failure.
-ToolCall menuVideoCall(int page);
-ToolCall subpictureCall(int page, const std::filesystem::path& kit);
+// A 16:9 page has two subpicture streams: 0 as drawn, for widescreen sets, and 1 the letterbox
+// view for 4:3 sets; spumux adds one per call, the widescreen one into "page1-menu-wide.mpg".
+enum class SubpictureStream { Main, Letterbox };
+std::string spumuxXmlName(int page, SubpictureStream stream);
+ToolCall menuVideoCall(int page, const DesignFrame& disc);
+ToolCall subpictureCall(int page, const std::filesystem::path& kit, const DesignFrame& disc,
+                        SubpictureStream stream = SubpictureStream::Main);
 // The menu video with its subpicture, which dvdauthor reads: "page1-menu-sp.mpg".
 std::string menuWithSubpictureName(int page);
 
 // dvdauthor making the disc in kPartialDisc from dvdauthor.xml.
-ToolCall authorCall(const std::filesystem::path& kit);
+ToolCall authorCall(const std::filesystem::path& kit, const DesignFrame& disc);
 
 // genisoimage mastering kPartialDisc into `partialImage`; `image` is the name it will get.
 // The volume label comes from the name of `outdir`.

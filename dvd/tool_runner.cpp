@@ -119,8 +119,8 @@ bool ToolRunner::run(const ToolCall& call, const RunWatch& watch, std::string& f
     process.setArguments(arguments);
     process.setWorkingDirectory(q(kit_));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (call.ntsc) {
-        environment.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("NTSC"));
+    if (!call.videoFormat.empty()) {
+        environment.insert(QStringLiteral("VIDEO_FORMAT"), q(call.videoFormat));
     }
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(call.input.empty() ? QProcess::nullDevice()
@@ -227,8 +227,8 @@ std::string buildScript(const std::vector<ScriptLine>& lines)
         }
         const ToolCall& call = line.call;
         std::string text;
-        if (call.ntsc) {
-            text += "VIDEO_FORMAT=NTSC ";
+        if (!call.videoFormat.empty()) {
+            text += "VIDEO_FORMAT=" + call.videoFormat + " ";
         }
         text += call.tool;
         for (const std::string& a : call.arguments) {

@@ -17,7 +17,7 @@ struct ToolCall {
     std::string input;                    // standard input from this file (kit-relative); "" none
     std::string output;                   // standard output to this file (kit-relative); "" the log
     std::string log;                      // standard error (and output) to this file, kit-relative
-    bool ntsc = false;                    // VIDEO_FORMAT=NTSC in the environment
+    std::string videoFormat;              // VIDEO_FORMAT in the environment: "NTSC", "PAL" or none
     std::string requiredLogText;          // the log must hold this when the tool reports success
     bool progress = false;                // ffmpeg writes its progress blocks to standard output
                                           // (-progress pipe:1); the messages still go to the log

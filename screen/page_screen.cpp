@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "analysis/design_frame.h"
@@ -234,9 +235,9 @@ QImage statePicture(const SlotMap& slotMap, const MenuDesign& design, int state)
     return picture;
 }
 
-QImage transparentPicture()
+QImage transparentPicture(int width, int height)
 {
-    QImage picture(kDesignWidth, kDesignHeight, QImage::Format_Indexed8);
+    QImage picture(width, height, QImage::Format_Indexed8);
     picture.setColorTable({qRgba(0, 0, 0, 0)});
     picture.fill(0);
     return picture;
@@ -290,6 +291,44 @@ void blendOverInside(QImage& under, const QImage& over, const Rect16& region)
             dst[x] = blendPixel(dst[x], src[x]);
         }
     }
+}
+
+QImage letterboxRows(const QImage& picture)
+{
+    QImage out(picture.size(), picture.format());
+    if (picture.format() == QImage::Format_Indexed8) {
+        out.setColorTable(picture.colorTable());
+    }
+    out.fill(0);
+    const int height = picture.height();
+    const int top = height / 8;
+    const int rows = height - 2 * top;   // three quarters of the height
+    const auto lineBytes = std::size_t(std::min(out.bytesPerLine(), picture.bytesPerLine()));
+    for (int k = 0; k < rows; ++k) {
+        const int from = 4 * k / 3;
+        std::memcpy(out.scanLine(top + k), picture.constScanLine(from), lineBytes);
+    }
+    return out;
+}
+
+Rect16 letterboxRect(const Rect16& rect, int frameHeight)
+{
+    const int top = frameHeight / 8;
+    // Row k of the view shows row floor(4k/3): the first k at or below rect.top, the last
+    // k whose row is not below rect.bottom.
+    const int first = (3 * rect.top + 3) / 4;
+    const int last = (3 * (rect.bottom + 1) + 3) / 4 - 1;
+    Rect16 result = rect;
+    result.top = std::int16_t(top + first);
+    result.bottom = std::int16_t(top + std::max(first, last));
+    return result;
+}
+
+QImage displayShape(const QImage& screen, bool wide)
+{
+    const int height = screen.height();
+    const int width = wide ? (16 * height / 9 + 1) / 2 * 2 : 4 * height / 3;
+    return screen.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage screenPicture(const QImage& frame, const QImage& normal, const QImage& state,

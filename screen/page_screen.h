@@ -70,7 +70,7 @@ SlotMap mapSlots(const QImage& subpicture, const std::array<RgbTriple, 4>& slotC
 QImage statePicture(const SlotMap& slotMap, const MenuDesign& design, int state);
 
 // A fully transparent picture of the frame's size.
-QImage transparentPicture();
+QImage transparentPicture(int width = kDesignWidth, int height = kDesignHeight);
 
 // Slots found in the last column or row of a highlight (inclusive rectangle) and nowhere else
 // inside it. spumux takes a button's colours from the pixels before its x1 and y1 only, so
@@ -86,5 +86,19 @@ void blendOverInside(QImage& under, const QImage& over, const Rect16& region);
 // `highlight` (inclusive), where `state` (null: Normal) shows instead.
 QImage screenPicture(const QImage& frame, const QImage& normal, const QImage& state,
                      const Rect16& highlight);
+
+// The letterbox view of a 16:9 page, as a 4:3 set shows it: rows scaled to three quarters of
+// the height and centred (y' = 3y/4 + height/8). A picture's row y' shows its row
+// floor(4 (y' - height/8) / 3): three rows in four are kept, none blended, so that a
+// subpicture keeps its slots. The rows above and below take pixel value 0 (an 8-bit picture's
+// first slot) or black.
+QImage letterboxRows(const QImage& picture);
+// The rows of a highlight (inclusive) in the letterbox view: exactly the rows of
+// letterboxRows that come from the rectangle's rows. Columns stay.
+Rect16 letterboxRect(const Rect16& rect, int frameHeight);
+// A screen picture at its display shape with square pixels: a 16:9 frame of height h is
+// (16 h / 9, rounded to even) x h wide (854 x 480, 1024 x 576), a letterbox view 4 h / 3 x h
+// (640 x 480, 768 x 576). Smooth scaling; only the width changes.
+QImage displayShape(const QImage& screen, bool wide);
 
 }  // namespace kestrel::screen

@@ -93,6 +93,104 @@ TEST(AuthoringXml, ButtonsSharingAFilmPlayOneTitleFromTheirChapters)
     }
 }
 
+// The parts of the control files that change with the disc's format; the 4:3 NTSC files are
+// the expected files above.
+TEST(AuthoringXml, EachFormat)
+{
+    const struct {
+        const char* name;
+        DesignFrame frame;
+        std::vector<bool> wideTitles;
+        std::vector<std::string> contains;
+        std::vector<std::string> lacks;
+    } cases[] = {
+        {"NTSC 4:3", designFrameOf(VideoStandard::Ntsc), {false, false, false},
+         {R"(<dvdauthor format="ntsc">)", R"(<video format="ntsc" aspect="4:3"/>)", "jump title 3;"},
+         {"<subpicture", "vmgm menu", "widescreen"}},
+        {"PAL 4:3", designFrameOf(VideoStandard::Pal), {false, false, false},
+         {R"(<dvdauthor format="pal">)", R"(<video format="pal" aspect="4:3"/>)"},
+         {"<subpicture", "vmgm menu", "ntsc"}},
+        {"NTSC 16:9", designFrameOf(VideoStandard::Ntsc, DisplayAspect::Wide16x9), {true, true, true},
+         {R"(<video format="ntsc" aspect="16:9" widescreen="nopanscan"/>)",
+          R"(<stream id="0" mode="widescreen"/>)", R"(<stream id="1" mode="letterbox"/>)", "jump title 3;"},
+         {"vmgm menu", "mode=\"panscan\"", "aspect=\"4:3\""}},
+        // Titles of two shapes: title 2 (4:3) goes into title set 2, played from the disc's
+        // first menu as title 3 of the disc; title 3 is title 2 of title set 1.
+        {"PAL 16:9, one 4:3 title", designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9), {true, false, true},
+         {R"(<video format="pal" aspect="16:9" widescreen="nopanscan"/>)", R"(<video format="pal" aspect="4:3"/>)",
+          "g2 = 3; jump vmgm menu 1;", "if (g2 eq 3) { g2 = 0; jump title 3; } jump titleset 1 menu;",
+          "<post>call vmgm menu 1;</post>", "jump title 2;</button>"},
+         {"jump title 3;</button>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscPlan plan = twoPages();
+        plan.frame = c.frame;
+        for (std::size_t i = 0; i < plan.titles.size(); ++i) {
+            plan.titles[i].wide = c.wideTitles[i];
+        }
+        placeLetterbox(plan);
+        placeTitleSets(plan);
+        const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"},
+                                             {"title-p1-b1.mpg", "title-p1-b3.mpg", "title-p2-b2.mpg"});
+        for (const std::string& part : c.contains) {
+            EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+        }
+        for (const std::string& part : c.lacks) {
+            EXPECT_EQ(xml.find(part), std::string::npos) << part << "\n" << xml;
+        }
+        const StatePictureNames names{"n.png", "s.png", "a.png"};
+        const std::string spumux = spumuxXml(plan.pages[1], names, c.frame);
+        EXPECT_NE(spumux.find(std::string("format=\"") + standardName(c.frame.standard) + "\""), std::string::npos);
+        if (c.frame.aspect == DisplayAspect::Wide16x9) {
+            // The letterbox stream's rectangle of page 2's button: from row 100, seen at
+            // three quarters from a quarter of the bars' height down.
+            const Rect16 r = plan.pages[1].buttons[0].rect;
+            const Rect16 box = plan.pages[1].buttons[0].letterbox;
+            EXPECT_EQ(box.left, r.left);
+            EXPECT_EQ(box.right, r.right);
+            const std::string letterbox = spumuxXml(plan.pages[1], names, c.frame, true);
+            EXPECT_NE(letterbox.find("y0=\"" + std::to_string(box.top) + "\""), std::string::npos) << letterbox;
+            EXPECT_NE(letterbox.find("y1=\"" + std::to_string(box.bottom) + "\""), std::string::npos) << letterbox;
+            EXPECT_EQ(box.top, c.frame.height / 8 + 75) << "row 100 at three quarters";
+        }
+    }
+}
+
+// A 16:9 film and a 4:3 film with a chapter: the 4:3 one is in title set 2, played from the
+// disc's first menu at the chapter its button names, and it returns through that menu.
+TEST(AuthoringXml, ChaptersOfATitleInTheSecondTitleSet)
+{
+    DiscPlan plan = twoPages();
+    plan.frame = designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9);
+    TitleChoice choice;
+    const auto choose = [&](int page, ButtonId button, const char* file, std::optional<std::int64_t> startMs) {
+        choice.chosen[{page, button}] = TitleRequest{page, button, file, startMs, file};
+    };
+    choose(1, 0, "/films/wide.mp4", std::nullopt);
+    choose(1, 2, "/films/narrow.mp4", std::nullopt);
+    choose(2, 1, "/films/narrow.mp4", 45000);
+    EXPECT_TRUE(assignTitles(plan, choice).empty());
+    ASSERT_EQ(plan.titles.size(), 2u);
+    std::vector<MediaFacts> facts(2);
+    facts[0].wide = true;
+    EXPECT_TRUE(shapeTitles(plan, facts).empty());
+    placeTitleSets(plan);
+    const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"},
+                                         {"title-p1-b1.mpg", "title-p1-b3.mpg"});
+    for (const char* part : {
+             "<button name=\"1\">g0 = 1; g1 = 1024; jump title 1;</button>",
+             "<button name=\"3\">g0 = 1; g1 = 2048; g2 = 201; jump vmgm menu 1;</button>",
+             "<button name=\"2\">g0 = 2; g1 = 1024; g2 = 202; jump vmgm menu 1;</button>",
+             "<pre>if (g2 eq 201) { g2 = 0; jump title 2; } if (g2 eq 202) { g2 = 0; jump title 2 chapter 2; } "
+             "jump titleset 1 menu;</pre>",
+             "<vob file=\"title-p1-b3.mpg\" chapters=\"0:00,0:45\"/>",
+             "<post>call vmgm menu 1;</post>",
+         }) {
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+    }
+}
+
 TEST(AuthoringXml, NamesAreEscaped)
 {
     const DiscPlan plan = twoPages();

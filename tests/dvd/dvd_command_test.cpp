@@ -513,6 +513,163 @@ TEST_F(DvdCommand, UserTitlesWithAwkwardNamesAndTheNormalStateBakedIn)
     EXPECT_EQ(first.value(QStringLiteral("bottom")).toInt(), 191);
 }
 
+// ffprobe's view of the first video stream of a file: width, height, frame rate, display
+// aspect, and with `count` the number of frames.
+QJsonObject probeVideo(const fs::path& file, bool count = false)
+{
+    QStringList arguments = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                             QStringLiteral("v:0"), QStringLiteral("-show_streams"), QStringLiteral("-print_format"),
+                             QStringLiteral("json")};
+    if (count) {
+        arguments << QStringLiteral("-count_frames");
+    }
+    arguments << q(file);
+    const ProgramRun run = runProgram(QStringLiteral("/usr/bin/ffprobe"), arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(run.out))
+        .object()
+        .value(QStringLiteral("streams"))
+        .toArray()
+        .first()
+        .toObject();
+}
+
+ProgramRun makeFilm(const fs::path& file, const QString& source)
+{
+    return runProgram(QStringLiteral("/usr/bin/ffmpeg"),
+                      {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p"), q(file)});
+}
+
+// The four formats, each from an example page and a film of the disc's rate in the menus'
+// shape: the menus and titles in the standard and aspect, every button where the page has
+// it (the letterbox stream's at three quarters of the height), the navigation, a film at the
+// disc's rate with all its frames, and a 16:9 film filling its 16:9 title.
+TEST_F(DvdCommand, EveryFormatEndToEnd)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const QString ntscExample = q(fs::path(source) / "examples/sample-menu.psd");
+    const QString palExample = q(fs::path(source) / "examples/sample-menu-pal-wide.psd");
+    const struct Case {
+        const char* name;
+        QString page;
+        QString aspect;   // --aspect, or none
+        bool pal;
+        bool wide;
+    } cases[] = {
+        {"NTSC 4:3", ntscExample, QString(), false, false},
+        {"NTSC 16:9", ntscExample, QStringLiteral("16:9"), false, true},
+        {"PAL 4:3", palExample, QStringLiteral("4:3"), true, false},
+        {"PAL 16:9", palExample, QString(), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string(c.pal ? "pal" : "ntsc") + (c.wide ? "-wide" : "");
+        const int height = c.pal ? 576 : 480;
+        // A green film of 1.5 s (2 s at 25) at the disc's rate, 16:9 or 4:3.
+        const fs::path film = path(stem + ".mp4");
+        const QString size = c.wide ? QStringLiteral("1280x720") : QStringLiteral("640x480");
+        const QString rate = c.pal ? QStringLiteral("25") : QStringLiteral("30000/1001");
+        const int frames = c.pal ? 50 : 45;
+        const ProgramRun made = makeFilm(
+            film, QStringLiteral("color=c=0x20C040:size=%1:rate=%2,trim=end_frame=%3").arg(size, rate).arg(frames));
+        ASSERT_EQ(made.status, 0) << made.err;
+
+        const fs::path out = path(stem);
+        QStringList arguments = {QStringLiteral("dvd"), c.page, q(out), QStringLiteral("--placeholder-titles"),
+                                 QStringLiteral("--title=1:1=") + q(film)};
+        if (!c.aspect.isNull()) {
+            arguments << QStringLiteral("--aspect") << c.aspect;
+        }
+        const ProgramRun run = kestrel(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("frames per second"), std::string::npos) << "no conversion of the rate: " << run.err;
+
+        // Menus and titles in the disc's standard and shape.
+        const QJsonObject menu = probeVideo(out / "VIDEO_TS/VTS_01_0.VOB");
+        EXPECT_EQ(menu.value(QStringLiteral("height")).toInt(), height);
+        EXPECT_EQ(menu.value(QStringLiteral("display_aspect_ratio")).toString(),
+                  c.wide ? QStringLiteral("16:9") : QStringLiteral("4:3"));
+        const QJsonObject title = probeVideo(out / "VIDEO_TS/VTS_01_1.VOB", true);
+        EXPECT_EQ(title.value(QStringLiteral("height")).toInt(), height);
+        EXPECT_EQ(title.value(QStringLiteral("r_frame_rate")).toString(), c.pal ? QStringLiteral("25/1")
+                                                                                  : QStringLiteral("30000/1001"));
+        EXPECT_EQ(title.value(QStringLiteral("display_aspect_ratio")).toString(),
+                  c.wide ? QStringLiteral("16:9") : QStringLiteral("4:3"));
+
+        // The film fills its title: no black bars at the edges of a frame from its middle.
+        const fs::path still = path(stem + "-frame.png");
+        const ProgramRun grab = runProgram(
+            QStringLiteral("/usr/bin/ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+             q(out / "kit/title-p1-b1.mpg"), QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-update"),
+             QStringLiteral("1"), q(still)});
+        ASSERT_EQ(grab.status, 0) << grab.err;
+        const QImage picture(q(still));
+        ASSERT_EQ(picture.size(), QSize(720, height));
+        for (const QPoint at : {QPoint(4, 4), QPoint(715, 4), QPoint(4, height - 5), QPoint(715, height - 5),
+                                QPoint(360, 2), QPoint(2, height / 2)}) {
+            EXPECT_GT(qGreen(picture.pixel(at)), 120) << at.x() << "," << at.y();
+        }
+        // All the film's frames, none added or dropped by a conversion of the rate.
+        const QJsonObject converted = probeVideo(out / "kit/title-p1-b1.mpg", true);
+        EXPECT_EQ(converted.value(QStringLiteral("nb_read_frames")).toString().toInt(), frames);
+
+        // The page as designed, and a walk through it.
+        const QJsonObject report =
+            check(out, {QStringLiteral("expect page 1; expect button 1; activate; expect title 1; expect page 1; "
+                                       "expect button 1; down; expect button 2; activate; expect title 2; "
+                                       "expect button 2")});
+        expectPlaysPass(report);
+        expectPagesAsDesigned(report.value(QStringLiteral("pages")).toArray(), out, 1);
+
+        // The letterbox stream: every button at three quarters of the height, centred.
+        const std::string letterbox = readText(out / "kit/page1-spumux-letterbox.xml");
+        EXPECT_EQ(letterbox.empty(), !c.wide);
+        EXPECT_EQ(fs::exists(out / "screens/page1-letterbox-select.png"), c.wide);
+        const QImage screen(q(out / "screens/page1-select.png"));
+        EXPECT_EQ(screen.size(), c.wide ? QSize(c.pal ? 1024 : 854, height) : QSize(720, height));
+        if (c.wide) {
+            EXPECT_EQ(QImage(q(out / "screens/page1-letterbox-select.png")).size(), QSize(4 * height / 3, height));
+            MenuDesign design;
+            MenuDescriptionError error;
+            ASSERT_TRUE(readMenuDescriptionFile(out / "page1/GP1.txt", design, &error)) << error.text();
+            const Rect16 r = design.buttonRegions.rects[0];
+            const int top = height / 8 + (3 * r.top + 3) / 4;
+            EXPECT_NE(letterbox.find("y0=\"" + std::to_string(top) + "\""), std::string::npos) << letterbox;
+            EXPECT_NE(letterbox.find("format=\"" + std::string(c.pal ? "PAL" : "NTSC") + "\""), std::string::npos);
+        }
+    }
+}
+
+// A film at the other standard's rate is converted, with a warning; 16:9 and 4:3 films on one
+// disc go into two title sets, each shown in its own shape, and both play from the menus.
+TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
+{
+    const fs::path wide = path("wide.mp4");
+    const fs::path narrow = path("narrow.mp4");
+    ASSERT_EQ(makeFilm(wide, QStringLiteral("color=c=0x20C040:size=1280x720:rate=25:duration=1")).status, 0);
+    ASSERT_EQ(makeFilm(narrow, QStringLiteral("color=c=0x2040C0:size=640x480:rate=30000/1001:duration=1")).status, 0);
+    const fs::path out = path("out");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), design(menuFixture()), q(out),
+                                    QStringLiteral("--title=1:1=") + q(narrow), QStringLiteral("--title=1:2=") + q(wide)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("runs at 25/1 frames per second, a PAL rate; the NTSC disc plays it converted to 29.97"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(probeVideo(out / "VIDEO_TS/VTS_01_1.VOB").value(QStringLiteral("display_aspect_ratio")).toString(),
+              QStringLiteral("4:3"));
+    EXPECT_EQ(probeVideo(out / "VIDEO_TS/VTS_02_1.VOB").value(QStringLiteral("display_aspect_ratio")).toString(),
+              QStringLiteral("16:9"));
+    const QJsonObject report = check(out, {QStringLiteral("expect button 1; activate; expect title 1; expect button 1; "
+                                                          "down; activate; expect title 2; expect page 1; expect button 2; "
+                                                          "up; activate; expect title 1")});
+    expectPlaysPass(report);
+    EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
+}
+
 TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
 {
     const fs::path out = path("kit out");

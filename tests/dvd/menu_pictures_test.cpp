@@ -225,5 +225,72 @@ TEST(ScreenPicture, NormalEverywhereButTheHighlightedButton)
     EXPECT_EQ(screenPicture(frame, transparentPicture(), QImage(), highlight).pixel(5, 5), qRgb(100, 100, 100));
 }
 
+// The letterbox view keeps three rows in four of a subpicture, unblended, and a button's
+// letterbox rectangle covers exactly the rows its pixels land on: a 4:3 set highlights what
+// the widescreen set highlights, at its place on that screen.
+TEST(Letterbox, RectangleCoversExactlyTheRowsOfItsPixels)
+{
+    const struct {
+        int height;
+        Rect16 rect;   // inclusive
+        int top;       // expected letterbox rows
+        int bottom;
+        bool shows = true;   // false: none of its rows is kept
+    } cases[] = {
+        {480, Rect16{100, 10, 141, 50}, 60 + 75, 60 + 106},
+        {480, Rect16{0, 0, 479, 719}, 60, 419},     // the whole frame: the last row is one of those dropped
+        {576, Rect16{0, 0, 575, 719}, 72, 503},
+        // A single dropped row: the highlight keeps one row, the one after it (the design check warns).
+        {576, Rect16{3, 5, 3, 9}, 72 + 3, 72 + 3, false},
+        {576, Rect16{2, 5, 5, 9}, 72 + 2, 72 + 4},
+        {480, Rect16{478, 0, 479, 719}, 60 + 359, 60 + 359},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " rows, from " + std::to_string(c.rect.top) + " to " +
+                     std::to_string(c.rect.bottom));
+        const Rect16 box = letterboxRect(c.rect, c.height);
+        EXPECT_EQ(box.left, c.rect.left);
+        EXPECT_EQ(box.right, c.rect.right);
+        EXPECT_EQ(box.top, c.top);
+        EXPECT_EQ(box.bottom, c.bottom);
+
+        // The picture: slot 1 in the rectangle's rows, slot 0 elsewhere.
+        QImage picture(720, c.height, QImage::Format_Indexed8);
+        picture.setColorTable({qRgba(0, 0, 0, 0), qRgba(255, 255, 255, 255)});
+        picture.fill(0);
+        for (int y = c.rect.top; y <= c.rect.bottom; ++y) {
+            for (int x = c.rect.left; x <= c.rect.right; ++x) {
+                picture.setPixel(x, y, 1);
+            }
+        }
+        const QImage view = letterboxRows(picture);
+        ASSERT_EQ(view.size(), picture.size());
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < view.height(); ++y) {
+            if (view.pixelIndex(c.rect.left, y) == 1) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+        if (c.shows) {
+            EXPECT_EQ(first, box.top);
+            EXPECT_EQ(last, box.bottom);
+        } else {
+            EXPECT_EQ(first, -1) << "a dropped row shows nowhere";
+        }
+    }
+}
+
+TEST(Letterbox, DisplayShapes)
+{
+    const QImage ntsc(720, 480, QImage::Format_RGB32);
+    const QImage pal(720, 576, QImage::Format_RGB32);
+    EXPECT_EQ(displayShape(ntsc, true).size(), QSize(854, 480));
+    EXPECT_EQ(displayShape(pal, true).size(), QSize(1024, 576));
+    EXPECT_EQ(displayShape(ntsc, false).size(), QSize(640, 480));
+    EXPECT_EQ(displayShape(pal, false).size(), QSize(768, 576));
+}
+
 }  // namespace
 }  // namespace kestrel::dvd

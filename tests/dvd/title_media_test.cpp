@@ -36,8 +36,8 @@ TEST(MediaFacts, DvdReadyOnlyWhenEveryPartFits)
          "its video is h264, not MPEG-2"},
         {report(R"("codec_name": "mpeg2video", "width": 720, "height": 576, "r_frame_rate": "25/1", "display_aspect_ratio": "4:3")"),
          "its picture is 720 x 576, not 720 x 480"},
-        {report(R"("codec_name": "mpeg2video", "width": 720, "height": 480, "r_frame_rate": "30000/1001", "display_aspect_ratio": "16:9")"),
-         "it is shown at 16:9, not 4:3"},
+        {report(R"("codec_name": "mpeg2video", "width": 720, "height": 480, "r_frame_rate": "30000/1001", "display_aspect_ratio": "221:100")"),
+         "it is shown at 221:100, not 4:3 or 16:9"},
         {report(R"("codec_name": "mpeg2video", "width": 720, "height": 480, "r_frame_rate": "24000/1001", "display_aspect_ratio": "4:3")"),
          "its frame rate is 24000/1001, not NTSC's 30000/1001"},
         {report(kDvdVideo, kAc3, kNavigation, "matroska,webm"), "it is not an MPEG program stream"},
@@ -61,6 +61,42 @@ TEST(MediaFacts, DvdReadyOnlyWhenEveryPartFits)
     }
     EXPECT_FALSE(readMediaFacts(report(kDvdVideo, "")).hasAudio);
     EXPECT_FALSE(readMediaFacts("not json").readable);
+}
+
+// What a film is on a disc of each standard: its shape (16:9 from the picture's size and its
+// pixels' shape), the standard its rate belongs to, and whether it is DVD video of that disc.
+TEST(MediaFacts, ShapeRateAndReadinessPerStandard)
+{
+    const DesignFrame ntsc = designFrameOf(VideoStandard::Ntsc);
+    const DesignFrame pal = designFrameOf(VideoStandard::Pal);
+    const struct {
+        const char* name;
+        std::string video;
+        DesignFrame disc;
+        bool wide;
+        std::optional<VideoStandard> rateStandard;
+        bool ready;
+    } cases[] = {
+        {"HD film at 25", R"("codec_name": "h264", "width": 1280, "height": 720, "r_frame_rate": "25/1")", pal, true,
+         VideoStandard::Pal, false},
+        {"HD film at 23.976", R"("codec_name": "h264", "width": 1920, "height": 1080, "r_frame_rate": "24000/1001")",
+         pal, true, VideoStandard::Ntsc, false},
+        {"4:3 SD film", R"("codec_name": "h264", "width": 640, "height": 480, "r_frame_rate": "30/1")", ntsc, false,
+         VideoStandard::Ntsc, false},
+        {"anamorphic PAL DVD video", R"("codec_name": "mpeg2video", "width": 720, "height": 576, "r_frame_rate": "25/1", "sample_aspect_ratio": "64:45", "display_aspect_ratio": "16:9")",
+         pal, true, VideoStandard::Pal, true},
+        {"PAL DVD video on an NTSC disc", R"("codec_name": "mpeg2video", "width": 720, "height": 576, "r_frame_rate": "25/1", "sample_aspect_ratio": "16:15", "display_aspect_ratio": "4:3")",
+         ntsc, false, VideoStandard::Pal, false},
+        {"12 frames per second", R"("codec_name": "h264", "width": 640, "height": 480, "r_frame_rate": "12/1")", ntsc,
+         false, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MediaFacts facts = readMediaFacts(report(c.video), c.disc);
+        EXPECT_EQ(facts.wide, c.wide);
+        EXPECT_EQ(facts.rateStandard, c.rateStandard);
+        EXPECT_EQ(facts.dvdReady, c.ready) << facts.notReadyBecause;
+    }
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ MediaFacts filmFacts()
 
 using Words = std::vector<std::string>;
 
+constexpr DesignFrame kNtsc = designFrameOf(VideoStandard::Ntsc);
+
 // Every call of a two-page disc with a placeholder, a user's film and an image, as the kit
 // and the build run them.
 TEST(ToolCalls, ArgumentListsOfADisc)
@@ -67,58 +69,59 @@ TEST(ToolCalls, ArgumentListsOfADisc)
         std::string input;
         std::string output;
         std::string log;
-        bool ntsc;
+        std::string videoFormat;
         std::string requiredLogText;
         std::string what;
     } cases[] = {
-        {"placeholder", placeholderVideoCall(placeholderTitle()), "ffmpeg",
+        {"placeholder", placeholderVideoCall(placeholderTitle(), kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-loop", "1", "-framerate", "30000/1001", "-i", "placeholder-p1-b1.png",
           "-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=48000", "-t", "2.000", "-target",
           "ntsc-dvd", "-aspect", "4:3", "title-p1-b1.mpg"},
-         "", "", "../logs/title-p1-b1.log", false, "", "encoding placeholder title 1 (page 1, button 1)"},
-        {"conversion", titleConversionCall(userTitle(), filmFacts()), "ffmpeg",
-         {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
+         "", "", "../logs/title-p1-b1.log", "", "", "encoding placeholder title 1 (page 1, button 1)"},
+        {"conversion", titleConversionCall(userTitle(), filmFacts(), kNtsc), "ffmpeg",
+         {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map",
+          "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
           "-ac", "2", "-target", "ntsc-dvd", "-aspect", "4:3", "title-p2-b12.mpg"},
-         "", "", "../logs/title-p2-b12.log", false, "",
+         "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
-        {"thumbnail", thumbnailCall(userTitle(), filmFacts()), "ffmpeg",
+        {"thumbnail", thumbnailCall(userTitle(), filmFacts(), kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-ss", "4.000", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
           "-vf", "scale=720:480", "thumbnail-p2-b12.png"},
-         "", "", "../logs/thumbnail-p2-b12.log", false, "", "taking the thumbnail of title 2 (page 2, button 12)"},
-        {"conversion with chapters", titleConversionCall(chapteredTitle(), filmFacts()), "ffmpeg",
+         "", "", "../logs/thumbnail-p2-b12.log", "", "", "taking the thumbnail of title 2 (page 2, button 12)"},
+        {"conversion with chapters", titleConversionCall(chapteredTitle(), filmFacts(), kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
           "-ac", "2", "-force_key_frames", "0.000,12.500,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
           "title-p2-b12.mpg"},
-         "", "", "../logs/title-p2-b12.log", false, "",
+         "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
-        {"thumbnail at a chapter", thumbnailCall(chapteredTitle(), chapteredTitle().buttons[1], filmFacts()), "ffmpeg",
+        {"thumbnail at a chapter", thumbnailCall(chapteredTitle(), chapteredTitle().buttons[1], filmFacts(), kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-ss", "13.500", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
           "-vf", "scale=720:480", "thumbnail-p3-b1.png"},
-         "", "", "../logs/thumbnail-p3-b1.log", false, "",
+         "", "", "../logs/thumbnail-p3-b1.log", "", "",
          "taking the thumbnail of page 3, button 1 (title 2 (page 2, button 12))"},
         {"thumbnail at a chapter less than a second before the end",
-         thumbnailCall(chapteredTitle(), chapteredTitle().buttons[2], filmFacts()), "ffmpeg",
+         thumbnailCall(chapteredTitle(), chapteredTitle().buttons[2], filmFacts(), kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-ss", "39.040", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
           "-vf", "scale=720:480", "thumbnail-p3-b2.png"},
-         "", "", "../logs/thumbnail-p3-b2.log", false, "",
+         "", "", "../logs/thumbnail-p3-b2.log", "", "",
          "taking the thumbnail of page 3, button 2 (title 2 (page 2, button 12))"},
-        {"menu", menuVideoCall(2), "ffmpeg",
+        {"menu", menuVideoCall(2, kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-loop", "1", "-framerate", "30000/1001", "-i", "page2-menu.png", "-f",
           "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=48000", "-t", "1.000", "-target", "ntsc-dvd",
           "-aspect", "4:3", "page2-menu.mpg"},
-         "", "", "../logs/page2-menu.log", false, "", "encoding the menu of page 2"},
-        {"subpicture", subpictureCall(2, kit), "spumux", {"-m", "dvd", "-s", "0", "page2-spumux.xml"},
-         "page2-menu.mpg", "page2-menu-sp.mpg", "../logs/page2-spumux.log", true, "INFO: 1 subtitles added",
+         "", "", "../logs/page2-menu.log", "", "", "encoding the menu of page 2"},
+        {"subpicture", subpictureCall(2, kit, kNtsc), "spumux", {"-m", "dvd", "-s", "0", "page2-spumux.xml"},
+         "page2-menu.mpg", "page2-menu-sp.mpg", "../logs/page2-spumux.log", "NTSC", "INFO: 1 subtitles added",
          "adding the subpicture and buttons of page 2"},
-        {"author", authorCall(kit), "dvdauthor", {"-o", "disc-partial", "-x", "dvdauthor.xml"}, "", "",
-         "../logs/dvdauthor.log", true, "", "authoring the disc"},
+        {"author", authorCall(kit, kNtsc), "dvdauthor", {"-o", "disc-partial", "-x", "dvdauthor.xml"}, "", "",
+         "../logs/dvdauthor.log", "NTSC", "", "authoring the disc"},
         {"master", masterCall("/out/My Disc", "/out/disc.iso", "/out/disc.iso.partial"), "genisoimage",
          {"-dvd-video", "-V", "MY_DISC", "-o", "/out/disc.iso.partial", "disc-partial"}, "", "", "../logs/iso.log",
-         false, "", "mastering /out/disc.iso"},
+         "", "", "mastering /out/disc.iso"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,23 +130,23 @@ TEST(ToolCalls, ArgumentListsOfADisc)
         EXPECT_EQ(c.call.input, c.input);
         EXPECT_EQ(c.call.output, c.output);
         EXPECT_EQ(c.call.log, c.log);
-        EXPECT_EQ(c.call.ntsc, c.ntsc);
+        EXPECT_EQ(c.call.videoFormat, c.videoFormat);
         EXPECT_EQ(c.call.requiredLogText, c.requiredLogText);
         EXPECT_EQ(c.call.what, c.what);
         // Only a conversion reports its progress (the menus and thumbnails take a moment).
         EXPECT_EQ(c.call.progress, std::string(c.name).rfind("conversion", 0) == 0);
     }
     // Where a step fails, the advice names the kit's files and its build script.
-    EXPECT_EQ(subpictureCall(2, kit).advice,
+    EXPECT_EQ(subpictureCall(2, kit, kNtsc).advice,
               "Check the pictures and page2-spumux.xml in /out/My Disc/kit, then run /out/My Disc/kit/build.sh "
               "to build the disc again.");
-    EXPECT_EQ(authorCall(kit).advice,
+    EXPECT_EQ(authorCall(kit, kNtsc).advice,
               "Check dvdauthor.xml in /out/My Disc/kit, then run /out/My Disc/kit/build.sh to build the disc again.");
 }
 
 TEST(ToolCalls, UserFilesReachFfmpegAsFileUrlsOfAbsolutePaths)
 {
-    const ToolCall convert = convertTitleCall("/home/u/-my film: part 1.mp4", false, "title-p1-b1.mpg", "../logs/t.log");
+    const ToolCall convert = convertTitleCall("/home/u/-my film: part 1.mp4", false, kNtsc, false, "title-p1-b1.mpg", "../logs/t.log");
     const auto& a = convert.arguments;
     const auto input = std::find(a.begin(), a.end(), "-i");
     ASSERT_NE(input, a.end());
@@ -154,6 +157,85 @@ TEST(ToolCalls, UserFilesReachFfmpegAsFileUrlsOfAbsolutePaths)
     EXPECT_EQ(a.back(), "title-p1-b1.mpg");
     EXPECT_NE(std::find(a.begin(), a.end(), "ntsc-dvd"), a.end());
     EXPECT_EQ(probeArguments("/home/u/-a.mp4").back(), "file:/home/u/-a.mp4");
+}
+
+// The calls that change with the disc's format: the DVD target and rate of every video, the
+// shape a title is fitted into and stored at, the frame grabbed, spumux's and dvdauthor's
+// standard, and a 16:9 page's second (letterbox) subpicture stream.
+TEST(ToolCalls, EachFormat)
+{
+    const std::filesystem::path kit = "/kit";
+    const struct Case {
+        const char* name;
+        DesignFrame disc;
+        bool wideTitle;
+        const char* target;
+        const char* rate;
+        const char* aspect;
+        const char* titleAspect;
+        const char* fit;
+        const char* grab;
+        const char* videoFormat;
+    } cases[] = {
+        {"NTSC 4:3", designFrameOf(VideoStandard::Ntsc), false, "ntsc-dvd", "30000/1001", "4:3", "4:3",
+         "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
+         "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
+         "scale=720:480", "NTSC"},
+        {"NTSC 16:9", designFrameOf(VideoStandard::Ntsc, DisplayAspect::Wide16x9), true, "ntsc-dvd", "30000/1001",
+         "16:9", "16:9",
+         "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=854:480:force_original_aspect_ratio=decrease:force_divisible_by=2,"
+         "pad=854:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=32/27",
+         "scale=720:480", "NTSC"},
+        {"PAL 4:3", designFrameOf(VideoStandard::Pal), false, "pal-dvd", "25", "4:3", "4:3",
+         "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=768:576:force_original_aspect_ratio=decrease,"
+         "pad=768:576:(ow-iw)/2:(oh-ih)/2,scale=720:576,setsar=16/15",
+         "scale=720:576", "PAL"},
+        {"PAL 16:9", designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9), true, "pal-dvd", "25", "16:9",
+         "16:9",
+         "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=1024:576:force_original_aspect_ratio=decrease:force_divisible_by=2,"
+         "pad=1024:576:(ow-iw)/2:(oh-ih)/2,scale=720:576,setsar=64/45",
+         "scale=720:576", "PAL"},
+        // A 4:3 film on a 16:9 disc stays 4:3.
+        {"PAL 16:9, a 4:3 title", designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9), false, "pal-dvd", "25",
+         "16:9", "4:3",
+         "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=768:576:force_original_aspect_ratio=decrease,"
+         "pad=768:576:(ow-iw)/2:(oh-ih)/2,scale=720:576,setsar=16/15",
+         "scale=720:576", "PAL"},
+    };
+    const auto after = [](const Words& a, const std::string& word) {
+        const auto at = std::find(a.begin(), a.end(), word);
+        return at == a.end() || at + 1 == a.end() ? std::string("(none)") : *(at + 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscTitle title = userTitle();
+        title.wide = c.wideTitle;
+        const Words menu = menuVideoCall(1, c.disc).arguments;
+        EXPECT_EQ(after(menu, "-target"), c.target);
+        EXPECT_EQ(after(menu, "-framerate"), c.rate);
+        EXPECT_EQ(after(menu, "-aspect"), c.aspect);
+        EXPECT_EQ(after(placeholderVideoCall(placeholderTitle(), c.disc).arguments, "-aspect"), c.aspect);
+        const Words convert = titleConversionCall(title, filmFacts(), c.disc).arguments;
+        EXPECT_EQ(after(convert, "-target"), c.target);
+        EXPECT_EQ(after(convert, "-aspect"), c.titleAspect);
+        EXPECT_EQ(after(convert, "-vf"), c.fit);
+        EXPECT_EQ(after(thumbnailCall(title, filmFacts(), c.disc).arguments, "-vf"), c.grab);
+        EXPECT_EQ(authorCall(kit, c.disc).videoFormat, c.videoFormat);
+
+        const ToolCall main = subpictureCall(1, kit, c.disc);
+        EXPECT_EQ(main.videoFormat, c.videoFormat);
+        EXPECT_EQ(main.input, "page1-menu.mpg");
+        if (c.disc.aspect == DisplayAspect::Wide16x9) {
+            const ToolCall box = subpictureCall(1, kit, c.disc, SubpictureStream::Letterbox);
+            EXPECT_EQ(main.output, "page1-menu-wide.mpg");
+            EXPECT_EQ(box.arguments, (Words{"-m", "dvd", "-s", "1", "page1-spumux-letterbox.xml"}));
+            EXPECT_EQ(box.input, "page1-menu-wide.mpg");
+            EXPECT_EQ(box.output, "page1-menu-sp.mpg");
+            EXPECT_EQ(box.log, "../logs/page1-spumux-letterbox.log");
+        } else {
+            EXPECT_EQ(main.output, "page1-menu-sp.mpg");
+        }
+    }
 }
 
 TEST(ToolCalls, VolumeLabels)

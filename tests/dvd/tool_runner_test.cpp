@@ -67,7 +67,7 @@ TEST_F(Tools, InputOutputLogAndVideoFormat)
     EXPECT_EQ(readText(kit_ / "out.txt"), "menu\n");
 
     ToolCall environment = call("env", {});
-    environment.ntsc = true;
+    environment.videoFormat = "NTSC";
     ASSERT_TRUE(ToolRunner(kit_).run(environment, failure)) << failure;
     EXPECT_NE(readText(log("env")).find("VIDEO_FORMAT=NTSC\n"), std::string::npos);
 }
@@ -125,7 +125,7 @@ TEST(BuildScript, QuotesAndRedirections)
     spumux.call.input = "page1-menu.mpg";
     spumux.call.output = "page1-menu-sp.mpg";
     spumux.call.log = "../logs/page1-spumux.log";
-    spumux.call.ntsc = true;
+    spumux.call.videoFormat = "NTSC";
     spumux.call.requiredLogText = "INFO: 1 subtitles added";
     spumux.comment = "adding the buttons";
     ScriptLine move;
