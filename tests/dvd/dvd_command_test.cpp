@@ -84,6 +84,11 @@ TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)
     const QString menu = design(menuFixture());
     const QString out = q(path("out"));
     const QString ph = QStringLiteral("--placeholder-titles");
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const QString palWide = q(fs::path(source) / "examples/sample-menu-pal-wide.psd");
+    // A folder of PAL assets is a 4:3 page.
+    ASSERT_EQ(kestrel({QStringLiteral("generate"), palWide, q(path("pal-assets"))}).status, 0);
     struct Case {
         QStringList arguments;
         const char* message;
@@ -104,6 +109,12 @@ TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)
         {{QStringLiteral("dvd"), menu, out}, "page 1 button 1 has no title: give --title 1:1=FILE, or --placeholder-titles"},
         {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--iso"), q(path("menu.psd/disc.iso"))},
          "is a file, so the image's folder cannot be made there"},
+        {{QStringLiteral("dvd"), menu, out, ph, QStringLiteral("--aspect"), QStringLiteral("5:4")},
+         "--aspect 5:4: the aspect is 4:3 or 16:9"},
+        {{QStringLiteral("dvd"), menu, palWide, menu, out, ph, QStringLiteral("--aspect=16:9")},
+         "the pages of a disc share one standard: pages 1 and 3 NTSC (720 x 480), page 2 PAL (720 x 576)"},
+        {{QStringLiteral("dvd"), palWide, palWide, q(path("pal-assets")), out, ph},
+         "the menus of a disc share one aspect: page 3 4:3, pages 1 and 2 16:9; choose one with --aspect"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
