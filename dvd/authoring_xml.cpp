@@ -96,33 +96,37 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
     xml->writeTextElement(QStringLiteral("fpc"),
                           QStringLiteral("%1 = 1; %2 = 1024; jump titleset 1 menu;")
                               .arg(QLatin1String(kPageRegister), QLatin1String(kButtonRegister)));
+    // Titles of title set 2 are started from that set's own menu, which the pages reach through
+    // this one (a menu of one title set cannot jump into another); the title register names
+    // the title and chapter. Those titles come back here when they end, and the pages take over.
+    QString titleSetTwoPre;
     if (titlesets > 1) {
-        // Titles of titleset 2 are played from here, by their number on the disc in the title
-        // register, and come back here when they end; otherwise the pages take over.
-        std::set<std::pair<int, int>> played;   // title on the disc, chapter
+        std::set<std::pair<int, int>> played;   // title in the set, chapter
         for (const DiscPage& page : plan.pages) {
             for (const DiscButton& button : page.buttons) {
                 if (button.title != 0) {
                     const DiscTitle& title = plan.titles.at(std::size_t(button.title - 1));
                     if (title.titleset != 1) {
-                        played.emplace(inFirstSet + title.inSet, button.chapter);
+                        played.emplace(title.inSet, button.chapter);
                     }
                 }
             }
         }
-        QString pre;
-        for (const auto& [onDisc, chapter] : played) {
-            pre += QStringLiteral("if (%1 eq %2) { %1 = 0; jump title %3%4; } ")
-                       .arg(QLatin1String(kTitleRegister))
-                       .arg(titleRegisterValue(onDisc, chapter))
-                       .arg(onDisc)
-                       .arg(chapter > 1 ? QStringLiteral(" chapter %1").arg(chapter) : QString());
+        for (const auto& [inSet, chapter] : played) {
+            titleSetTwoPre += QStringLiteral("if (%1 eq %2) { %1 = 0; jump title %3%4; } ")
+                                  .arg(QLatin1String(kTitleRegister))
+                                  .arg(titleRegisterValue(inFirstSet + inSet, chapter))
+                                  .arg(inSet)
+                                  .arg(chapter > 1 ? QStringLiteral(" chapter %1").arg(chapter) : QString());
         }
-        pre += QStringLiteral("jump titleset 1 menu;");
+        // The menu key while such a title plays, or a register nothing matches: the pages.
+        titleSetTwoPre += QStringLiteral("%1 = 0; jump vmgm menu 1;").arg(QLatin1String(kTitleRegister));
         xml->writeStartElement(QStringLiteral("menus"));
         xml->writeStartElement(QStringLiteral("pgc"));
         xml->writeAttribute(QStringLiteral("entry"), QStringLiteral("title"));
-        xml->writeTextElement(QStringLiteral("pre"), pre);
+        xml->writeTextElement(QStringLiteral("pre"),
+                              QStringLiteral("if (%1 ne 0) jump titleset 2 menu; jump titleset 1 menu;")
+                                  .arg(QLatin1String(kTitleRegister)));
         xml->writeEndElement();   // pgc
         xml->writeEndElement();   // menus
     }
@@ -182,6 +186,15 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
                 wide = title.wide;
                 break;
             }
+        }
+        if (set > 1) {
+            xml->writeStartElement(QStringLiteral("menus"));
+            writeVideo(wide);
+            xml->writeStartElement(QStringLiteral("pgc"));
+            xml->writeAttribute(QStringLiteral("entry"), QStringLiteral("root"));
+            xml->writeTextElement(QStringLiteral("pre"), titleSetTwoPre);
+            xml->writeEndElement();   // pgc
+            xml->writeEndElement();   // menus
         }
         xml->writeStartElement(QStringLiteral("titles"));
         writeVideo(wide);

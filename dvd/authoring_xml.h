@@ -26,9 +26,11 @@ std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures,
 // dvdauthor's file: the first-play sets up page 1; titleset 1 holds the pages as menus (page 1
 // the root menu) and the titles, each of which returns to the root menu. The menus and titles
 // are of the plan's standard; 16:9 menus have a widescreen and a letterbox subpicture stream
-// and no pan-scan. Titles of the other aspect than title 1's are in titleset 2, played through
-// the first menu of the disc's own menus, which also takes them back to the root menu. `menuFiles` has one
-// menu video per page, `titleFiles` one video per title, names relative to the kit folder.
+// and no pan-scan. Titles of the other aspect than title 1's are in titleset 2: a button goes
+// to the disc's first menu, which passes on to titleset 2's one menu, which starts the title
+// at the chapter the title register names; at its end the title goes back through the disc's
+// first menu to the root menu. `menuFiles` has one menu video per page, `titleFiles` one video
+// per title, names relative to the kit folder.
 std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& menuFiles,
                          const std::vector<std::string>& titleFiles);
 

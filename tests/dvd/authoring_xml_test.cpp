@@ -114,11 +114,12 @@ TEST(AuthoringXml, EachFormat)
          {R"(<video format="ntsc" aspect="16:9" widescreen="nopanscan"/>)",
           R"(<stream id="0" mode="widescreen"/>)", R"(<stream id="1" mode="letterbox"/>)", "jump title 3;"},
          {"vmgm menu", "mode=\"panscan\"", "aspect=\"4:3\""}},
-        // Titles of two shapes: title 2 (4:3) goes into title set 2, played from the disc's
-        // first menu as title 3 of the disc; title 3 is title 2 of title set 1.
+        // Titles of two shapes: title 2 (4:3) goes into title set 2, played from that set's
+        // menu (reached through the disc's first menu) as title 3 of the disc; title 3 is
+        // title 2 of title set 1.
         {"PAL 16:9, one 4:3 title", designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9), {true, false, true},
          {R"(<video format="pal" aspect="16:9" widescreen="nopanscan"/>)", R"(<video format="pal" aspect="4:3"/>)",
-          "g2 = 3; jump vmgm menu 1;", "if (g2 eq 3) { g2 = 0; jump title 3; } jump titleset 1 menu;",
+          "g2 = 301; jump vmgm menu 1;", "if (g2 eq 301) { g2 = 0; jump title 1; } g2 = 0; jump vmgm menu 1;",
           "<post>call vmgm menu 1;</post>", "jump title 2;</button>"},
          {"jump title 3;</button>"}},
     };
@@ -182,8 +183,9 @@ TEST(AuthoringXml, ChaptersOfATitleInTheSecondTitleSet)
              "<button name=\"1\">g0 = 1; g1 = 1024; jump title 1;</button>",
              "<button name=\"3\">g0 = 1; g1 = 2048; g2 = 201; jump vmgm menu 1;</button>",
              "<button name=\"2\">g0 = 2; g1 = 1024; g2 = 202; jump vmgm menu 1;</button>",
-             "<pre>if (g2 eq 201) { g2 = 0; jump title 2; } if (g2 eq 202) { g2 = 0; jump title 2 chapter 2; } "
-             "jump titleset 1 menu;</pre>",
+             "<pre>if (g2 ne 0) jump titleset 2 menu; jump titleset 1 menu;</pre>",
+             "<pgc entry=\"root\">\n        <pre>if (g2 eq 201) { g2 = 0; jump title 1; } "
+             "if (g2 eq 202) { g2 = 0; jump title 1 chapter 2; } g2 = 0; jump vmgm menu 1;</pre>",
              "<vob file=\"title-p1-b3.mpg\" chapters=\"0:00,0:45\"/>",
              "<post>call vmgm menu 1;</post>",
          }) {

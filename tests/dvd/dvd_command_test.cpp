@@ -656,16 +656,18 @@ TEST_F(DvdCommand, EveryFormatEndToEnd)
 }
 
 // A film at the other standard's rate is converted, with a warning; 16:9 and 4:3 films on one
-// disc go into two title sets, each shown in its own shape, and both play from the menus.
+// disc go into two title sets, each shown in its own shape, and both play from the menus; the
+// 16:9 one, in title set 2, is started at a chapter through the disc's first menu.
 TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
 {
     const fs::path wide = path("wide.mp4");
     const fs::path narrow = path("narrow.mp4");
-    ASSERT_EQ(makeFilm(wide, QStringLiteral("color=c=0x20C040:size=1280x720:rate=25:duration=1")).status, 0);
+    ASSERT_EQ(makeFilm(wide, QStringLiteral("color=c=0x20C040:size=1280x720:rate=25:duration=3")).status, 0);
     ASSERT_EQ(makeFilm(narrow, QStringLiteral("color=c=0x2040C0:size=640x480:rate=30000/1001:duration=1")).status, 0);
     const fs::path out = path("out");
     const ProgramRun run = kestrel({QStringLiteral("dvd"), design(menuFixture()), q(out),
-                                    QStringLiteral("--title=1:1=") + q(narrow), QStringLiteral("--title=1:2=") + q(wide)});
+                                    QStringLiteral("--title=1:1=") + q(narrow),
+                                    QStringLiteral("--title=1:2=") + q(wide) + QStringLiteral("@1.5")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("runs at 25/1 frames per second, a PAL rate; the NTSC disc plays it converted to 29.97"),
               std::string::npos)
@@ -675,7 +677,8 @@ TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
     EXPECT_EQ(probeVideo(out / "VIDEO_TS/VTS_02_1.VOB").value(QStringLiteral("display_aspect_ratio")).toString(),
               QStringLiteral("16:9"));
     const QJsonObject report = check(out, {QStringLiteral("expect button 1; activate; expect title 1; expect button 1; "
-                                                          "down; activate; expect title 2; expect page 1; expect button 2; "
+                                                          "down; activate; expect title 2; expect chapter 2; "
+                                                          "expect page 1; expect button 2; "
                                                           "up; activate; expect title 1")});
     expectPlaysPass(report);
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
