@@ -323,6 +323,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
         }
         disc.titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
         disc.domains.push_back(domainOf(vmg->vmgi_mat->vmgm_video_attr, vmg->vmgi_mat->nr_of_vmgm_subp_streams, 0, true));
+        disc.domains.back().video = vmg->vmgi_mat->vmgm_vobs != 0;
         readMenus(dvd.get(), vmg.get(), 0, disc);
         titlesets = vmg->vmgi_mat->vmg_nr_of_title_sets;
     }
@@ -334,6 +335,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
         if (vts->vtsi_mat != nullptr) {
             const vtsi_mat_t& mat = *vts->vtsi_mat;
             disc.domains.push_back(domainOf(mat.vtsm_video_attr, mat.nr_of_vtsm_subp_streams, t, true));
+            disc.domains.back().video = mat.vtsm_vobs != 0;
             disc.domains.push_back(domainOf(mat.vts_video_attr, mat.nr_of_vts_subp_streams, t, false));
         }
         readMenus(dvd.get(), vts.get(), t, disc);

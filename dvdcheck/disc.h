@@ -61,6 +61,7 @@ struct Domain {
     std::string name;                 // "video manager menus", "titleset 1 titles", ...
     int titleset = 0;                 // 0: the video manager
     bool menus = true;
+    bool video = true;                // false: menus of no menu video, whose attributes mean nothing
     bool pal = false;
     int width = 720, height = 480;
     bool wide = false;                // 16:9

@@ -69,6 +69,9 @@ std::string rectText(const Button& b)
 
 std::string domainText(const Domain& d)
 {
+    if (!d.video) {
+        return d.name + ": no menu video\n";
+    }
     std::string permitted = d.letterbox && d.panScan ? "letterbox and pan-scan" : d.letterbox ? "letterbox" : d.panScan ? "pan-scan" : "neither letterbox nor pan-scan";
     return d.name + ": " + (d.pal ? "PAL " : "NTSC ") + std::to_string(d.width) + " x " + std::to_string(d.height) +
            ", " + (d.wide ? "16:9 (" + permitted + " on 4:3 sets)" : std::string("4:3")) + ", " +
@@ -141,6 +144,7 @@ QJsonObject domainJson(const Domain& d)
     return QJsonObject{{QStringLiteral("name"), QString::fromStdString(d.name)},
                        {QStringLiteral("titleset"), d.titleset},
                        {QStringLiteral("menus"), d.menus},
+                       {QStringLiteral("video"), d.video},
                        {QStringLiteral("standard"), d.pal ? QStringLiteral("PAL") : QStringLiteral("NTSC")},
                        {QStringLiteral("width"), d.width},
                        {QStringLiteral("height"), d.height},

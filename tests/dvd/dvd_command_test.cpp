@@ -636,6 +636,62 @@ TEST_F(DvdCommand, EveryFormatEndToEnd)
         expectPlaysPass(report);
         expectPagesAsDesigned(report.value(QStringLiteral("pages")).toArray(), out, 1);
 
+        // What the disc says: every domain in the standard, the menus and the title in the
+        // shape, and on the page one button group per kind of set: for a 16:9 page the
+        // widescreen group as designed and the letterbox group at three quarters of the
+        // height, centred (y' = 3y/4 + height/8, the bottom row its last).
+        int withVideo = 0;
+        for (const QJsonValue& value : report.value(QStringLiteral("domains")).toArray()) {
+            const QJsonObject domain = value.toObject();
+            SCOPED_TRACE(domain.value(QStringLiteral("name")).toString().toStdString());
+            if (!domain.value(QStringLiteral("video")).toBool()) {
+                // The video manager has no menu of its own: its attributes are not shown.
+                EXPECT_EQ(domain.value(QStringLiteral("titleset")).toInt(), 0);
+                continue;
+            }
+            ++withVideo;
+            EXPECT_EQ(domain.value(QStringLiteral("standard")).toString(),
+                      c.pal ? QStringLiteral("PAL") : QStringLiteral("NTSC"));
+            EXPECT_EQ(domain.value(QStringLiteral("height")).toInt(), height);
+            EXPECT_EQ(domain.value(QStringLiteral("aspect")).toString(),
+                      c.wide ? QStringLiteral("16:9") : QStringLiteral("4:3"));
+        }
+        EXPECT_EQ(withVideo, 2) << "title set 1's menus and titles";
+        const QJsonObject page = report.value(QStringLiteral("pages")).toArray().at(0).toObject();
+        const QJsonArray buttons = page.value(QStringLiteral("buttons")).toArray();
+        const QJsonArray groups = page.value(QStringLiteral("buttonGroups")).toArray();
+        ASSERT_EQ(groups.size(), c.wide ? 2 : 1);
+        EXPECT_EQ(page.value(QStringLiteral("subpictureStreams")).toArray().size(), 1);
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const QJsonObject group = groups[g].toObject();
+            const bool letterboxGroup = c.wide && g == 1;
+            EXPECT_EQ(group.value(QStringLiteral("display")).toString(),
+                      !c.wide ? QStringLiteral("4:3") : letterboxGroup ? QStringLiteral("letterbox")
+                                                                         : QStringLiteral("widescreen"));
+            const QJsonArray rects = group.value(QStringLiteral("buttons")).toArray();
+            ASSERT_EQ(rects.size(), buttons.size());
+            for (qsizetype i = 0; i < buttons.size(); ++i) {
+                SCOPED_TRACE("group " + std::to_string(g + 1) + ", button " + std::to_string(i + 1));
+                const QJsonObject b = buttons[i].toObject();
+                const QJsonObject r = rects[i].toObject();
+                const auto edge = [](const QJsonObject& o, const char* name) { return o.value(QLatin1String(name)).toInt(); };
+                EXPECT_EQ(edge(r, "left"), edge(b, "left"));
+                EXPECT_EQ(edge(r, "right"), edge(b, "right"));
+                EXPECT_EQ(edge(r, "top"), letterboxGroup ? height / 8 + (3 * edge(b, "top") + 3) / 4 : edge(b, "top"));
+                EXPECT_EQ(edge(r, "bottom"),
+                          letterboxGroup ? height / 8 + (3 * (edge(b, "bottom") + 1) + 3) / 4 - 1 : edge(b, "bottom"));
+            }
+        }
+        // A player on a 4:3 set: the same buttons and links, shown through the letterbox group.
+        const ProgramRun onFourThree = runProgram(
+            QStringLiteral("kestrel-dvdcheck"),
+            {q(out), QStringLiteral("--display"), QStringLiteral("4:3"), QStringLiteral("--play"),
+             QStringLiteral("expect button 1; down; expect button 2; activate; expect title 2; expect button 2")});
+        EXPECT_EQ(onFourThree.status, 0) << onFourThree.err << onFourThree.out;
+        EXPECT_NE(onFourThree.out.find(c.wide ? "letterbox: stream 1, group 2" : ": stream 0, group 1"),
+                  std::string::npos)
+            << onFourThree.out;
+
         // The letterbox stream: every button at three quarters of the height, centred.
         const std::string letterbox = readText(out / "kit/page1-spumux-letterbox.xml");
         EXPECT_EQ(letterbox.empty(), !c.wide);
