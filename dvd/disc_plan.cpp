@@ -339,7 +339,8 @@ Problems shapeTitles(DiscPlan& plan, const std::vector<MediaFacts>& facts)
     for (std::size_t i = 0; i < plan.titles.size(); ++i) {
         DiscTitle& title = plan.titles[i];
         const MediaFacts& f = facts.at(i);
-        title.wide = title.placeholder ? disc.aspect == DisplayAspect::Wide16x9 : f.wide;
+        // A film that was not probed (--kit-only) takes the menus' aspect, as a placeholder does.
+        title.wide = title.placeholder || !f.readable ? disc.aspect == DisplayAspect::Wide16x9 : f.wide;
         if (!title.placeholder && f.rateStandard && *f.rateStandard != disc.standard) {
             add(problems, Severity::Warning,
                 "--title " + title.option + ": " + title.file + " runs at " + f.rate + " frames per second, a " +

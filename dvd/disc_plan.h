@@ -119,8 +119,8 @@ DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<
 // Sets every button's letterbox rectangle when the plan's menus are 16:9.
 void placeLetterbox(DiscPlan& plan);
 
-// Each title's shape, from its film (`facts`, one per title) or, for a placeholder, the
-// menus' aspect. Returns a warning for each film at the other standard's frame rate.
+// Each title's shape, from its film (`facts`, one per title) or, for a placeholder or a film
+// not probed, the menus' aspect. Returns a warning for each film at the other standard's frame rate.
 Problems shapeTitles(DiscPlan& plan, const std::vector<MediaFacts>& facts);
 
 // A title set holds titles of one aspect: title set 1 (with the menus) the titles of title 1's

@@ -174,6 +174,7 @@ TEST(AuthoringXml, ChaptersOfATitleInTheSecondTitleSet)
     EXPECT_TRUE(assignTitles(plan, choice).empty());
     ASSERT_EQ(plan.titles.size(), 2u);
     std::vector<MediaFacts> facts(2);
+    facts[0].readable = facts[1].readable = true;
     facts[0].wide = true;
     EXPECT_TRUE(shapeTitles(plan, facts).empty());
     placeTitleSets(plan);

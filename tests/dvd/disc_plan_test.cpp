@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,95 @@ TEST(DiscPlan, TitlesChosenByTheOptions)
     const DiscPlan plan = planDisc(pages, problems);
     EXPECT_FALSE(plan.titles[1].thumbnailArea);
     EXPECT_TRUE(plan.titles[3].thumbnailArea);
+}
+
+// Each title takes its film's shape (a placeholder, or a film not probed as with --kit-only,
+// the menus'); a title set holds one shape, title set 1 that of title 1; a film at the other
+// standard's rate gets a warning; buttons of title set 2 go through the disc's first menu.
+TEST(DiscPlan, TitleShapesTitleSetsAndRates)
+{
+    const std::vector<MenuDesign> pages = {chainPage(), chainPage()};
+    const auto film = [](bool wide, std::optional<VideoStandard> rate) {
+        MediaFacts f;
+        f.readable = true;
+        f.wide = wide;
+        f.rateStandard = rate;
+        f.rate = rate == VideoStandard::Pal ? "25/1" : "30000/1001";
+        return f;
+    };
+    const struct Case {
+        const char* name;
+        DesignFrame disc;
+        std::vector<MediaFacts> facts;   // by title: page 1 button 1, 2, page 2 button 1, 2
+        std::vector<bool> wide;
+        std::vector<int> titleset;
+        std::vector<int> inSet;
+        std::vector<std::string> warnings;
+        std::string secondButton;        // page 1 button 2's command
+    } cases[] = {
+        {"NTSC 4:3 disc: a 16:9 film first, a placeholder, a PAL-rate film, a film not probed",
+         designFrameOf(VideoStandard::Ntsc),
+         {film(true, VideoStandard::Ntsc), MediaFacts{}, film(false, VideoStandard::Pal), MediaFacts{}},
+         {true, false, false, false}, {1, 2, 2, 2}, {1, 1, 2, 3},
+         {"--title 2:1=/pal.mp4: /pal.mp4 runs at 25/1 frames per second, a PAL rate; the NTSC disc plays it "
+          "converted to 29.97 frames per second, which makes motion less smooth"},
+         "g0 = 1; g1 = 2048; g2 = 201; jump vmgm menu 1;"},
+        {"PAL 16:9 disc, nothing probed", designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9),
+         {MediaFacts{}, MediaFacts{}, MediaFacts{}, MediaFacts{}}, {true, true, true, true}, {1, 1, 1, 1},
+         {1, 2, 3, 4}, {}, "g0 = 1; g1 = 2048; jump title 2;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitleChoice choice = chooseTitles(
+            pages, {titleRequest(1, 0, "/wide.mp4"), titleRequest(2, 0, "/pal.mp4"), titleRequest(2, 1, "/unprobed.mp4")},
+            true);
+        Problems problems;
+        DiscPlan plan = planDisc(pages, problems);
+        plan.frame = c.disc;
+        EXPECT_TRUE(assignTitles(plan, choice).empty());
+        ASSERT_EQ(plan.titles.size(), 4u);
+        EXPECT_EQ(texts(shapeTitles(plan, c.facts), Severity::Warning), c.warnings);
+        placeTitleSets(plan);
+        for (std::size_t i = 0; i < plan.titles.size(); ++i) {
+            SCOPED_TRACE("title " + std::to_string(i + 1));
+            EXPECT_EQ(plan.titles[i].wide, c.wide[i]);
+            EXPECT_EQ(plan.titles[i].titleset, c.titleset[i]);
+            EXPECT_EQ(plan.titles[i].inSet, c.inSet[i]);
+        }
+        EXPECT_EQ(plan.pages[0].buttons[1].command, c.secondButton);
+    }
+}
+
+// The disc's frame: the pages' standard and aspect, --aspect over the pages' aspect; pages of
+// two standards, or two aspects without --aspect, are usage errors that name the pages.
+TEST(DiscPlan, TheDiscsFrameComesFromItsPages)
+{
+    MenuDesign pal = chainPage();
+    pal.frame = designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9);
+    const MenuDesign ntsc = chainPage();
+    Problems problems;
+    EXPECT_EQ(aspectOption("", problems), std::nullopt);
+    EXPECT_EQ(aspectOption("16:9", problems), DisplayAspect::Wide16x9);
+    EXPECT_EQ(aspectOption("4:3", problems), DisplayAspect::Standard4x3);
+    EXPECT_TRUE(problems.empty());
+    aspectOption("16/9", problems);
+    EXPECT_EQ(texts(problems, Severity::Usage), std::vector<std::string>{"--aspect 16/9: the aspect is 4:3 or 16:9"});
+
+    problems.clear();
+    EXPECT_EQ(chooseDiscFrame({pal, pal}, std::nullopt, problems), pal.frame);
+    EXPECT_EQ(chooseDiscFrame({pal}, DisplayAspect::Standard4x3, problems), designFrameOf(VideoStandard::Pal));
+    EXPECT_TRUE(problems.empty());
+    chooseDiscFrame({ntsc, pal, ntsc}, DisplayAspect::Wide16x9, problems);
+    EXPECT_EQ(texts(problems, Severity::Usage),
+              std::vector<std::string>{"the pages of a disc share one standard: pages 1 and 3 NTSC (720 x 480), page 2 "
+                                       "PAL (720 x 576); make them all of one size"});
+    problems.clear();
+    MenuDesign palNarrow = pal;
+    palNarrow.frame = designFrameOf(VideoStandard::Pal);
+    chooseDiscFrame({pal, palNarrow, pal}, std::nullopt, problems);
+    EXPECT_EQ(texts(problems, Severity::Usage),
+              std::vector<std::string>{"the menus of a disc share one aspect: page 2 4:3, pages 1 and 3 16:9; choose "
+                                       "one with --aspect 4:3 or --aspect 16:9"});
 }
 
 }  // namespace
