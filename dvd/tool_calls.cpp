@@ -1,5 +1,6 @@
 #include "dvd/tool_calls.h"
 
+#include <algorithm>
 #include <cctype>
 #include <numeric>
 #include <sstream>
@@ -100,6 +101,20 @@ std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs)
     return times;
 }
 
+std::vector<std::int64_t> chapterKeyFrames(const std::vector<std::int64_t>& chapterMs)
+{
+    std::vector<std::int64_t> frames;
+    for (const std::int64_t point : chapterMs) {
+        if (point > 0) {
+            frames.push_back(std::max<std::int64_t>(0, point - kChapterLeadMs));
+        }
+        frames.push_back(point);
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
 ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
                           const std::string& output, const std::string& log,
                           const std::vector<std::int64_t>& keyFramesMs)
@@ -163,7 +178,7 @@ ToolCall placeholderVideoCall(const DiscTitle& title, const DesignFrame& disc)
 ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc)
 {
     const std::vector<std::int64_t> keyFrames =
-        title.chapterMs.size() > 1 ? title.chapterMs : std::vector<std::int64_t>{};
+        title.chapterMs.size() > 1 ? chapterKeyFrames(title.chapterMs) : std::vector<std::int64_t>{};
     ToolCall call = convertTitleCall(title.file, facts.hasAudio, disc, title.wide, titleVideoName(title),
                                      titleLog(title), keyFrames);
     // Its progress blocks on standard output, for the progress line; the log keeps the

@@ -51,6 +51,14 @@ ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const 
 // "0.000,1.500,12.040": ffmpeg's -force_key_frames times.
 std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs);
 
+// The disc's muxer starts a new unit of navigation (where a chapter can begin) only at a key
+// frame at least 0.4 s after the last one started; the encoder puts a key frame of its own
+// every 0.6 s. So a chapter point also gets a key frame kChapterLeadMs before it: nothing
+// else falls between the two, and the chapter's key frame starts a unit.
+inline constexpr std::int64_t kChapterLeadMs = 500;
+// The key frames of a title with chapters at `chapterMs` (sorted, the first 0), sorted.
+std::vector<std::int64_t> chapterKeyFrames(const std::vector<std::int64_t>& chapterMs);
+
 // A still picture (kit-relative PNG) as `seconds` of DVD video of the disc's standard and
 // aspect with silent AC-3 audio.
 ToolCall stillVideoCall(const std::string& picture, double seconds, const DesignFrame& disc,

@@ -307,6 +307,65 @@ std::array<int, 3> rgbOfYCrCb(unsigned entry)
             channel(1.164 * y + 2.017 * cb)};
 }
 
+long playbackMs(unsigned hour, unsigned minute, unsigned second, unsigned frames)
+{
+    const auto bcd = [](unsigned value) { return long((value >> 4) & 0xF) * 10 + long(value & 0xF); };
+    const unsigned rate = (frames >> 6) & 3;
+    const long count = bcd(frames & 0x3F);
+    // 29.97 frames per second: a frame is 1001/30 ms; 25: 40 ms.
+    const long frameMs = rate == 1 ? count * 40 : rate == 3 ? (count * 1001 + 15) / 30 : 0;
+    return ((bcd(hour) * 60 + bcd(minute)) * 60 + bcd(second)) * 1000 + frameMs;
+}
+
+namespace {
+
+long timeMs(const dvd_time_t& time)
+{
+    return playbackMs(time.hour, time.minute, time.second, time.frame_u);
+}
+
+// The chapters of the disc's titles in title set `titleset`: the entries of its table of
+// parts, each a program of a program chain, timed by the cells that come before it.
+void readChapters(const ifo_handle_t* vts, int titleset, Disc& disc)
+{
+    if (vts->vts_ptt_srpt == nullptr || vts->vts_pgcit == nullptr) {
+        return;
+    }
+    for (Title& title : disc.titleList) {
+        if (title.titleset != titleset || title.inSet < 1 || title.inSet > vts->vts_ptt_srpt->nr_of_srpts) {
+            continue;
+        }
+        const ttu_t& parts = vts->vts_ptt_srpt->title[title.inSet - 1];
+        long before = 0;   // the length of the title's earlier program chains
+        int chain = 0;
+        for (int p = 0; p < parts.nr_of_ptts; ++p) {
+            const int pgcn = parts.ptt[p].pgcn;
+            const int pgn = parts.ptt[p].pgn;
+            if (pgcn < 1 || pgcn > vts->vts_pgcit->nr_of_pgci_srp) {
+                break;
+            }
+            const pgc_t* pgc = vts->vts_pgcit->pgci_srp[pgcn - 1].pgc;
+            if (pgc == nullptr || pgn < 1 || pgn > pgc->nr_of_programs || pgc->program_map == nullptr) {
+                break;
+            }
+            if (chain != 0 && chain != pgcn) {
+                const pgc_t* previous = vts->vts_pgcit->pgci_srp[chain - 1].pgc;
+                before += previous != nullptr ? timeMs(previous->playback_time) : 0;
+            }
+            chain = pgcn;
+            long start = before;
+            const int firstCell = pgc->program_map[pgn - 1];
+            for (int c = 1; c < firstCell && c <= pgc->nr_of_cells; ++c) {
+                start += timeMs(pgc->cell_playback[c - 1].playback_time);
+            }
+            title.chapterStartsMs.push_back(start);
+            title.lengthMs = before + timeMs(pgc->playback_time);
+        }
+    }
+}
+
+}  // namespace
+
 bool readDisc(const std::string& path, Disc& disc, std::string& error)
 {
     disc = Disc{};
@@ -322,6 +381,10 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
             return fail(error, Failure::NoManagerInformation);
         }
         disc.titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
+        for (int i = 0; i < disc.titles; ++i) {
+            const title_info_t& info = vmg->tt_srpt->title[i];
+            disc.titleList.push_back(Title{i + 1, info.title_set_nr, info.vts_ttn, {}, 0});
+        }
         disc.domains.push_back(domainOf(vmg->vmgi_mat->vmgm_video_attr, vmg->vmgi_mat->nr_of_vmgm_subp_streams, 0, true));
         disc.domains.back().video = vmg->vmgi_mat->vmgm_vobs != 0;
         readMenus(dvd.get(), vmg.get(), 0, disc);
@@ -339,6 +402,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
             disc.domains.push_back(domainOf(mat.vts_video_attr, mat.nr_of_vts_subp_streams, t, false));
         }
         readMenus(dvd.get(), vts.get(), t, disc);
+        readChapters(vts.get(), t, disc);
     }
     return true;
 }

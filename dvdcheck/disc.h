@@ -108,12 +108,28 @@ struct Page {
     std::string problem;                  // why the buttons or the subpicture could not be read
 };
 
+// A title as the disc's table of titles and its title set's program chains give it: where
+// each chapter starts, from the playback times of the cells before the chapter's first cell.
+struct Title {
+    int number = 0;                     // 1-based, on the disc
+    int titleset = 0;
+    int inSet = 0;                      // its number within the title set
+    std::vector<long> chapterStartsMs;  // chapter n starts at chapterStartsMs[n - 1]
+    long lengthMs = 0;
+};
+
 struct Disc {
     std::string path;
     int titles = 0;
+    std::vector<Title> titleList;       // every title whose title set could be read
     std::vector<Domain> domains;
     std::vector<Page> pages;
 };
+
+// A cell's or program chain's playback time (hours, minutes, seconds as BCD; the top two bits
+// of the last byte the frame rate, 1 for 25 and 3 for 29.97, the rest the frames as BCD) in
+// milliseconds.
+long playbackMs(unsigned hour, unsigned minute, unsigned second, unsigned frames);
 
 // The domain of a page's menus; null when the disc has none for it.
 const Domain* menuDomain(const Disc& disc, const Page& page);

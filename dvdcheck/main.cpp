@@ -78,6 +78,38 @@ std::string domainText(const Domain& d)
            std::to_string(d.subpictureStreams) + " subpicture stream" + (d.subpictureStreams == 1 ? "" : "s") + "\n";
 }
 
+// "1:02.040": minutes, seconds and milliseconds.
+std::string timeText(long ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld.%03ld", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+std::string titleText(const Title& t)
+{
+    std::string chapters;
+    for (const long start : t.chapterStartsMs) {
+        chapters += (chapters.empty() ? "" : ", ") + timeText(start);
+    }
+    return "title " + std::to_string(t.number) + " (titleset " + std::to_string(t.titleset) + ", title " +
+           std::to_string(t.inSet) + "): " + timeText(t.lengthMs) + ", " + std::to_string(t.chapterStartsMs.size()) +
+           (t.chapterStartsMs.size() == 1 ? " chapter" : " chapters") + " at " + chapters + "\n";
+}
+
+QJsonObject titleJson(const Title& t)
+{
+    QJsonArray starts;
+    for (const long start : t.chapterStartsMs) {
+        starts.append(double(start));
+    }
+    return QJsonObject{{QStringLiteral("number"), t.number},
+                       {QStringLiteral("titleset"), t.titleset},
+                       {QStringLiteral("inSet"), t.inSet},
+                       {QStringLiteral("lengthMs"), double(t.lengthMs)},
+                       {QStringLiteral("chapterStartsMs"), starts}};
+}
+
 std::string streamText(const SubpictureStream& s, bool wide)
 {
     const auto number = [](int n) { return n < 0 ? std::string("none") : std::to_string(n); };
@@ -406,6 +438,9 @@ int main(int argc, char** argv)
         for (const Domain& domain : disc.domains) {
             print(domainText(domain));
         }
+        for (const Title& title : disc.titleList) {
+            print(titleText(title));
+        }
         for (const Page& page : disc.pages) {
             print(pageText(page, menuDomain(disc, page)));
         }
@@ -424,9 +459,14 @@ int main(int argc, char** argv)
         for (const Domain& domain : disc.domains) {
             domains.append(domainJson(domain));
         }
+        QJsonArray titleList;
+        for (const Title& title : disc.titleList) {
+            titleList.append(titleJson(title));
+        }
         const QJsonObject report{{QStringLiteral("disc"), QString::fromStdString(path)},
                                  {QStringLiteral("domains"), domains},
                                  {QStringLiteral("titles"), disc.titles},
+                                 {QStringLiteral("titleList"), titleList},
                                  {QStringLiteral("pages"), pages},
                                  {QStringLiteral("plays"), runs},
                                  {QStringLiteral("ok"), ok}};

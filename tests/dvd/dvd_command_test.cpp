@@ -382,6 +382,22 @@ QJsonObject check(const fs::path& disc, const QStringList& plays, int expectedSt
     return doc.object();
 }
 
+// The chapter starts of the disc's title `number` as kestrel-dvdcheck reads them from the
+// disc, each within a frame of `expectedMs`.
+void expectChapterStarts(const QJsonObject& report, int number, const std::vector<long>& expectedMs)
+{
+    const QJsonArray titles = report.value(QStringLiteral("titleList")).toArray();
+    ASSERT_GE(titles.size(), number);
+    const QJsonObject title = titles[number - 1].toObject();
+    EXPECT_EQ(title.value(QStringLiteral("number")).toInt(), number);
+    const QJsonArray starts = title.value(QStringLiteral("chapterStartsMs")).toArray();
+    ASSERT_EQ(starts.size(), qsizetype(expectedMs.size())) << "title " << number;
+    for (std::size_t i = 0; i < expectedMs.size(); ++i) {
+        EXPECT_NEAR(starts[qsizetype(i)].toDouble(), double(expectedMs[i]), 40.0)
+            << "title " << number << ", chapter " << i + 1;
+    }
+}
+
 // An NTSC 4:3 disc: every domain 720 x 480 at 4:3, every page one subpicture stream (physical
 // stream 0) and one button group for 4:3 that holds the page's buttons; a player on a 16:9
 // set shows the menu as it is, through that stream and group.
@@ -738,6 +754,7 @@ TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
                                                           "up; activate; expect title 1")});
     expectPlaysPass(report);
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
+    expectChapterStarts(report, 2, {0, 1500});
 }
 
 TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
@@ -888,6 +905,8 @@ TEST_F(DvdCommand, OneFilmSharedByThreeButtonsIsOneTitleWithChapters)
                     QStringLiteral("select 4; activate; expect title 2; expect button 4")});
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
     expectPlaysPass(report);
+    // The disc's own chapter marks, within a frame of the points asked for.
+    expectChapterStarts(report, 1, {0, 1000, 1500, 3000});
 
     // Without --list, a play prints only its steps; an unknown step is a usage error.
     const ProgramRun steps = runProgram(QStringLiteral("kestrel-dvdcheck"),

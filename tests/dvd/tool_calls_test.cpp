@@ -94,7 +94,7 @@ TEST(ToolCalls, ArgumentListsOfADisc)
          {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-          "-ac", "2", "-force_key_frames", "0.000,12.500,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
+          "-ac", "2", "-force_key_frames", "0.000,12.000,12.500,38.540,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
           "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
@@ -142,6 +142,17 @@ TEST(ToolCalls, ArgumentListsOfADisc)
               "to build the disc again.");
     EXPECT_EQ(authorCall(kit, kNtsc).advice,
               "Check dvdauthor.xml in /out/My Disc/kit, then run /out/My Disc/kit/build.sh to build the disc again.");
+}
+
+// Every chapter point after the first has a key frame half a second before it as well, so
+// that its own key frame starts a unit of navigation.
+TEST(ToolCalls, ChapterKeyFrames)
+{
+    using Ms = std::vector<std::int64_t>;
+    EXPECT_EQ(chapterKeyFrames({0}), (Ms{0}));
+    EXPECT_EQ(chapterKeyFrames({0, 1000, 1500, 3000}), (Ms{0, 500, 1000, 1500, 2500, 3000}));
+    EXPECT_EQ(chapterKeyFrames({0, 300}), (Ms{0, 300}));
+    EXPECT_EQ(chapterKeyFrames({0, 1000, 1200}), (Ms{0, 500, 700, 1000, 1200}));
 }
 
 TEST(ToolCalls, UserFilesReachFfmpegAsFileUrlsOfAbsolutePaths)

@@ -1,4 +1,5 @@
-// Which subpicture stream and button group a set of each aspect uses for a page.
+// Which subpicture stream and button group a set of each aspect uses for a page, and the
+// playback times of chapters.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,25 @@ TEST(DisplayTypeName, NamesEachBitAndFourThree)
     EXPECT_EQ(displayTypeName(2), "letterbox");
     EXPECT_EQ(displayTypeName(4), "pan-scan");
     EXPECT_EQ(displayTypeName(3), "widescreen and letterbox");
+}
+
+// Playback times as the disc stores them: BCD hours, minutes, seconds and frames, the frame
+// rate in the top two bits of the last byte.
+TEST(PlaybackTime, BcdFieldsAndTheFrameRate)
+{
+    const struct {
+        unsigned hour, minute, second, frames;
+        long ms;
+    } cases[] = {
+        {0x00, 0x00, 0x00, 0xC0, 0},            // nothing, 29.97
+        {0x00, 0x00, 0x01, 0xC0 | 0x15, 1501},  // 1 s and 15 frames at 29.97: 1.5005 s
+        {0x00, 0x00, 0x02, 0x40 | 0x12, 2480},  // 2 s and 12 frames at 25
+        {0x01, 0x59, 0x59, 0x40 | 0x24, 7199960},
+        {0x00, 0x10, 0x00, 0x00, 600000},       // no rate: frames not counted
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(playbackMs(c.hour, c.minute, c.second, c.frames), c.ms) << c.ms;
+    }
 }
 
 }  // namespace
