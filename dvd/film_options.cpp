@@ -242,6 +242,14 @@ std::string filmLimitError(const FilmPlan& plan)
                    "holds at most " +
                    std::to_string(kMaxChaptersPerTitle) + ": name fewer chapter points";
         }
+        for (std::size_t i = 1; i < film.chapterMs.size(); ++i) {
+            if (film.chapterMs[i] - film.chapterMs[i - 1] < kMinChapterGapMs) {
+                return "the chapters at " + formatTime(film.chapterMs[i - 1]) + " and " +
+                       formatTime(film.chapterMs[i]) + " of " + film.file +
+                       " are less than half a second apart; a disc's chapters start at least that far "
+                       "apart (the first at the film's start): move one of them, or leave it out";
+            }
+        }
     }
     return {};
 }

@@ -23,6 +23,9 @@ namespace kestrel::dvd {
 
 inline constexpr int kMaxTitles = 99;              // distinct films on one disc
 inline constexpr int kMaxChaptersPerTitle = 99;
+// Chapters start at least this far apart (the first at the film's start): a disc's units of
+// navigation, where a chapter can begin, are at least 0.4 s long.
+inline constexpr std::int64_t kMinChapterGapMs = 500;
 
 // A time in milliseconds; nullopt with `error` set ("\"1:75\" is not a time: ...").
 std::optional<std::int64_t> parseTime(std::string_view text, std::string& error);
@@ -79,7 +82,8 @@ bool planFilms(const std::vector<ButtonFilm>& buttons, const std::vector<Chapter
 
 // "" when the plan fits on a disc; otherwise the usage error with the numbers:
 // "the disc would hold 104 films (titles); a disc holds at most 99 ..." or
-// "film.mp4 would have 120 chapters; a title holds at most 99 ...".
+// "film.mp4 would have 120 chapters; a title holds at most 99 ..." or "the chapters at 0:02
+// and 0:02.300 of film.mp4 are less than half a second apart ...".
 std::string filmLimitError(const FilmPlan& plan);
 
 // "" when every chapter of the film starts before its end; otherwise a message naming the

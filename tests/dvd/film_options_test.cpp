@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dvd/film_options.h"
@@ -185,6 +186,18 @@ TEST(FilmOptions, Limits)
     ASSERT_TRUE(planFilms(buttons, {points}, plan, error));
     EXPECT_NE(filmLimitError(plan).find("film0 would have 100 chapters"), std::string::npos)
         << filmLimitError(plan);
+
+    // Chapters half a second apart, from the start, are fine; closer ones are not.
+    const std::vector<ButtonFilm> one = {{1, 1, "film", {}}};
+    for (const auto& [pointsMs, expected] : std::vector<std::pair<std::vector<std::int64_t>, std::string>>{
+             {{500, 1000}, ""},
+             {{300}, "the chapters at 0:00 and 0:00.300 of film are less than half a second apart"},
+             {{2000, 2499}, "the chapters at 0:02 and 0:02.499 of film are less than half a second apart"},
+         }) {
+        ASSERT_TRUE(planFilms(one, {ChapterOption{"film", pointsMs}}, plan, error));
+        EXPECT_EQ(filmLimitError(plan).substr(0, expected.size()), expected);
+        EXPECT_EQ(filmLimitError(plan).empty(), expected.empty());
+    }
 }
 
 TEST(FilmOptions, ChapterBeyondTheEnd)
