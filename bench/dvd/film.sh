@@ -4,35 +4,34 @@
 # design, built by `kestrel dvd`. Prints the wall time, Kestrel's own CPU time (the kestrel
 # process alone, without the tools it runs) against the wall time, and Kestrel's peak memory.
 #
-#   bash bench/dvd/film.sh            RUNS=n (default 3), SECONDS_LONG=n (default 60)
+#   bash bench/dvd/film.sh            RUNS=n (default 3), SECONDS_LONG=n (default 60),
+#                                     FORMAT=ntsc (default) or pal-wide
 #
 # Button 1 plays the film from its start, buttons 2 to 4 from chapters at a quarter, half and
-# three quarters of it: one title, converted once.
+# three quarters of it: one title, converted once. FORMAT=pal-wide makes a PAL 16:9 disc of
+# the PAL 16:9 example and a 25 frames/s film (kept at its rate, a 16:9 title); the default an
+# NTSC 4:3 disc of the example and a 30 frames/s film.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 runs=${RUNS:-3}
 length=${SECONDS_LONG:-60}
-kestrel=./build/bin/kestrel
+case ${FORMAT:-ntsc} in
+  ntsc) design=examples/sample-menu.psd rate=30 ;;
+  pal-wide) design=examples/sample-menu-pal-wide.psd rate=25 ;;
+  *) echo "FORMAT is ntsc or pal-wide" >&2; exit 64 ;;
+esac
+source bench/dvd/common.sh
 
-source scripts/ensure-packages.sh
-ensure_packages python3 ffmpeg dvdauthor
-if [[ ! -x $kestrel ]]; then
-  cmake --preset default >/dev/null
-  cmake --build --preset default --target kestrel
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 film=$work/film.mp4
-ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1280x720:rate=30:duration=$length" \
+ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1280x720:rate=$rate:duration=$length" \
   -f lavfi -i "sine=frequency=440:duration=$length" -c:v libx264 -preset ultrafast -c:a aac -shortest "$film"
 
-python3 - "$runs" "$kestrel" "$film" "$work/disc" "$length" <<'PY'
+python3 - "$runs" "$kestrel" "$film" "$work/disc" "$length" "$design" <<'PY'
 import os, statistics, subprocess, sys, time
 runs, kestrel, film, out = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 tick = os.sysconf("SC_CLK_TCK")
-command = [kestrel, "dvd", "--quiet", "examples/sample-menu.psd", out]
+command = [kestrel, "dvd", "--quiet", sys.argv[6], out]
 length = float(sys.argv[5])
 command += ["--title", f"1:1={film}"]
 for button in range(2, 5):
@@ -66,7 +65,7 @@ for _ in range(runs):
     walls.append(wall)
     shares.append(last[0] / wall)
     peaks.append(last[1])
-print(f"film: {os.path.getsize(film) / 1e6:.1f} MB, four buttons; {runs} runs")
+print(f"{sys.argv[6]}, film: {os.path.getsize(film) / 1e6:.1f} MB, four buttons; {runs} runs")
 print(f"load average: {open('/proc/loadavg').read().split()[:3]} on {os.cpu_count()} cores")
 print(f"wall time (median):           {statistics.median(walls):.2f} s")
 print(f"Kestrel's own CPU / wall:     {100 * statistics.median(shares):.1f} %")

@@ -16,17 +16,8 @@ cd "$(dirname "$0")/../.."
 design=${1:-examples/sample-menu.psd}
 runs=${RUNS:-5}
 pages=${PAGES:-1}
-kestrel=./build/bin/kestrel
+source bench/dvd/common.sh
 
-source scripts/ensure-packages.sh
-ensure_packages python3 ffmpeg dvdauthor
-if [[ ! -x $kestrel ]]; then
-  cmake --preset default >/dev/null
-  cmake --build --preset default --target kestrel
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 page_args=()
 for ((i = 0; i < pages; i++)); do
   page_args+=("$design")
