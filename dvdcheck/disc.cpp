@@ -490,12 +490,12 @@ int Player::pageOf(int titleset, int menu) const
 
 bool Player::start(PlayerState& state, std::string& error)
 {
-    return runUntilMenu(state, error);
+    state = PlayerState{};
+    return run(state, error, false);
 }
 
-bool Player::runUntilMenu(PlayerState& state, std::string& error)
+bool Player::run(PlayerState& state, std::string& error, bool untilTitle)
 {
-    state = PlayerState{};
     group_ = 1;
     page_ = 0;
     std::vector<std::uint8_t> buffer(DVD_VIDEO_LB_LEN);
@@ -521,6 +521,9 @@ bool Player::runUntilMenu(PlayerState& state, std::string& error)
                 if (title > 0 && (state.titles.empty() || state.titles.back() != title)) {
                     state.titles.push_back(title);
                     state.chapters.push_back(part);
+                }
+                if (untilTitle && title > 0) {
+                    return true;
                 }
             }
             break;
@@ -589,8 +592,11 @@ const ButtonGroup* Player::groupInView() const
     return group_ >= 1 && group_ <= int(page.groups.size()) ? &page.groups[std::size_t(group_ - 1)] : nullptr;
 }
 
-bool Player::press(const std::string& key, PlayerState& state, std::string& error)
+bool Player::press(const std::string& step, PlayerState& state, std::string& error)
 {
+    // "activate then menu": the button, then the remote's menu key as soon as a title plays.
+    const bool thenMenu = step == "activate then menu";
+    const std::string key = thenMenu ? "activate" : step;
     pci_t* pci = dvdnav_get_current_nav_pci(nav_.get());
     dvdnav_status_t status = DVDNAV_STATUS_ERR;
     const ButtonGroup* group = group_ > 1 ? groupInView() : nullptr;
@@ -632,7 +638,19 @@ bool Player::press(const std::string& key, PlayerState& state, std::string& erro
     if (status != DVDNAV_STATUS_OK) {
         return fail(error, Failure::KeyRefused, key, dvdnav_err_to_string(nav_.get()));
     }
-    return runUntilMenu(state, error);
+    state = PlayerState{};
+    if (thenMenu) {
+        if (!run(state, error, true)) {
+            return false;
+        }
+        if (state.stopped || state.titles.empty()) {
+            return true;
+        }
+        if (dvdnav_menu_call(nav_.get(), DVD_MENU_Root) != DVDNAV_STATUS_OK) {
+            return fail(error, Failure::KeyRefused, "menu", dvdnav_err_to_string(nav_.get()));
+        }
+    }
+    return run(state, error, false);
 }
 
 }  // namespace kestrel::dvdcheck

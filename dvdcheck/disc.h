@@ -171,11 +171,14 @@ public:
     void setDisplay(Display display) { display_ = display; }
     // Plays from the first play. False, with `error`, when no menu is reached.
     bool start(PlayerState& state, std::string& error);
-    // "up", "down", "left", "right", "activate", or "select N".
-    bool press(const std::string& key, PlayerState& state, std::string& error);
+    // "up", "down", "left", "right", "activate", "select N", or "activate then menu" (the
+    // button, then the remote's menu key as soon as a title plays).
+    bool press(const std::string& step, PlayerState& state, std::string& error);
 
 private:
-    bool runUntilMenu(PlayerState& state, std::string& error);
+    // Plays until a menu waits for the viewer, or with `untilTitle` until a title plays;
+    // the titles played go into `state`.
+    bool run(PlayerState& state, std::string& error, bool untilTitle);
     int pageOf(int titleset, int menu) const;
     void see(PlayerState& state);
     const ButtonGroup* groupInView() const;

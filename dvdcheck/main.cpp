@@ -356,7 +356,8 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
 QString unknownStep(const QString& steps)
 {
     static const QRegularExpression known(QStringLiteral(
-        "^(up|down|left|right|activate|select [0-9]+|expect (page|button|title|chapter) [0-9]+|expect no title)$"));
+        "^(up|down|left|right|activate|activate then menu|select [0-9]+|expect (page|button|title|chapter) [0-9]+|"
+        "expect no title)$"));
     for (QString step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         step = step.simplified();
         if (!step.isEmpty() && !known.match(step).hasMatch()) {
@@ -378,7 +379,8 @@ int main(int argc, char** argv)
         "ISO image): every menu page with its buttons, links, automatic actions and the colours\n"
         "seen in the Normal, Select and Active states, and the video, subpicture streams and\n"
         "button groups of each display mode. Each --play starts at the first play and\n"
-        "runs its steps, separated by ';': up, down, left, right, activate, select N, and the\n"
+        "runs its steps, separated by ';': up, down, left, right, activate, activate then menu\n"
+        "(the remote's menu key as soon as the title plays), select N, and the\n"
         "checks expect page P, expect button B, expect title T, expect chapter C (where that\n"
         "title started), expect no title. With --play only the steps and their results are\n"
         "printed, unless --list asks for the listing of the disc too.\n"
@@ -418,7 +420,7 @@ int main(int argc, char** argv)
         if (!step.isEmpty()) {
             std::fprintf(stderr,
                          "kestrel-dvdcheck: --play: '%s' is not a step (up, down, left, right, activate, "
-                         "select N, expect page P, expect button B, expect title T, expect chapter C, "
+                         "activate then menu, select N, expect page P, expect button B, expect title T, expect chapter C, "
                          "expect no title)\n",
                          qPrintable(step));
             return 64;

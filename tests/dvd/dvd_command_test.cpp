@@ -748,10 +748,14 @@ TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
               QStringLiteral("4:3"));
     EXPECT_EQ(probeVideo(out / "VIDEO_TS/VTS_02_1.VOB").value(QStringLiteral("display_aspect_ratio")).toString(),
               QStringLiteral("16:9"));
+    // The last two: the remote's menu key in a title of either title set leads back to its button.
     const QJsonObject report = check(out, {QStringLiteral("expect button 1; activate; expect title 1; expect button 1; "
                                                           "down; activate; expect title 2; expect chapter 2; "
                                                           "expect page 1; expect button 2; "
-                                                          "up; activate; expect title 1")});
+                                                          "up; activate; expect title 1"),
+                                           QStringLiteral("down; activate then menu; expect title 2; "
+                                                          "expect page 1; expect button 2"),
+                                           QStringLiteral("activate then menu; expect title 1; expect button 1")});
     expectPlaysPass(report);
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
     expectChapterStarts(report, 2, {0, 1500});
