@@ -69,12 +69,19 @@ void widenToEvenRows(DiscPage& page, int frameHeight, Problems& problems)
 }
 
 // What a numbered button does: it keeps its page and itself (times 1024) for the return at
-// the film's end, and plays its title from its chapter.
-std::string playCommand(int page, int buttonNumber, int title, int chapter)
+// the film's end, then `play` starts its title.
+std::string playCommand(int page, int buttonNumber, const std::string& play)
 {
     return std::string(kPageRegister) + " = " + std::to_string(page) + "; " + kButtonRegister + " = " +
-           std::to_string(1024 * buttonNumber) + "; jump title " + std::to_string(title) +
-           (chapter > 1 ? " chapter " + std::to_string(chapter) : std::string()) + ";";
+           std::to_string(1024 * buttonNumber) + "; " + play;
+}
+
+// ... and plays title `title` of its title set from its chapter.
+std::string playCommand(int page, int buttonNumber, int title, int chapter)
+{
+    return playCommand(page, buttonNumber,
+                       "jump title " + std::to_string(title) +
+                           (chapter > 1 ? " chapter " + std::to_string(chapter) : std::string()) + ";");
 }
 
 }  // namespace
@@ -375,11 +382,11 @@ void placeTitleSets(DiscPlan& plan)
             } else {
                 // The disc's first menu plays titles of other title sets: the register names the
                 // title by its number on the disc and the chapter.
-                button.command = std::string(kPageRegister) + " = " + std::to_string(page.number) + "; " +
-                                 kButtonRegister + " = " + std::to_string(1024 * int(i + 1)) + "; " +
-                                 kTitleRegister + " = " +
-                                 std::to_string(titleRegisterValue(counts[0] + title.inSet, button.chapter)) +
-                                 "; jump vmgm menu 1;";
+                button.command = playCommand(
+                    page.number, int(i + 1),
+                    std::string(kTitleRegister) + " = " +
+                        std::to_string(titleRegisterValue(counts[0] + title.inSet, button.chapter)) +
+                        "; jump vmgm menu 1;");
             }
         }
     }

@@ -380,8 +380,8 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
         if (vmg == nullptr || vmg->vmgi_mat == nullptr) {
             return fail(error, Failure::NoManagerInformation);
         }
-        disc.titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
-        for (int i = 0; i < disc.titles; ++i) {
+        const int titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
+        for (int i = 0; i < titles; ++i) {
             const title_info_t& info = vmg->tt_srpt->title[i];
             disc.titleList.push_back(Title{i + 1, info.title_set_nr, info.vts_ttn, {}, 0});
         }

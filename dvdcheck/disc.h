@@ -120,8 +120,7 @@ struct Title {
 
 struct Disc {
     std::string path;
-    int titles = 0;
-    std::vector<Title> titleList;       // every title whose title set could be read
+    std::vector<Title> titleList;       // every title of the disc's table of titles
     std::vector<Domain> domains;
     std::vector<Page> pages;
 };

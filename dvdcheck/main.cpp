@@ -435,7 +435,7 @@ int main(int argc, char** argv)
     }
     const bool asJson = parser.isSet(json);
     if (!asJson && (!parser.isSet(plays) || parser.isSet(list))) {
-        print(path + ": " + std::to_string(disc.pages.size()) + " menu pages, " + std::to_string(disc.titles) +
+        print(path + ": " + std::to_string(disc.pages.size()) + " menu pages, " + std::to_string(disc.titleList.size()) +
               " titles\n");
         for (const Domain& domain : disc.domains) {
             print(domainText(domain));
@@ -467,7 +467,7 @@ int main(int argc, char** argv)
         }
         const QJsonObject report{{QStringLiteral("disc"), QString::fromStdString(path)},
                                  {QStringLiteral("domains"), domains},
-                                 {QStringLiteral("titles"), disc.titles},
+                                 {QStringLiteral("titles"), int(disc.titleList.size())},
                                  {QStringLiteral("titleList"), titleList},
                                  {QStringLiteral("pages"), pages},
                                  {QStringLiteral("plays"), runs},

@@ -98,6 +98,26 @@ ToolResult xdotool(const QString& display, const QStringList& arguments)
     return result;
 }
 
+// The visible windows of `display` whose name matches `name` (a regular expression).
+QStringList visibleWindows(const QString& display, const QString& name)
+{
+    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
+        .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// visibleWindows, asked every 200 ms until one shows or `timeoutMs` has passed.
+QStringList waitForWindows(const QString& display, const QString& name, qint64 timeoutMs)
+{
+    QStringList windows;
+    QElapsedTimer waited;
+    waited.start();
+    while (windows.isEmpty() && waited.elapsed() < timeoutMs) {
+        QThread::msleep(200);
+        windows = visibleWindows(display, name);
+    }
+    return windows;
+}
+
 struct WindowRun {
     bool finished = false;
     int status = -1;
@@ -151,10 +171,7 @@ protected:
         QElapsedTimer total;
         total.start();
         while (!kestrel.waitForFinished(200) && total.elapsed() < kRunMs) {
-            const ToolResult found = xdotool(
-                display_.name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("Kestrel$")});
-            const QStringList windows = found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList windows = visibleWindows(display_.name(), QStringLiteral("Kestrel$"));
             if (windows.isEmpty()) {
                 continue;
             }
@@ -320,19 +337,9 @@ TEST_P(DialogOnScreens, TheDialogAndItsFindingsFitTheScreen)
                   {design, dir.filePath(QStringLiteral("out"))});
     ASSERT_TRUE(kestrel.waitForStarted(10000));
 
-    QStringList windows;
-    QElapsedTimer waited;
-    waited.start();
-    while (windows.isEmpty() && waited.elapsed() < kWindowMs) {
-        QThread::msleep(200);
-        windows = xdotool(display.name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--name"), QStringLiteral(".")})
-                      .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    waitForWindows(display.name(), QStringLiteral("."), kWindowMs);
     QThread::msleep(500);   // anything else the run would show comes with the dialog
-    windows = xdotool(display.name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--name"), QStringLiteral(".")})
-                  .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList windows = visibleWindows(display.name(), QStringLiteral("."));
     ASSERT_EQ(windows.size(), 1) << "one window: the dialog with its findings";
     EXPECT_EQ(xdotool(display.name(), {QStringLiteral("getwindowname"), windows[0]}).out.trimmed(),
               QStringLiteral("menu-with-mistakes.psd \u2014 Kestrel"));
@@ -406,16 +413,7 @@ TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
     kestrel.setProcessEnvironment(env);
     kestrel.start(binary(), {design, path(QStringLiteral("out"))});
     ASSERT_TRUE(kestrel.waitForStarted(10000));
-    QString window;
-    QElapsedTimer waited;
-    waited.start();
-    while (window.isEmpty() && waited.elapsed() < kWindowMs) {
-        QThread::msleep(200);
-        window = xdotool(display_.name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--name"), QStringLiteral("Kestrel$")})
-                     .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                     .value(0);
-    }
+    const QString window = waitForWindows(display_.name(), QStringLiteral("Kestrel$"), kWindowMs).value(0);
     ASSERT_FALSE(window.isEmpty()) << "no dialog";
     xdotool(display_.name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     xdotool(display_.name(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+t")});
