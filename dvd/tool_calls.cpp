@@ -5,8 +5,7 @@
 #include <numeric>
 #include <sstream>
 
-#include "dvd/page_kit.h"
-#include "dvd/placeholder.h"
+#include "dvd/kit_names.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
@@ -57,8 +56,6 @@ std::string fitFilter(const DesignFrame& disc, bool wide)
            "/" + std::to_string(sarDen / g);
 }
 
-std::string titleLog(const DiscTitle& title) { return "../logs/title-" + titleStem(title) + ".log"; }
-
 // An ffmpeg call with its common start, logging into `log`.
 ToolCall ffmpegCall(const std::string& log)
 {
@@ -71,12 +68,7 @@ ToolCall ffmpegCall(const std::string& log)
 
 }  // namespace
 
-std::string titleStem(const DiscTitle& title)
-{
-    return "p" + std::to_string(title.page) + "-b" + buttonName(title.button);
-}
-
-std::string titleVideoName(const DiscTitle& title) { return "title-" + titleStem(title) + ".mpg"; }
+std::string titleVideoName(const DiscTitle& title) { return dvd::titleVideoName(title.page, title.button); }
 
 std::string titleWords(const DiscTitle& title)
 {
@@ -85,11 +77,6 @@ std::string titleWords(const DiscTitle& title)
 }
 
 std::string ffmpegInput(const std::string& absolutePath) { return "file:" + absolutePath; }
-
-std::vector<std::string> probeArguments(const std::string& absolutePath)
-{
-    return {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", ffmpegInput(absolutePath)};
-}
 
 std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs)
 {
@@ -158,29 +145,27 @@ ToolCall frameGrabCall(const std::string& video, double at, const DesignFrame& d
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
-    a.insert(a.end(), {"-ss", seconds(at), "-i", video, "-frames:v", "1", "-update", "1", "-vf",
+    const std::string input = video.rfind('/', 0) == 0 ? ffmpegInput(video) : video;
+    a.insert(a.end(), {"-ss", seconds(at), "-i", input, "-frames:v", "1", "-update", "1", "-vf",
                        "scale=" + std::to_string(disc.width) + ":" + std::to_string(disc.height), output});
     return call;
 }
 
-std::string placeholderPictureName(const DiscTitle& title) { return "placeholder-" + titleStem(title) + ".png"; }
-
-std::string thumbnailPictureName(const DiscTitle& title) { return "thumbnail-" + titleStem(title) + ".png"; }
-
 ToolCall placeholderVideoCall(const DiscTitle& title, const DesignFrame& disc)
 {
-    ToolCall call = stillVideoCall(placeholderPictureName(title), kPlaceholderSeconds, disc, titleVideoName(title),
-                                   titleLog(title));
+    ToolCall call = stillVideoCall(placeholderPictureName(title.page, title.button), kPlaceholderSeconds, disc,
+                                   titleVideoName(title), titleLogName(title.page, title.button));
     call.what = "encoding placeholder " + titleWords(title);
     return call;
 }
 
-ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc)
+ToolCall titleConversionCall(const DiscTitle& title, const DesignFrame& disc)
 {
+    const MediaFacts& facts = title.media;
     const std::vector<std::int64_t> keyFrames =
         title.chapterMs.size() > 1 ? chapterKeyFrames(title.chapterMs) : std::vector<std::int64_t>{};
     ToolCall call = convertTitleCall(title.file, facts.hasAudio, disc, title.wide, titleVideoName(title),
-                                     titleLog(title), keyFrames);
+                                     titleLogName(title.page, title.button), keyFrames);
     // Its progress blocks on standard output, for the progress line; the log keeps the
     // messages without the periodic statistics line.
     call.arguments.insert(call.arguments.begin() + 3, {"-progress", "pipe:1", "-nostats"});
@@ -188,17 +173,6 @@ ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, co
     call.what = "converting " + titleWords(title) + " from " + title.file +
                 (facts.notReadyBecause.empty() ? "" : " (" + facts.notReadyBecause + ")");
     return call;
-}
-
-ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc)
-{
-    return thumbnailCall(title, TitleButton{title.page, title.button, 1, std::nullopt, title.thumbnailArea}, facts,
-                         disc);
-}
-
-std::string thumbnailPictureName(const TitleButton& button)
-{
-    return "thumbnail-p" + std::to_string(button.page) + "-b" + buttonName(button.button) + ".png";
 }
 
 double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts)
@@ -210,12 +184,12 @@ double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts)
     return start + kChapterThumbnailDelay < facts.duration ? start + kChapterThumbnailDelay : start;
 }
 
-ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts,
+ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const std::string& video,
                        const DesignFrame& disc)
 {
-    const std::string stem = "p" + std::to_string(button.page) + "-b" + buttonName(button.button);
-    ToolCall call = frameGrabCall(titleVideoName(title), thumbnailSeconds(button, facts), disc,
-                                  thumbnailPictureName(button), "../logs/thumbnail-" + stem + ".log");
+    ToolCall call = frameGrabCall(video, thumbnailSeconds(button, title.media), disc,
+                                  thumbnailPictureName(button.page, button.button),
+                                  thumbnailLogName(button.page, button.button));
     call.what = button.page == title.page && button.button == title.button
                     ? "taking the thumbnail of " + titleWords(title)
                     : "taking the thumbnail of page " + std::to_string(button.page) + ", button " +
@@ -225,39 +199,30 @@ ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const 
 
 ToolCall menuVideoCall(int page, const DesignFrame& disc)
 {
-    const std::string stem = pageStem(page);
-    ToolCall call =
-        stillVideoCall(stem + "-menu.png", kMenuSeconds, disc, stem + "-menu.mpg", "../logs/" + stem + "-menu.log");
+    ToolCall call = stillVideoCall(menuPictureName(page), kMenuSeconds, disc, menuVideoName(page), menuLogName(page));
     call.what = "encoding the menu of page " + std::to_string(page);
     return call;
 }
 
-std::string menuWithSubpictureName(int page) { return pageStem(page) + "-menu-sp.mpg"; }
-
-std::string spumuxXmlName(int page, SubpictureStream stream)
-{
-    return pageStem(page) + (stream == SubpictureStream::Letterbox ? "-spumux-letterbox.xml" : "-spumux.xml");
-}
-
 ToolCall subpictureCall(int page, const fs::path& kit, const DesignFrame& disc, SubpictureStream stream)
 {
-    const std::string stem = pageStem(page);
     const bool wide = disc.aspect == DisplayAspect::Wide16x9;
     ToolCall call;
     call.tool = "spumux";
     call.arguments = {"-m", "dvd", "-s", stream == SubpictureStream::Letterbox ? "1" : "0",
                       spumuxXmlName(page, stream)};
     // A 16:9 page: the widescreen stream first, into its own file; the letterbox stream added to that.
-    call.input = stream == SubpictureStream::Letterbox ? stem + "-menu-wide.mpg" : stem + "-menu.mpg";
-    call.output = wide && stream != SubpictureStream::Letterbox ? stem + "-menu-wide.mpg" : menuWithSubpictureName(page);
-    call.log = "../logs/" + stem + (stream == SubpictureStream::Letterbox ? "-spumux-letterbox.log" : "-spumux.log");
+    call.input = stream == SubpictureStream::Letterbox ? menuWideVideoName(page) : menuVideoName(page);
+    call.output = wide && stream != SubpictureStream::Letterbox ? menuWideVideoName(page) : menuWithSubpictureName(page);
+    call.log = spumuxLogName(page, stream);
     call.videoFormat = standardName(disc.standard);
     // spumux reports success when it skipped the subpicture.
     call.requiredLogText = "INFO: 1 subtitles added";
     call.what = std::string("adding the ") + (stream == SubpictureStream::Letterbox ? "letterbox " : "") +
                 "subpicture and buttons of page " + std::to_string(page);
-    call.advice = "Check the pictures and " + spumuxXmlName(page, stream) + " in " + pathToUtf8(kit) + ", then run " +
-                  pathToUtf8(kit / "build.sh") + " to build the disc again.";
+    call.advice = "Run again with --kit-only to keep the kit, check the pictures and " + spumuxXmlName(page, stream) +
+                  " in " + pathToUtf8(kit) + ", then run " + pathToUtf8(kit / kBuildScriptName) +
+                  " to build the disc.";
     return call;
 }
 
@@ -265,12 +230,12 @@ ToolCall authorCall(const fs::path& kit, const DesignFrame& disc)
 {
     ToolCall call;
     call.tool = "dvdauthor";
-    call.arguments = {"-o", kPartialDisc, "-x", "dvdauthor.xml"};
-    call.log = "../logs/dvdauthor.log";
+    call.arguments = {"-o", kPartialDisc, "-x", kAuthorXmlName};
+    call.log = kAuthorLog;
     call.videoFormat = standardName(disc.standard);
     call.what = "authoring the disc";
-    call.advice = "Check dvdauthor.xml in " + pathToUtf8(kit) + ", then run " + pathToUtf8(kit / "build.sh") +
-                  " to build the disc again.";
+    call.advice = "Run again with --kit-only to keep the kit, check " + std::string(kAuthorXmlName) + " in " +
+                  pathToUtf8(kit) + ", then run " + pathToUtf8(kit / kBuildScriptName) + " to build the disc.";
     return call;
 }
 
@@ -279,7 +244,7 @@ ToolCall masterCall(const fs::path& outdir, const fs::path& image, const fs::pat
     ToolCall call;
     call.tool = "genisoimage";
     call.arguments = {"-dvd-video", "-V", volumeLabel(outdir), "-o", pathToUtf8(partialImage), kPartialDisc};
-    call.log = "../logs/iso.log";
+    call.log = kImageLog;
     call.what = "mastering " + pathToUtf8(image);
     return call;
 }

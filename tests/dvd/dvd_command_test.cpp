@@ -516,7 +516,9 @@ TEST_F(DvdCommand, UserTitlesWithAwkwardNamesAndTheNormalStateBakedIn)
                              QStringLiteral("--title=1:1=") + q(ready), QStringLiteral("--title=1:2=") + q(awkward),
                              QStringLiteral("--text=1:main=Kestrel \u00b7 test disc")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(fs::is_symlink(out / "kit/title-p1-b1.mpg"));
+    // The film that is DVD video already is read where it is: no copy, no link in the kit.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / "kit/title-p1-b1.mpg")));
+    EXPECT_NE(readText(out / "kit/dvdauthor.xml").find("<vob file=\"" + ready.string() + "\"/>"), std::string::npos);
     EXPECT_NE(run.out.find("converting title 2 (page 1, button 2) from " + awkward.string()), std::string::npos) << run.out;
     // The thumbnail of button 2 shows a frame of its converted title: green, letterboxed.
     const QImage frame(q(out / "kit/page1-menu.png"));
@@ -776,10 +778,11 @@ TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
 }
 
 // Every file of a disc and its image, by content: what "left as it was" is compared with.
+// The previous build's disc, image and kit, file by file.
 std::map<std::string, std::string> discContents(const fs::path& out, const fs::path& iso)
 {
     std::map<std::string, std::string> files;
-    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
+    for (const char* folder : {"VIDEO_TS", "AUDIO_TS", "kit"}) {
         std::error_code code;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out / folder, code)) {
             files[fs::relative(entry.path(), out).string()] = readText(entry.path());
@@ -787,6 +790,23 @@ std::map<std::string, std::string> discContents(const fs::path& out, const fs::p
     }
     files["image"] = readText(iso);
     return files;
+}
+
+// What a build that did not end well must not leave in OUTDIR: its private folder, staged or
+// set-aside parts of the disc, a partial image.
+std::vector<std::string> leftovers(const fs::path& out)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".kestrel-") != std::string::npos && name != ".kestrel-files") {
+            found.push_back(name);
+        }
+    }
+    if (fs::exists(out / "kit/disc-partial")) {
+        found.push_back("kit/disc-partial");
+    }
+    return found;
 }
 
 // A bin folder of the real tools with `failing` replaced by a script that fails.
@@ -828,10 +848,8 @@ TEST_F(DvdCommand, AFailedRebuildLeavesThePreviousDiscAndImageAsTheyWere)
         EXPECT_NE(run.err.find("    ERR: out of disc space"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("the build failed: the previous disc in " + out.string() + " is left as it was"),
                   std::string::npos) << run.err;
-        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc or image changed";
-        EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
-        EXPECT_FALSE(fs::exists(out / "VIDEO_TS.kestrel-new"));
-        EXPECT_FALSE(fs::exists(fs::path(iso.string() + ".partial")));
+        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc, image or kit changed";
+        EXPECT_EQ(leftovers(out), std::vector<std::string>{});
     }
 }
 
@@ -1037,16 +1055,10 @@ TEST_F(DvdCommand, AStopSignalEndsEveryToolAndKeepsThePreviousDisc)
                   std::string::npos) << run.err;
         // No tool of the build is left: none names the film or works in the kit.
         EXPECT_EQ(processesNaming(film.string()), std::vector<std::string>{});
-        // Nothing half-written: no conversion, no partial disc or image, no staged part.
-        EXPECT_FALSE(fs::exists(out / "kit/title-p1-b1.mpg"));
-        EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
-        EXPECT_FALSE(fs::exists(fs::path(iso.string() + ".partial")));
-        for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name.find(".kestrel-new") == std::string::npos &&
-                        name.find(".kestrel-previous") == std::string::npos) << entry.path();
-        }
-        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc or image changed";
+        // Nothing half-written: no conversion, no partial disc or image, no staged part; the
+        // previous kit (its placeholder title among it) as it was.
+        EXPECT_EQ(leftovers(out), std::vector<std::string>{});
+        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc, image or kit changed";
     }
 }
 
