@@ -122,9 +122,10 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
 
 // Whether OUTDIR can take this build: nothing of the user's where a file of the build goes,
 // the disc folders Kestrel's own, and room for everything. Returns the exit status.
-int checkOutputs(const DiscPlaces& places, const OutputRecord& record, const std::vector<std::string>& planned,
+int checkOutputs(const DiscPlaces& places, const RecordReading& reading, const std::vector<std::string>& planned,
                  const SpaceNeed& need, bool kitOnly, StageReport& report)
 {
+    const OutputRecord& record = reading.record;
     const std::vector<std::string> foreign = foreignFiles(places.out, record, planned);
     std::string why;
     std::vector<std::string> discFolders;
@@ -153,6 +154,9 @@ int checkOutputs(const DiscPlaces& places, const OutputRecord& record, const std
                          : "files where the build writes are not Kestrel's (Kestrel did not write them, or they "
                            "changed since), so they are kept as they are:" + list +
                                "\n  Move them away (or give another output folder), then run again.");
+        if (!reading.problem.empty()) {
+            report.error("  (the record of Kestrel's files cannot be read, so no file here counts as Kestrel's)");
+        }
     }
     for (const std::string& line : discFolders) {
         report.error(line);
@@ -269,7 +273,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     const KitCalls calls = kitCalls(plan, places);
     const std::vector<std::string> outputs = plannedOutputs(plan, calls, pages, places, options.kitOnly);
     const SpaceNeed need = spaceNeeded(plan, places, options.kitOnly);
-    const int checked = checkOutputs(places, reading.record, outputs, need, options.kitOnly, report);
+    const int checked = checkOutputs(places, reading, outputs, need, options.kitOnly, report);
     if (checked != kExitOk) {
         return checked;
     }

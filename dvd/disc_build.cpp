@@ -95,20 +95,22 @@ bool DiscBuild::run(const ToolCall& call)
     if (result.done() || result.stopped()) {
         return result.done();
     }
-    std::string failure = result.failure;
-    if (result.diskFull) {
-        // The tool's advice (check the film, the kit) does not help: say what does.
-        failure = call.what + ": the disk is full: " + path(places_.out) + "'s file system has no space left";
-        const std::optional<std::uint64_t> free = freeSpace(places_.out);
-        failure += std::string(" (") + (free ? sizeWords(*free) : std::string("none")) + " free now";
-        failure += spaceNeeded_ > 0 ? ", and the build needs about " + sizeWords(spaceNeeded_) + ")" : ")";
-        failure += "; make room there, or give an output folder on a disk with more space";
-    }
+    // A full disk: the tool's advice (check the film, the kit) does not help; say what does.
+    std::string failure = result.diskFull ? diskFullLine(call.what) : result.failure;
     while (!failure.empty() && failure.back() == '\n') {
         failure.pop_back();
     }
     report_.error(failure);
     return false;
+}
+
+std::string DiscBuild::diskFullLine(const std::string& what) const
+{
+    const std::optional<std::uint64_t> free = freeSpace(places_.out);
+    return what + ": the disk is full: " + path(places_.out) + "'s file system has no space left (" +
+           (free ? sizeWords(*free) : std::string("none")) + " free now" +
+           (spaceNeeded_ > 0 ? ", and the build needs about " + sizeWords(spaceNeeded_) + ")" : ")") +
+           "; make room there, or give an output folder on a disk with more space";
 }
 
 std::vector<fs::path> discTargets(const DiscPlaces& places)

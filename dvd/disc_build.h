@@ -61,6 +61,9 @@ public:
 
     // When a tool runs out of space: the space the whole build needs, for the message.
     void setSpaceNeeded(std::uint64_t bytes) { spaceNeeded_ = bytes; }
+    // "WHAT: the disk is full: OUTDIR's file system has no space left (... free now, and the
+    // build needs about ...); make room ...", for a tool or a file of the kit.
+    std::string diskFullLine(const std::string& what) const;
 
     // Runs `calls` (the menus, dvdauthor and genisoimage) and swaps the disc folders and the
     // image into place when all of them succeeded; an earlier disc stays as it was otherwise.

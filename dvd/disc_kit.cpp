@@ -192,7 +192,7 @@ bool KitWriter::savePng(const QImage& image, const fs::path& file)
 {
     std::string problem;
     if (!dvd::savePng(image, file, problem)) {
-        report_.error(problem);
+        failedToWrite(problem, file);
         return false;
     }
     return true;
@@ -202,10 +202,15 @@ bool KitWriter::saveText(const std::string& text, const fs::path& file)
 {
     std::string problem;
     if (!dvd::saveText(text, file, problem)) {
-        report_.error(problem);
+        failedToWrite(problem, file);
         return false;
     }
     return true;
+}
+
+void KitWriter::failedToWrite(const std::string& problem, const fs::path& file)
+{
+    report_.error(outOfSpace(problem, places_.work) ? runs_.diskFullLine("writing " + path(file)) : problem);
 }
 
 int KitWriter::writePages()
@@ -245,7 +250,7 @@ bool KitWriter::writePageAssets()
                 }
                 fs::copy_file(from, folder / name, code);
                 if (code) {
-                    report_.error(notWrittenLine(path(folder / name), code.message()));
+                    failedToWrite(notWrittenLine(path(folder / name), code.message()), folder / name);
                     return false;
                 }
             }
@@ -256,7 +261,7 @@ bool KitWriter::writePageAssets()
         const FileSpec folderSpec{folder};
         const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, page.design);
         for (const std::string& line : notWrittenLines(folderSpec, failures)) {
-            report_.error(line);
+            failedToWrite(line, folder);
         }
         if (!failures.empty()) {
             return false;

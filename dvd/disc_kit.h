@@ -65,6 +65,8 @@ private:
     int checkConverted(const DiscTitle& title);
     bool savePng(const QImage& image, const std::filesystem::path& file);
     bool saveText(const std::string& text, const std::filesystem::path& file);
+    // The line for a file of the kit that could not be written: a full disk said as such.
+    void failedToWrite(const std::string& problem, const std::filesystem::path& file);
 
     const DvdOptions& options_;
     const DiscPlaces& places_;

@@ -149,6 +149,14 @@ std::vector<SubpictureStream> subpictureStreams(const pgc_t& pgc)
     return out;
 }
 
+// Whether a domain's menus have video: a menu VOB with cells in it. A domain whose menus only
+// run commands (a start sector, but no cell) has none, whatever its attributes say.
+bool hasMenuVideo(const ifo_handle_t& ifo, std::uint32_t menuVobs)
+{
+    return menuVobs != 0 && ifo.menu_c_adt != nullptr && ifo.menu_c_adt->nr_of_vobs > 0 &&
+           ifo.menu_c_adt->last_byte >= C_ADT_SIZE + sizeof(cell_adr_t) - 1;
+}
+
 Domain domainOf(const video_attr_t& video, int subpictureStreams, int titleset, bool menus)
 {
     Domain d;
@@ -386,7 +394,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
             disc.titleList.push_back(Title{i + 1, info.title_set_nr, info.vts_ttn, {}, 0});
         }
         disc.domains.push_back(domainOf(vmg->vmgi_mat->vmgm_video_attr, vmg->vmgi_mat->nr_of_vmgm_subp_streams, 0, true));
-        disc.domains.back().video = vmg->vmgi_mat->vmgm_vobs != 0;
+        disc.domains.back().video = hasMenuVideo(*vmg, vmg->vmgi_mat->vmgm_vobs);
         readMenus(dvd.get(), vmg.get(), 0, disc);
         titlesets = vmg->vmgi_mat->vmg_nr_of_title_sets;
     }
@@ -398,7 +406,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
         if (vts->vtsi_mat != nullptr) {
             const vtsi_mat_t& mat = *vts->vtsi_mat;
             disc.domains.push_back(domainOf(mat.vtsm_video_attr, mat.nr_of_vtsm_subp_streams, t, true));
-            disc.domains.back().video = mat.vtsm_vobs != 0;
+            disc.domains.back().video = hasMenuVideo(*vts, mat.vtsm_vobs);
             disc.domains.push_back(domainOf(mat.vts_video_attr, mat.nr_of_vts_subp_streams, t, false));
         }
         readMenus(dvd.get(), vts.get(), t, disc);

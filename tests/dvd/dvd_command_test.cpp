@@ -22,60 +22,17 @@
 #include <vector>
 
 #include "generate/menu_description_reader.h"
-#include "tests/support/menu_fixture.h"
-#include "tests/support/run_program.h"
+#include "tests/dvd/disc_test_support.h"
 
 namespace kestrel {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing::disc;
 using testing::MenuFixture;
 using testing::menuFixture;
 
-using ProgramRun = testing::ProgramResult;
-
-// Runs a program of the build (or any program with `program` absolute) without a shell;
-// `path` replaces PATH.
-ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& path = QString())
-{
-    testing::RunOptions options;
-    options.timeout = std::chrono::seconds(300);
-    if (!path.isNull()) {
-        options.environment["PATH"] = path.toStdString();
-    }
-    return testing::runProgram(program.startsWith(QLatin1Char('/')) ? fs::path(program.toStdString())
-                                                                    : testing::builtProgram(program.toStdString()),
-                               arguments, options);
-}
-
-ProgramRun kestrel(const QStringList& arguments, const QString& path = QString())
-{
-    return runProgram(QStringLiteral("kestrel"), arguments, path);
-}
-
-std::string readText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    std::string text(in ? std::size_t(in.tellg()) : 0, '\0');
-    in.seekg(0);
-    in.read(text.data(), std::streamsize(text.size()));
-    return text;
-}
-
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
-class DvdCommand : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
-    QString design(const MenuFixture& fixture, const std::string& name = "menu.psd") const
-    {
-        testing::writeMenuFixture(fixture, path(name));
-        return q(path(name));
-    }
-
-    QTemporaryDir dir_;
-};
+using DvdCommand = DvdTest;
 
 // --- refusals before anything is written ----------------------------------------------------
 
@@ -356,32 +313,6 @@ void expectPagesAsDesigned(const QJsonArray& pages, const fs::path& out, int pag
     }
 }
 
-void expectPlaysPass(const QJsonObject& report)
-{
-    for (const QJsonValue& play : report.value(QStringLiteral("plays")).toArray()) {
-        for (const QJsonValue& step : play.toObject().value(QStringLiteral("steps")).toArray()) {
-            const QJsonObject s = step.toObject();
-            EXPECT_TRUE(s.value(QStringLiteral("ok")).toBool())
-                << s.value(QStringLiteral("step")).toString().toStdString() << ": "
-                << s.value(QStringLiteral("result")).toString().toStdString();
-        }
-    }
-}
-
-QJsonObject check(const fs::path& disc, const QStringList& plays, int expectedStatus = 0)
-{
-    QStringList arguments = {q(disc), QStringLiteral("--json")};
-    for (const QString& play : plays) {
-        arguments << QStringLiteral("--play") << play;
-    }
-    const ProgramRun run = runProgram(QStringLiteral("kestrel-dvdcheck"), arguments);
-    EXPECT_EQ(run.status, expectedStatus) << run.err << run.out;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
-    return doc.object();
-}
-
 // The chapter starts of the disc's title `number` as kestrel-dvdcheck reads them from the
 // disc, each within a frame of `expectedMs`.
 void expectChapterStarts(const QJsonObject& report, int number, const std::vector<long>& expectedMs)
@@ -561,14 +492,6 @@ QJsonObject probeVideo(const fs::path& file, bool count = false)
         .toArray()
         .first()
         .toObject();
-}
-
-ProgramRun makeFilm(const fs::path& file, const QString& source)
-{
-    return runProgram(QStringLiteral("/usr/bin/ffmpeg"),
-                      {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                       QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-pix_fmt"),
-                       QStringLiteral("yuv420p"), q(file)});
 }
 
 // The four formats, each from an example page and a film of the disc's rate in the menus'
@@ -761,6 +684,15 @@ TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
     expectPlaysPass(report);
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
     expectChapterStarts(report, 2, {0, 1500});
+    // The menus that only pass the player on (the video manager's, title set 2's) have no
+    // video, and are listed so.
+    std::vector<std::string> withoutVideo;
+    for (const QJsonValue& value : report.value(QStringLiteral("domains")).toArray()) {
+        if (!value.toObject().value(QStringLiteral("video")).toBool()) {
+            withoutVideo.push_back(value.toObject().value(QStringLiteral("name")).toString().toStdString());
+        }
+    }
+    EXPECT_EQ(withoutVideo, (std::vector<std::string>{"video manager menus", "titleset 2 menus"}));
 }
 
 TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
@@ -778,51 +710,6 @@ TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
 }
 
 // Every file of a disc and its image, by content: what "left as it was" is compared with.
-// The previous build's disc, image and kit, file by file.
-std::map<std::string, std::string> discContents(const fs::path& out, const fs::path& iso)
-{
-    std::map<std::string, std::string> files;
-    for (const char* folder : {"VIDEO_TS", "AUDIO_TS", "kit"}) {
-        std::error_code code;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out / folder, code)) {
-            files[fs::relative(entry.path(), out).string()] = readText(entry.path());
-        }
-    }
-    files["image"] = readText(iso);
-    return files;
-}
-
-// What a build that did not end well must not leave in OUTDIR: its private folder, staged or
-// set-aside parts of the disc, a partial image.
-std::vector<std::string> leftovers(const fs::path& out)
-{
-    std::vector<std::string> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find(".kestrel-") != std::string::npos && name != ".kestrel-files") {
-            found.push_back(name);
-        }
-    }
-    if (fs::exists(out / "kit/disc-partial")) {
-        found.push_back("kit/disc-partial");
-    }
-    return found;
-}
-
-// A bin folder of the real tools with `failing` replaced by a script that fails.
-fs::path toolsWithAFailing(const fs::path& bin, const std::string& failing)
-{
-    fs::create_directories(bin);
-    for (const char* tool : {"ffmpeg", "ffprobe", "spumux", "dvdauthor", "genisoimage"}) {
-        if (tool != failing) {
-            fs::create_symlink(fs::path("/usr/bin") / tool, bin / tool);
-        }
-    }
-    std::ofstream(bin / failing) << "#!/bin/sh\necho 'ERR: out of disc space' >&2\nexit 3\n";
-    fs::permissions(bin / failing, fs::perms::owner_all);
-    return bin;
-}
-
 TEST_F(DvdCommand, AFailedRebuildLeavesThePreviousDiscAndImageAsTheyWere)
 {
     const fs::path out = path("out");
@@ -995,21 +882,6 @@ TEST_F(DvdCommand, ARebuildRemovesOnlyItsOwnFilesThatItNoLongerWrites)
     EXPECT_EQ(readText(out / "page3/mine.txt"), "mine too");
     EXPECT_EQ(readText(out / "kit/page3-mine.txt"), "and this");
     EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
-}
-
-// The processes whose command line names `text`.
-std::vector<std::string> processesNaming(const std::string& text)
-{
-    std::vector<std::string> found;
-    std::error_code code;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", code)) {
-        std::string line = readText(entry.path() / "cmdline");
-        std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line.find(text) != std::string::npos) {
-            found.push_back(entry.path().filename().string() + ": " + line);
-        }
-    }
-    return found;
 }
 
 TEST_F(DvdCommand, AStopSignalEndsEveryToolAndKeepsThePreviousDisc)

@@ -145,6 +145,9 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
     result.baselineKiB = residentKiB();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (options.processGroup) {
+            ::setpgid(0, 0);
+        }
         ::dup2(feeds ? inPipe[0] : devNull, 0);
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
@@ -154,6 +157,9 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
         const int error = errno;
         [[maybe_unused]] const ssize_t written = ::write(execPipe[1], &error, sizeof error);
         ::_exit(127);
+    }
+    if (options.processGroup && pid > 0) {
+        ::setpgid(pid, pid);   // here as well, so that the group exists before any signal
     }
     closeQuietly(outPipe[1]);
     closeQuietly(errPipe[1]);
@@ -233,7 +239,7 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
         if (options.signalWhen && result.sentSignal == 0) {
             const int signal = options.signalWhen(result);
             if (signal != 0) {
-                ::kill(pid, signal);
+                ::kill(options.processGroup ? -pid : pid, signal);
                 result.sentSignal = signal;
             }
         }

@@ -31,9 +31,12 @@ struct RunOptions {
     std::filesystem::path workingFolder;   // empty: the test's own
     std::string input;                     // standard input; empty: /dev/null
     std::chrono::seconds timeout{120};     // then the child is killed
-    // Asked while the child runs, with what it has printed so far: a signal number to send
-    // it (once), or 0 for none yet.
+    // Asked while the child runs (at least once a second), with what it has printed so far: a
+    // signal number to send it (once), or 0 for none yet.
     std::function<int(const ProgramResult& soFar)> signalWhen;
+    // The child leads a process group of its own, and the signal goes to the whole group, as a
+    // terminal's Ctrl-C does.
+    bool processGroup = false;
 };
 
 struct ProgramResult {
