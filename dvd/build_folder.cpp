@@ -1,7 +1,6 @@
 #include "dvd/build_folder.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -244,21 +243,6 @@ bool sameFileSystem(const fs::path& a, const fs::path& b)
     struct stat second {};
     return ::stat(existingPart(a).c_str(), &first) == 0 && ::stat(existingPart(b).c_str(), &second) == 0 &&
            first.st_dev == second.st_dev;
-}
-
-std::string sizeWords(std::uint64_t bytes)
-{
-    char buffer[32];
-    if (bytes >= 1000000000ULL) {
-        std::snprintf(buffer, sizeof buffer, "%.2f GB", double(bytes) / 1e9);
-    } else if (bytes >= 1000000ULL) {
-        std::snprintf(buffer, sizeof buffer, "%.1f MB", double(bytes) / 1e6);
-    } else if (bytes >= 1000ULL) {
-        std::snprintf(buffer, sizeof buffer, "%.0f KB", double(bytes) / 1e3);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%llu bytes", static_cast<unsigned long long>(bytes));
-    }
-    return buffer;
 }
 
 }  // namespace kestrel::dvd

@@ -77,7 +77,4 @@ std::optional<std::uint64_t> freeSpace(const std::filesystem::path& path);
 // Whether two paths (or the nearest folders on their way that exist) are on one file system.
 bool sameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// "4.41 GB", "37.5 MB", "812 KB", "95 bytes": decimal units, three figures.
-std::string sizeWords(std::uint64_t bytes);
-
 }  // namespace kestrel::dvd

@@ -9,9 +9,10 @@
 #include "dvd/disc_inputs.h"
 #include "dvd/disc_kit.h"
 #include "dvd/disc_plan.h"
-#include "dvd/disc_size.h"
 #include "dvd/dvd_request.h"
 #include "dvd/output_record.h"
+#include "dvd/plan_report.h"
+#include "dvd/size_model.h"
 #include "dvd/stop_signals.h"
 #include "imaging/file_spec.h"
 
@@ -81,6 +82,18 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     inputs.frame = chooseDiscFrame(inputs.designs, aspect, problems);
     if (!hasSeverity(problems, Severity::Usage)) {
         inputs.films = chooseFilms(inputs.choice, chapters, problems);
+    }
+    std::string mediumError;
+    if (const std::optional<Medium> medium = parseMedium(options.medium.empty() ? "dvd5" : options.medium, mediumError)) {
+        inputs.medium = *medium;
+    } else {
+        problems.push_back(Problem{Severity::Usage, mediumError});
+    }
+    if (options.planOnly && options.kitOnly) {
+        problems.push_back(Problem{Severity::Usage, "--plan reads the films, --kit-only does not: give one of them"});
+    }
+    if (options.json && !options.planOnly) {
+        problems.push_back(Problem{Severity::Usage, "--json goes with --plan"});
     }
     const auto refusal = [&problems, &report]() {
         report.problems(problems);
@@ -253,6 +266,13 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     if (planned != kExitOk) {
         return planned;
     }
+    if (options.planOnly) {
+        report.output(options.json ? planJson(plan) : planListing(plan));
+        return kExitOk;
+    }
+    if (plan.size.planned) {
+        report.note(planLine(plan));
+    }
 
     // What the build will write, checked against what OUTDIR holds, before anything is written.
     DiscPlaces places = discPlaces(options);
@@ -302,6 +322,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
 
     DiscBuild build(places, report, &stop, options.quiet);
     build.setSpaceNeeded(need.outdir);
+    build.setMedium(plan.size.medium);
     KitWriter kit(options, places, plan, workCalls, pages, report, build);
     int status = kit.writePages();
     if (status == kExitOk && !build.stopped()) {

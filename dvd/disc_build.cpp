@@ -11,6 +11,7 @@
 #include "dvd/build_folder.h"
 #include "dvd/kit_names.h"
 #include "dvd/output_record.h"
+#include "dvd/plan_report.h"
 #include "dvd/stop_signals.h"
 #include "imaging/file_spec.h"
 
@@ -157,6 +158,23 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
             return stopped() ? stopStatus() : kExitOutputFailed;
         }
     }
+    // The disc and the image must fit their medium: a disc too large to burn is no disc.
+    std::uint64_t discBytes = 0;
+    for (const std::string& file : filesUnder(kit / kPartialDisc, kit / kPartialDisc)) {
+        std::error_code sized;
+        discBytes += fs::file_size(kit / kPartialDisc / pathFromUtf8(file), sized);
+    }
+    std::error_code sized;
+    const std::uint64_t imageBytes = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
+    for (const auto& [what, bytes] : {std::pair<std::string, std::uint64_t>{"the disc", discBytes},
+                                      std::pair<std::string, std::uint64_t>{"the image", imageBytes}}) {
+        if (bytes > medium_.bytes) {
+            report_.error(what + " came out at " + sizeWords(bytes) + ", more than " + mediumWords(medium_) +
+                          " holds: give a larger --medium, or fewer or shorter films");
+            removePartial();
+            return kExitOutputFailed;
+        }
+    }
     // Everything in place beside its target, then swapped in together.
     std::error_code code;
     for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
@@ -188,9 +206,9 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
     fs::remove(kit / kPartialDisc, code);
     report_.progress(path(out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
                      (pageCount == 1 ? " page and " : " pages and ") + std::to_string(titleCount) +
-                     (titleCount == 1 ? " title" : " titles"));
+                     (titleCount == 1 ? " title, " : " titles, ") + sizeOnMedium(discBytes, medium_));
     if (!places_.iso.empty()) {
-        report_.progress(path(places_.iso) + ": the disc image");
+        report_.progress(path(places_.iso) + ": the disc image, " + sizeOnMedium(imageBytes, medium_));
     }
     return kExitOk;
 }

@@ -13,6 +13,7 @@
 #include "dvd/build_progress.h"
 #include "dvd/disc_report.h"
 #include "dvd/dvd_options.h"
+#include "dvd/size_model.h"
 #include "dvd/tool_runner.h"
 
 namespace kestrel::dvd {
@@ -61,6 +62,8 @@ public:
 
     // When a tool runs out of space: the space the whole build needs, for the message.
     void setSpaceNeeded(std::uint64_t bytes) { spaceNeeded_ = bytes; }
+    // The medium the disc (and the image) must fit: a larger one fails the build.
+    void setMedium(const Medium& medium) { medium_ = medium; }
     // "WHAT: the disk is full: OUTDIR's file system has no space left (... free now, and the
     // build needs about ...); make room ...", for a tool or a file of the kit.
     std::string diskFullLine(const std::string& what) const;
@@ -82,6 +85,7 @@ private:
     std::size_t conversions_ = 0;
     std::size_t nextConversion_ = 0;
     std::uint64_t spaceNeeded_ = 0;
+    Medium medium_ = dvd5();
 };
 
 // The targets the disc is swapped into: OUTDIR/VIDEO_TS, OUTDIR/AUDIO_TS and the image.

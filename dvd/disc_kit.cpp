@@ -8,6 +8,7 @@
 
 #include "core/exit_status.h"
 #include "dvd/authoring_xml.h"
+#include "dvd/build_folder.h"
 #include "dvd/page_kit.h"
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
@@ -42,15 +43,6 @@ std::string outdirEntry(const std::string& kitRelative)
     return std::string(text.begin(), text.end());
 }
 
-// Films that are DVD video already go on the disc as they are, where they are: dvdauthor
-// reads them by their absolute path, unless the path ends in '|', which it would take for a
-// command to run.
-bool usedAsItIs(const DiscTitle& title)
-{
-    return !title.placeholder && title.media.dvdReady && title.chapterMs.size() == 1 && !title.file.empty() &&
-           title.file.back() != '|';
-}
-
 }  // namespace
 
 std::vector<std::string> assetNames(const MenuDesign& design)
@@ -74,9 +66,33 @@ std::vector<std::string> assetNames(const MenuDesign& design)
     return names;
 }
 
-std::string titleVideoOnDisc(const DiscTitle& title)
+std::string titleVideoOnDisc(const DiscTitle& title) { return title.asIs ? title.file : titleVideoName(title); }
+
+SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOnly)
 {
-    return usedAsItIs(title) ? title.file : titleVideoName(title);
+    SpaceNeed need;
+    const std::uint64_t pages = plan.pages.size();
+    need.outdir = pages * kPageKitBytes;
+    if (kitOnly) {
+        return need;
+    }
+    // The kit's videos, and the disc beside them (which holds the films used as they are too).
+    std::uint64_t disc = pages * kMenuPageBytes + kStructureBytes;
+    for (const DiscTitle& title : plan.titles) {
+        const std::uint64_t bytes =
+            title.plannedBytes > 0 ? title.plannedBytes : streamBytes(title.seconds(), kTargetVideoKbps, kTargetAudioKbps);
+        disc += bytes;
+        need.outdir += title.asIs ? 0 : bytes;
+    }
+    need.outdir += pages * kMenuPageBytes + disc;
+    if (!places.iso.empty()) {
+        if (sameFileSystem(places.out, places.iso.parent_path())) {
+            need.outdir += disc;
+        } else {
+            need.image = disc;
+        }
+    }
+    return need;
 }
 
 KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
@@ -87,7 +103,7 @@ KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
         work.title = title.number;
         if (title.placeholder) {
             work.video = placeholderVideoCall(title, plan.frame);
-        } else if (!usedAsItIs(title)) {
+        } else if (!title.asIs) {
             work.video = titleConversionCall(title, plan.frame);
         }
         for (const TitleButton& button : title.buttons) {

@@ -36,6 +36,18 @@ KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places);
 // video already (dvdauthor reads it there).
 std::string titleVideoOnDisc(const DiscTitle& title);
 
+// The space a build needs: on OUTDIR's disk the pages' assets and pictures, the kit's videos
+// and the disc beside them (and the image when it goes there); on the image's own disk the
+// image, when it is another one. Titles without a planned size count at the DVD target's rates.
+struct SpaceNeed {
+    std::uint64_t outdir = 0;
+    std::uint64_t image = 0;
+};
+inline constexpr std::uint64_t kPageKitBytes = 8 * 1000 * 1000;
+inline constexpr int kTargetVideoKbps = 6000;
+inline constexpr int kTargetAudioKbps = 448;
+SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOnly);
+
 // Every file the build puts into OUTDIR, relative to it ("kit/build.sh", "page1/GP1.txt",
 // "logs/title-p1-b1.log"): the page assets, the kit, the screens and (unless `kitOnly`) the
 // tool's outputs and logs; the image when it is inside OUTDIR. The disc's own folders

@@ -308,6 +308,67 @@ void shapeTitles(std::vector<DiscTitle>& titles, const DesignFrame& disc, Proble
     }
 }
 
+std::string titlesWords(std::size_t count) { return std::to_string(count) + (count == 1 ? " title" : " titles"); }
+
+// The one video rate of every converted title, and each title's size on the disc.
+SizePlan planSize(std::vector<DiscTitle>& titles, int pages, const Medium& medium, Problems& problems)
+{
+    SizePlan size;
+    size.medium = medium;
+    std::vector<TitleNeed> needs;
+    for (DiscTitle& title : titles) {
+        title.asIs = !title.placeholder && title.media.dvdReady && title.chapterMs.size() == 1 &&
+                     !title.file.empty() && title.file.back() != '|';
+        size.seconds += title.seconds();
+        needs.push_back(TitleNeed{title.seconds(), !title.asIs, title.media.bytes, title.audioKbps});
+        if (!title.placeholder && !title.media.readable) {
+            return size;   // not probed: nothing to plan by
+        }
+    }
+    size.planned = true;
+    size.rates = chooseVideoRate(needs, pages, medium);
+    const RateChoice& rates = size.rates;
+    const std::string onMedium = mediumWords(medium);
+    const std::string larger = medium.bytes < kDvd9Bytes ? "--medium dvd9" : "a larger --medium";
+    switch (rates.outcome) {
+    case RateChoice::Outcome::TooLarge: {
+        const bool menusAlone = std::none_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.asIs; });
+        add(problems, menusAlone ? Severity::Usage : Severity::Refused,
+            (menusAlone ? "--medium: the menus alone take about "
+                        : "the menus and the films used as they are take about ") +
+                sizeWords(rates.fixedBytes) + ", more than " + onMedium +
+                " holds: give a larger --medium" + (menusAlone ? "" : ", or fewer films"));
+        break;
+    }
+    case RateChoice::Outcome::TooLong:
+        add(problems, Severity::Refused,
+            titlesWords(titles.size()) + ", " + lengthWords(size.seconds) + ", do not fit " + onMedium +
+                ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
+                rateWords(kFloorKbps) + " the picture breaks up; at " + rateWords(kFloorKbps) + " it holds about " +
+                lengthWords(rates.secondsAtFloor) + " of film. Give " + larger +
+                ", or put fewer or shorter films on the disc");
+        break;
+    case RateChoice::Outcome::LowRate:
+        add(problems, Severity::Warning,
+            "to fit " + onMedium + " the titles get a video rate of " + rateWords(rates.videoKbps) +
+                ": fast motion will show blocks (" + rateWords(kWarnKbps) +
+                " and more looks clean); " + larger + " gives them more");
+        break;
+    case RateChoice::Outcome::Fits:
+        break;
+    }
+    for (DiscTitle& title : titles) {
+        if (title.asIs) {
+            title.plannedBytes = title.media.bytes;
+            continue;
+        }
+        title.videoKbps = rates.videoKbps;
+        title.plannedBytes = streamBytes(title.seconds(), rates.videoKbps > 0 ? rates.videoKbps : kFloorKbps,
+                                         title.audioKbps);
+    }
+    return size;
+}
+
 }  // namespace
 
 DiscPlan planDisc(const DiscInputs& in, Problems& problems)
@@ -324,6 +385,7 @@ DiscPlan planDisc(const DiscInputs& in, Problems& problems)
     plan.pages = planPages(in.designs, problems);
     plan.titles = planTitles(plan.pages, in, problems);
     shapeTitles(plan.titles, plan.frame, problems);
+    plan.size = planSize(plan.titles, int(plan.pages.size()), in.medium, problems);
     if (plan.frame.aspect == DisplayAspect::Wide16x9) {
         for (DiscPage& page : plan.pages) {
             for (DiscButton& button : page.buttons) {

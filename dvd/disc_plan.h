@@ -19,6 +19,7 @@
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
 #include "dvd/kit_names.h"
+#include "dvd/size_model.h"
 #include "dvd/title_media.h"
 
 namespace kestrel::dvd {
@@ -99,6 +100,22 @@ struct DiscTitle {
     bool wide = false;            // a 16:9 title (placeholders take the menus' aspect)
     int titleset = 1;             // the title set of its aspect
     int inSet = 1;                // its number within the title set
+    // On the disc: a film that is DVD video already (and needs no chapters) goes on as it is,
+    // where it is; the others are encoded at the plan's rates (0: the DVD target's own, when
+    // nothing was probed).
+    bool asIs = false;
+    int videoKbps = 0;
+    int audioKbps = kStereoKbps;  // all its audio tracks together
+    std::uint64_t plannedBytes = 0;
+    double seconds() const { return placeholder ? double(kPlaceholderSeconds) : media.duration; }
+};
+
+// The disc on its medium: the one video rate of every converted title, and what it all takes.
+struct SizePlan {
+    Medium medium = dvd5();
+    bool planned = false;         // false when the films were not probed (--kit-only)
+    RateChoice rates;
+    double seconds = 0;           // every title together
 };
 
 // The disc, complete: made once by planDisc and only read afterwards.
@@ -106,6 +123,7 @@ struct DiscPlan {
     DesignFrame frame;            // the disc's standard and the menus' aspect
     std::vector<DiscPage> pages;
     std::vector<DiscTitle> titles;
+    SizePlan size;
 
     const DiscTitle& title(int number) const { return titles.at(std::size_t(number - 1)); }
     // How many title sets the titles fill (1 or 2), and how many titles title set 1 holds.
@@ -144,6 +162,7 @@ struct DiscInputs {
     TitleChoice choice;
     FilmPlan films;
     std::vector<MediaFacts> facts;     // one per film of `films`; default facts for a film not probed
+    Medium medium = dvd5();
 };
 
 // The plan of the disc. Problems go to `problems`: a page without a button, a rectangle
@@ -158,6 +177,10 @@ struct DiscInputs {
 // title takes its film's shape (a placeholder or a film not probed takes the menus'); title
 // set 1 holds the titles of title 1's shape, title set 2 the others. 16:9 menus get each
 // button's letterbox rectangle.
+//
+// Every converted title gets the one video rate that fills the medium (dvd/size_model.h): a
+// disc that would need a rate below the floor is Refused, with the length that fits; menus
+// alone larger than the medium are a Usage problem; a rate below kWarnKbps is a warning.
 DiscPlan planDisc(const DiscInputs& inputs, Problems& problems);
 
 // The --aspect value: nullopt when not given; "4:3" or "16:9", anything else a Usage problem.

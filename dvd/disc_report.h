@@ -13,6 +13,8 @@ public:
     virtual ~DvdReport() = default;
     virtual void progress(const std::string& line) = 0;   // what is done; not shown with --quiet
     virtual void problem(const std::string& line) = 0;    // warnings and errors
+    // What the command was asked for (--plan's listing or JSON), shown even with --quiet.
+    virtual void output(const std::string& text) { progress(text); }
 };
 
 class StageReport {
@@ -34,6 +36,15 @@ public:
         }
     }
     void warn(const std::string& text) { report_.problem("warning: " + shownLine(text)); }
+    // A line for the user that is neither a result nor a problem (the plan before a build), on
+    // the problems' channel so that it does not mix with what a script reads; not with --quiet.
+    void note(const std::string& text)
+    {
+        if (!quiet_) {
+            report_.problem(shownLine(text));
+        }
+    }
+    void output(const std::string& text) { report_.output(text); }
     void error(const std::string& text) { report_.problem(shownLine(text)); }
     void problems(const Problems& problems)
     {

@@ -50,6 +50,7 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
     const QJsonArray streams = doc.object().value(QStringLiteral("streams")).toArray();
     facts.readable = !format.isEmpty();
     facts.duration = format.value(QStringLiteral("duration")).toString().toDouble();
+    facts.bytes = format.value(QStringLiteral("size")).toString().toULongLong();
 
     int videos = 0;
     int audios = 0;

@@ -2,6 +2,7 @@
 // The videos that the numbered buttons play: what ffprobe says about a user's file and whether
 // it can go on the disc as it is (dvd/tool_calls.h builds the calls that convert it).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace kestrel::dvd {
 struct MediaFacts {
     bool readable = false;
     double duration = 0;          // seconds; 0 when unknown
+    std::uint64_t bytes = 0;      // the file's size as ffprobe read it; 0 when unknown
     bool hasVideo = false;        // a video stream that is not a cover picture
     bool picture = false;         // a single picture (an image format), not a film
     bool hasAudio = false;

@@ -31,11 +31,20 @@ std::vector<std::string> ffmpegStart()
 
 bool isPal(const DesignFrame& disc) { return disc.standard == VideoStandard::Pal; }
 
-// The end of every DVD video call: ffmpeg's DVD target of the disc's standard, and the
-// picture's shape.
-void appendTarget(std::vector<std::string>& a, const DesignFrame& disc, bool wide, const std::string& output)
+// The end of every DVD video call: ffmpeg's DVD target of the disc's standard, the picture's
+// shape, and the planned rates over the target's own (0: the target's).
+void appendTarget(std::vector<std::string>& a, const DesignFrame& disc, bool wide, const std::string& output,
+                  const EncodeRates& rates = {})
 {
     a.insert(a.end(), {"-target", isPal(disc) ? "pal-dvd" : "ntsc-dvd", "-aspect", wide ? "16:9" : "4:3"});
+    if (rates.videoKbps > 0) {
+        const int peak = std::min(kVideoPeakKbps, kStreamsKbps - rates.audioKbps);
+        a.insert(a.end(), {"-b:v", std::to_string(rates.videoKbps) + "k", "-maxrate", std::to_string(peak) + "k",
+                           "-bufsize", std::to_string(kVideoBufferKbit) + "k"});
+    }
+    if (rates.audioKbps > 0) {
+        a.insert(a.end(), {"-b:a", std::to_string(rates.audioKbps) + "k"});
+    }
     a.push_back(output);
 }
 
@@ -104,7 +113,7 @@ std::vector<std::int64_t> chapterKeyFrames(const std::vector<std::int64_t>& chap
 
 ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
                           const std::string& output, const std::string& log,
-                          const std::vector<std::int64_t>& keyFramesMs)
+                          const std::vector<std::int64_t>& keyFramesMs, const EncodeRates& rates)
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
@@ -123,20 +132,20 @@ ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const 
         // A group of pictures starts at every chapter point, so that a jump lands on it.
         a.insert(a.end(), {"-force_key_frames", keyFrameTimes(keyFramesMs)});
     }
-    appendTarget(a, disc, wide, output);
+    appendTarget(a, disc, wide, output, rates);
     call.advice = std::string("Check that the file plays; Kestrel converts it with ffmpeg's ") +
                   standardName(disc.standard) + " DVD target.";
     return call;
 }
 
 ToolCall stillVideoCall(const std::string& picture, double secondsLong, const DesignFrame& disc,
-                        const std::string& output, const std::string& log)
+                        const std::string& output, const std::string& log, const EncodeRates& rates)
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
     a.insert(a.end(), {"-loop", "1", "-framerate", isPal(disc) ? "25" : "30000/1001", "-i", picture, "-f",
                        "lavfi", "-i", kSilence, "-t", seconds(secondsLong)});
-    appendTarget(a, disc, disc.aspect == DisplayAspect::Wide16x9, output);
+    appendTarget(a, disc, disc.aspect == DisplayAspect::Wide16x9, output, rates);
     return call;
 }
 
@@ -154,7 +163,8 @@ ToolCall frameGrabCall(const std::string& video, double at, const DesignFrame& d
 ToolCall placeholderVideoCall(const DiscTitle& title, const DesignFrame& disc)
 {
     ToolCall call = stillVideoCall(placeholderPictureName(title.page, title.button), kPlaceholderSeconds, disc,
-                                   titleVideoName(title), titleLogName(title.page, title.button));
+                                   titleVideoName(title), titleLogName(title.page, title.button),
+                                   EncodeRates{title.videoKbps, title.videoKbps > 0 ? title.audioKbps : 0});
     call.what = "encoding placeholder " + titleWords(title);
     return call;
 }
@@ -165,7 +175,8 @@ ToolCall titleConversionCall(const DiscTitle& title, const DesignFrame& disc)
     const std::vector<std::int64_t> keyFrames =
         title.chapterMs.size() > 1 ? chapterKeyFrames(title.chapterMs) : std::vector<std::int64_t>{};
     ToolCall call = convertTitleCall(title.file, facts.hasAudio, disc, title.wide, titleVideoName(title),
-                                     titleLogName(title.page, title.button), keyFrames);
+                                     titleLogName(title.page, title.button), keyFrames,
+                                     EncodeRates{title.videoKbps, title.videoKbps > 0 ? title.audioKbps : 0});
     // Its progress blocks on standard output, for the progress line; the log keeps the
     // messages without the periodic statistics line.
     call.arguments.insert(call.arguments.begin() + 3, {"-progress", "pipe:1", "-nostats"});

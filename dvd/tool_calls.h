@@ -35,9 +35,15 @@ std::string ffmpegInput(const std::string& absolutePath);
 // frames): the picture fitted into 4:3, or 16:9 anamorphic when `wide` (letterboxed or
 // pillarboxed, never stretched), AC-3 stereo audio (silence when the file has none). A group
 // of pictures starts at each of `keyFramesMs` (the chapter points; none asked for when empty).
+// The planned rates in kbit/s over the DVD target's own (6 Mbit/s of video, 448 kbit/s of
+// AC-3): video with the DVD's peak rate and buffer, audio; 0 keeps the target's.
+struct EncodeRates {
+    int videoKbps = 0;
+    int audioKbps = 0;
+};
 ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
                           const std::string& output, const std::string& log,
-                          const std::vector<std::int64_t>& keyFramesMs = {});
+                          const std::vector<std::int64_t>& keyFramesMs = {}, const EncodeRates& rates = {});
 // "0.000,1.500,12.040": ffmpeg's -force_key_frames times.
 std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs);
 
@@ -52,7 +58,7 @@ std::vector<std::int64_t> chapterKeyFrames(const std::vector<std::int64_t>& chap
 // A still picture (kit-relative PNG) as `seconds` of DVD video of the disc's standard and
 // aspect with silent AC-3 audio.
 ToolCall stillVideoCall(const std::string& picture, double seconds, const DesignFrame& disc,
-                        const std::string& output, const std::string& log);
+                        const std::string& output, const std::string& log, const EncodeRates& rates = {});
 
 // One frame of a DVD video (a kit file, or an absolute path) at `seconds`, as a PNG of the
 // disc's frame size.

@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
+#include "core/media.h"
 #include "dvdcheck/subpicture.h"
 
 namespace kestrel::dvdcheck {
@@ -374,10 +376,53 @@ void readChapters(const ifo_handle_t* vts, int titleset, Disc& disc)
 
 }  // namespace
 
+std::vector<std::string> mediaHolding(std::uint64_t bytes)
+{
+    std::vector<std::string> media;
+    for (const MediumKind& kind : kMediumKinds) {
+        if (bytes <= kind.bytes) {
+            media.emplace_back(kind.name);
+        }
+    }
+    return media;
+}
+
+namespace {
+
+// An image's size, or the files of VIDEO_TS and AUDIO_TS together (given the folder that holds
+// them, or VIDEO_TS itself).
+std::uint64_t discBytes(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    if (fs::is_regular_file(path, code)) {
+        return fs::file_size(path, code);
+    }
+    fs::path top = path;
+    if (top.filename() == "VIDEO_TS" || (top.filename().empty() && top.parent_path().filename() == "VIDEO_TS")) {
+        top = fs::path(path).lexically_normal().parent_path();
+        if (top.filename() == "VIDEO_TS") {
+            top = top.parent_path();
+        }
+    }
+    std::uint64_t bytes = 0;
+    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(top / folder, code)) {
+            if (entry.is_regular_file(code)) {
+                bytes += entry.file_size(code);
+            }
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
 bool readDisc(const std::string& path, Disc& disc, std::string& error)
 {
     disc = Disc{};
     disc.path = path;
+    disc.bytes = discBytes(path);
     const Reader dvd(DVDOpen2(nullptr, &kQuietRead, path.c_str()));
     if (dvd == nullptr) {
         return fail(error, Failure::NotADvd);

@@ -329,6 +329,71 @@ TEST(DiscPlan, TitleShapesTitleSetsAndRates)
     }
 }
 
+// Every converted title gets the rate that fills the medium; a film used as it is counts with
+// its size; a disc that cannot fit is refused with its numbers, menus larger than the medium
+// are a usage error.
+TEST(DiscPlan, TheDiscFitsItsMedium)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    const auto film = [](double minutes, bool dvdReady = false, std::uint64_t bytes = 0) {
+        MediaFacts f;
+        f.readable = true;
+        f.hasVideo = true;
+        f.duration = minutes * 60;
+        f.dvdReady = dvdReady;
+        f.bytes = bytes;
+        return f;
+    };
+    std::string error;
+    const struct Case {
+        const char* name;
+        std::vector<MediaFacts> facts;   // of /a.mp4 and /b.mp4, on buttons 1 and 2
+        Medium medium;
+        std::vector<std::string> problems;
+        int videoKbps;
+        bool secondAsIs;
+    } cases[] = {
+        {"two films of 50 minutes", {film(50), film(50)}, dvd5(), {}, 5754, false},
+        {"one of them DVD video already, of 2 GB", {film(50), film(50, true, 2000000000)}, dvd5(), {}, 6489, true},
+        {"one short film: the cap", {film(10), film(10, true, 1000000)}, dvd5(), {}, kVideoCapKbps, true},
+        {"too long", {film(200), film(200)}, dvd5(),
+         {"2 titles, 6 h 40 min, do not fit DVD-5 (4.70 GB): they would need a video rate of 1.2 Mbit/s, and below "
+          "2.0 Mbit/s the picture breaks up; at 2.0 Mbit/s it holds about 4 h 26 min of film. Give --medium dvd9, or "
+          "put fewer or shorter films on the disc"},
+         0, false},
+        {"long", {film(90), film(90)}, dvd5(),
+         {"to fit DVD-5 (4.70 GB) the titles get a video rate of 3.1 Mbit/s: fast motion will show blocks (3.5 Mbit/s "
+          "and more looks clean); --medium dvd9 gives them more"},
+         3080, false},
+        {"menus larger than the medium", {film(1), film(1)}, *parseMedium("1MB", error),
+         {"--medium: the menus alone take about 2.4 MB, more than the 1.0 MB medium holds: give a larger --medium"}, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscInputs in;
+        in.designs = pages;
+        in.frame = designFrameOf(VideoStandard::Ntsc);
+        in.choice = chooseTitles(pages, {titleRequest(1, 0, "/a.mp4"), titleRequest(1, 1, "/b.mp4")}, false);
+        Problems problems;
+        in.films = chooseFilms(in.choice, {}, problems);
+        in.facts = c.facts;
+        in.medium = c.medium;
+        const DiscPlan plan = planDisc(in, problems);
+        std::vector<std::string> said;
+        for (const Problem& p : problems) {
+            if (p.text.find("one page") == std::string::npos) {
+                said.push_back(p.text);
+            }
+        }
+        EXPECT_EQ(said, c.problems);
+        ASSERT_EQ(plan.titles.size(), 2u);
+        EXPECT_EQ(plan.titles[0].videoKbps, c.videoKbps);
+        EXPECT_EQ(plan.titles[1].asIs, c.secondAsIs);
+        EXPECT_TRUE(plan.size.planned);
+    }
+}
+
 // The disc's frame: the pages' standard and aspect, --aspect over the pages' aspect; pages of
 // two standards, or two aspects without --aspect, are usage errors that name the pages.
 TEST(DiscPlan, TheDiscsFrameComesFromItsPages)
