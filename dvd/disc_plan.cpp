@@ -320,7 +320,9 @@ SizePlan planSize(std::vector<DiscTitle>& titles, int pages, const Medium& mediu
         title.asIs = !title.placeholder && title.media.dvdReady && title.chapterMs.size() == 1 &&
                      !title.file.empty() && title.file.back() != '|';
         size.seconds += title.seconds();
-        needs.push_back(TitleNeed{title.seconds(), !title.asIs, title.media.bytes, title.audioKbps});
+        // A placeholder is a still: its size hardly depends on the rate.
+        const std::uint64_t fixedBytes = title.placeholder ? kPlaceholderBytes : title.media.bytes;
+        needs.push_back(TitleNeed{title.seconds(), !title.asIs && !title.placeholder, fixedBytes, title.audioKbps});
         if (!title.placeholder && !title.media.readable) {
             return size;   // not probed: nothing to plan by
         }
@@ -363,6 +365,10 @@ SizePlan planSize(std::vector<DiscTitle>& titles, int pages, const Medium& mediu
             continue;
         }
         title.videoKbps = rates.videoKbps;
+        if (title.placeholder) {
+            title.plannedBytes = kPlaceholderBytes;
+            continue;
+        }
         title.plannedBytes = streamBytes(title.seconds(), rates.videoKbps > 0 ? rates.videoKbps : kFloorKbps,
                                          title.audioKbps);
     }

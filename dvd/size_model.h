@@ -53,10 +53,12 @@ inline constexpr double kMuxFactor = 1.01;
 inline constexpr int kMuxKbps = 70;
 // What the plan leaves unused of the medium.
 inline constexpr double kMarginShare = 0.03;
-// A page's menu (one second of still video with silent audio, its subpicture streams) and the
+// A page's menu (one second of still video with silent audio, its subpicture streams; 200 KB
+// measured), a placeholder title (two seconds of a still: 100 to 300 KB at any rate) and the
 // disc's own structures (the information files and their copies, the image's file system).
 inline constexpr std::uint64_t kMenuPageBytes = 400 * 1000;
-inline constexpr std::uint64_t kStructureBytes = 2 * 1000 * 1000;
+inline constexpr std::uint64_t kPlaceholderBytes = 300 * 1000;
+inline constexpr std::uint64_t kStructureBytes = 1000 * 1000;
 
 // The bytes of `seconds` of a title at these rates.
 std::uint64_t streamBytes(double seconds, int videoKbps, int audioKbps);
@@ -64,8 +66,8 @@ std::uint64_t streamBytes(double seconds, int videoKbps, int audioKbps);
 // What one title asks of the disc.
 struct TitleNeed {
     double seconds = 0;
-    bool converted = true;          // false: a file used as it is
-    std::uint64_t asIsBytes = 0;    // its size, when used as it is
+    bool converted = true;          // false: a file used as it is, or a placeholder (a still)
+    std::uint64_t asIsBytes = 0;    // its size, when not converted at the plan's rate
     int audioKbps = kStereoKbps;    // all its audio tracks together, when converted
 };
 

@@ -353,8 +353,8 @@ TEST(DiscPlan, TheDiscFitsItsMedium)
         int videoKbps;
         bool secondAsIs;
     } cases[] = {
-        {"two films of 50 minutes", {film(50), film(50)}, dvd5(), {}, 5754, false},
-        {"one of them DVD video already, of 2 GB", {film(50), film(50, true, 2000000000)}, dvd5(), {}, 6489, true},
+        {"two films of 50 minutes", {film(50), film(50)}, dvd5(), {}, 5755, false},
+        {"one of them DVD video already, of 2 GB", {film(50), film(50, true, 2000000000)}, dvd5(), {}, 6492, true},
         {"one short film: the cap", {film(10), film(10, true, 1000000)}, dvd5(), {}, kVideoCapKbps, true},
         {"too long", {film(200), film(200)}, dvd5(),
          {"2 titles, 6 h 40 min, do not fit DVD-5 (4.70 GB): they would need a video rate of 1.2 Mbit/s, and below "
@@ -364,9 +364,9 @@ TEST(DiscPlan, TheDiscFitsItsMedium)
         {"long", {film(90), film(90)}, dvd5(),
          {"to fit DVD-5 (4.70 GB) the titles get a video rate of 3.1 Mbit/s: fast motion will show blocks (3.5 Mbit/s "
           "and more looks clean); --medium dvd9 gives them more"},
-         3080, false},
+         3081, false},
         {"menus larger than the medium", {film(1), film(1)}, *parseMedium("1MB", error),
-         {"--medium: the menus alone take about 2.4 MB, more than the 1.0 MB medium holds: give a larger --medium"}, 0,
+         {"--medium: the menus alone take about 1.4 MB, more than the 1.0 MB medium holds: give a larger --medium"}, 0,
          false},
     };
     for (const Case& c : cases) {
