@@ -17,6 +17,7 @@
 #include "dvd/film_options.h"
 #include "dvd/menu_pictures.h"
 #include "dvd/output_record.h"
+#include "dvd/size_model.h"
 #include "dvd/title_media.h"
 #include "generate/menu_description_reader.h"
 
@@ -134,6 +135,14 @@ std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size)
         }
         for (const std::int64_t point : option.pointsMs) {
             checkTime(dvd::formatTime(point));
+        }
+        break;
+    }
+    case 'm': {
+        const std::optional<dvd::Medium> medium = dvd::parseMedium(value, error);
+        accepted = medium.has_value();
+        if (accepted && medium->bytes == 0) {
+            brokenPromise("a medium of no bytes was accepted", value);
         }
         break;
     }
