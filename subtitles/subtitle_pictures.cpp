@@ -184,6 +184,49 @@ Layout layOut(const Cue& cue, const PictureFrame& frame, const Fonts& fonts)
     return layout;
 }
 
+// Light letters over their dark outline, premultiplied: the outline's coverage at a pixel is
+// the most the letters cover within `radius` of it.
+QImage withOutline(const QImage& letters, double radius)
+{
+    const int r = int(std::ceil(radius));
+    std::vector<std::pair<int, int>> disc;
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            if (dx * dx + dy * dy <= radius * radius + 0.5) {
+                disc.emplace_back(dx, dy);
+            }
+        }
+    }
+    const int width = letters.width();
+    const int height = letters.height();
+    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
+    const int fill = qGray(kFillColour);
+    const int dark = qGray(kOutlineColour);
+    for (int y = 0; y < height; ++y) {
+        QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uchar* own = letters.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            int around = 0;
+            for (const auto& [dx, dy] : disc) {
+                const int sx = x + dx;
+                const int sy = y + dy;
+                if (sx >= 0 && sx < width && sy >= 0 && sy < height) {
+                    around = std::max(around, int(letters.constScanLine(sy)[sx]));
+                    if (around == 255) {
+                        break;
+                    }
+                }
+            }
+            const int a = own[x];
+            // Letters over outline: coverage a of the fill, the rest of `around` the outline's.
+            const int alpha = a + around * (255 - a) / 255;
+            const int grey = (fill * a + dark * around * (255 - a) / 255) / 255;
+            to[x] = qRgba(grey, grey, grey, alpha);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 QRect PictureFrame::safeArea() const
@@ -239,40 +282,56 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
     if (layout.lines.empty()) {
         return out;
     }
-    // Drawn at square pixels, then fitted into the frame's columns.
-    QImage shown(frame.displayWidth, frame.height, QImage::Format_ARGB32_Premultiplied);
-    shown.fill(Qt::transparent);
-    {
-        QPainter painter(&shown);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-            double x = layout.origins[i].x();
-            for (const Piece& piece : layout.lines[i].pieces) {
-                if (!piece.space) {
-                    path.addText(QPointF(x, layout.origins[i].y()), fonts.font(piece.italic, piece.bold), piece.text);
-                }
-                x += piece.width;
+    QPainterPath path;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        double x = layout.origins[i].x();
+        for (const Piece& piece : layout.lines[i].pieces) {
+            if (!piece.space) {
+                path.addText(QPointF(x, layout.origins[i].y()), fonts.font(piece.italic, piece.bold), piece.text);
             }
+            x += piece.width;
         }
-        const double outline = std::max(2.0, frame.fontPixels() / 12.0);
-        painter.strokePath(path, QPen(QColor::fromRgba(kOutlineColour), 2 * outline, Qt::SolidLine, Qt::RoundCap,
-                                      Qt::RoundJoin));
-        painter.fillPath(path, QColor::fromRgba(kFillColour));
     }
-    const QImage fitted = shown.width() == frame.width
+    const double outline = std::max(2.0, frame.fontPixels() / 12.0);
+    // Drawn at square pixels in the rectangle the text takes, then fitted into the frame's
+    // columns: the same pixels as a whole frame drawn and fitted, at a fraction of the work.
+    const double toColumns = double(frame.width) / frame.displayWidth;
+    const QRectF bounds = path.boundingRect().adjusted(-outline - 2, -outline - 2, outline + 2, outline + 2);
+    const int firstColumn = std::max(0, int(std::floor(bounds.left() * toColumns)));
+    const int lastColumn = std::min(frame.width - 1, int(std::ceil(bounds.right() * toColumns)));
+    const int firstRow = std::max(0, int(std::floor(bounds.top())));
+    const int lastRow = std::min(frame.height - 1, int(std::ceil(bounds.bottom())));
+    if (lastColumn < firstColumn || lastRow < firstRow) {
+        return out;
+    }
+    const double shownLeft = firstColumn / toColumns;
+    const int shownWidth = int(std::ceil((lastColumn + 1) / toColumns - shownLeft));
+    const int rows = lastRow - firstRow + 1;
+    // The letters' coverage; the outline is that coverage widened by a disc of its width (a
+    // stroked path of text costs many times more to draw).
+    QImage letters(shownWidth, rows, QImage::Format_Alpha8);
+    letters.fill(0);
+    {
+        QPainter painter(&letters);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-shownLeft, -firstRow);
+        painter.fillPath(path, Qt::white);
+    }
+    const QImage shown = withOutline(letters, outline);
+    const int columns = lastColumn - firstColumn + 1;
+    const QImage fitted = shown.width() == columns
                               ? shown
-                              : shown.scaled(frame.width, frame.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // The four colours, and the box around what shows.
-    QImage quantised(frame.width, frame.height, QImage::Format_ARGB32);
+                              : shown.scaled(columns, shown.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The four colours, and the box around what shows, in frame columns and rows.
+    QImage quantised(columns, shown.height(), QImage::Format_ARGB32);
     int left = frame.width;
     int right = -1;
     int top = frame.height;
     int bottom = -1;
-    for (int y = 0; y < frame.height; ++y) {
+    for (int y = 0; y < fitted.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(fitted.constScanLine(y));
         QRgb* to = reinterpret_cast<QRgb*>(quantised.scanLine(y));
-        for (int x = 0; x < frame.width; ++x) {
+        for (int x = 0; x < columns; ++x) {
             const QRgb p = in[x];
             const int alpha = qAlpha(p);
             if (alpha < 96) {
@@ -282,10 +341,10 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
             // Premultiplied: the colour's lightness over its coverage.
             const int grey = qGray(p) * 255 / alpha;
             to[x] = grey > 176 ? kFillColour : grey < 80 ? kOutlineColour : kEdgeColour;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+            left = std::min(left, x + firstColumn);
+            right = std::max(right, x + firstColumn);
+            top = std::min(top, y + firstRow);
+            bottom = std::max(bottom, y + firstRow);
         }
     }
     if (right < 0) {
@@ -295,7 +354,17 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
     bottom += (bottom % 2 == 0 && bottom + 1 < frame.height) ? 1 : 0;
     out.x = left;
     out.y = top;
-    out.image = quantised.copy(left, top, right - left + 1, bottom - top + 1);
+    // Even rows from an even row: the pairs of lines an interlaced set shows together.
+    QImage image(right - left + 1, bottom - top + 1, QImage::Format_ARGB32);
+    image.fill(0);
+    for (int y = top; y <= bottom; ++y) {
+        if (y - firstRow < 0 || y - firstRow >= quantised.height()) {
+            continue;
+        }
+        const QRgb* from = reinterpret_cast<const QRgb*>(quantised.constScanLine(y - firstRow)) + (left - firstColumn);
+        std::copy(from, from + image.width(), reinterpret_cast<QRgb*>(image.scanLine(y - top)));
+    }
+    out.image = image;
     return out;
 }
 

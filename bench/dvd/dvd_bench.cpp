@@ -1,7 +1,8 @@
 // The authoring kit of one page inside one process (target: under 50 ms): the slot map, the
 // menu frame, the three state pictures and spumux's file, written into a temporary folder;
 // then the same with the three pictures of the page on a screen. The example design is analysed and generated once, before the timing;
-// the thumbnails show placeholder pictures. run.sh times the whole disc.
+// the thumbnails show placeholder pictures. Then the subtitles of a two-hour film drawn and
+// saved. run.sh times the whole disc.
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,10 @@
 #include "dvd/disc_plan.h"
 #include "dvd/menu_pictures.h"
 #include "dvd/page_kit.h"
+#include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
 #include "generate/generate.h"
+#include "subtitles/subtitle_pictures.h"
 
 namespace {
 
@@ -121,6 +124,33 @@ void BM_PageKit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageKit)->ArgName("screens")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The subtitles of a two-hour film: 1,500 cues of one or two lines, every one drawn and saved
+// as the kit saves it (one stream of a 4:3 title; a 16:9 title draws each cue twice).
+void BM_SubtitleTrack(benchmark::State& state)
+{
+    std::vector<subtitles::Cue> cues;
+    for (int i = 0; i < 1500; ++i) {
+        subtitles::Cue cue;
+        cue.startMs = i * 4800;
+        cue.endMs = cue.startMs + 3000;
+        cue.lines.push_back(subtitles::Line{{subtitles::Span{"Line " + std::to_string(i) + " of what they say,", false, false}}});
+        if (i % 2 == 0) {
+            cue.lines.push_back(subtitles::Line{{subtitles::Span{"and a second line, in italics", true, false}}});
+        }
+        cues.push_back(cue);
+    }
+    const subtitles::PictureFrame frame = subtitles::pictureFrame(480, subtitles::View::FourThree);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < cues.size(); ++i) {
+            const subtitles::CuePicture picture = subtitles::drawCue(cues[i], frame);
+            std::string error;
+            savePng(picture.image, fs::path(dir.path().toStdString()) / ("s0-" + std::to_string(i) + ".png"), error);
+        }
+    }
+}
+BENCHMARK(BM_SubtitleTrack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
