@@ -78,6 +78,6 @@ import -window "$window" docs/disc-window-build.png
 echo "wrote docs/disc-window-build.png"
 echo "the project (paths relative to it):"
 cat "$workdir/summer.kdisc"
-xdotool key --window "$window" ctrl+q
+xdotool key --window "$window" ctrl+q 2>/dev/null || true
 wait "$kestrel_pid" || true
 kestrel_pid=

@@ -1,5 +1,5 @@
 // The disc window opening a project of 10 pages and 40 films, from the project's file to the
-// window's first paint (target: at most 250 ms): the pages are read and the films probed in the
+// window's first paint (target: at most 200 ms): the pages are read and the films probed in the
 // background afterwards, which the second benchmark times to the end (every page shown and the
 // disc's plan in) for comparison. The films are copies of one short film that ffmpeg makes;
 // without ffmpeg they are files that are no films, which the window probes and lists as such.
@@ -13,10 +13,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QListWidget>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>

@@ -92,7 +92,7 @@ protected:
         bool seen = false;
         while (timer.elapsed() < kBuildMs) {
             const bool running = title(window).contains(QStringLiteral("building"));
-            if (running && !seen && whileRunning) {
+            if (running && whileRunning) {
                 whileRunning();
             }
             seen = seen || running;

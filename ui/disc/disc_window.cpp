@@ -386,6 +386,7 @@ void DiscWindow::createLayout()
     messages_->setAccessibleName(QStringLiteral("Messages"));
     messages_->setMaximumBlockCount(5000);
     messages_->setMinimumHeight(90);
+    messages_->setMaximumHeight(150);
     outer->addWidget(messages_, 1);
     setCentralWidget(central);
 
@@ -1235,9 +1236,14 @@ void DiscWindow::refreshActions()
 
 void DiscWindow::appendMessage(const QString& line, bool problem)
 {
-    messages_->appendPlainText(line);
+    // Paths in the project's folder are shown from there, as the project names them.
+    QString shown = line;
+    if (!projectPath_.isEmpty()) {
+        shown.replace(QFileInfo(projectPath_).absolutePath() + QLatin1Char('/'), QString());
+    }
+    messages_->appendPlainText(shown);
     if (problem) {
-        statusBar()->showMessage(line.section(QLatin1Char('\n'), 0, 0), 10000);
+        statusBar()->showMessage(shown.section(QLatin1Char('\n'), 0, 0), 10000);
     }
 }
 
@@ -1309,8 +1315,7 @@ void DiscWindow::build()
     messages_->clear();
     progress_->setValue(0);
     progressText_->setText(QStringLiteral("Building\u2026"));
-    appendMessage(QStringLiteral("kestrel dvd: building the disc in %1").arg(QDir::toNativeSeparators(q(options_.outdir))),
-                  false);
+    appendMessage(QStringLiteral("building the disc in %1").arg(QDir::toNativeSeparators(q(options_.outdir))), false);
     worker_->build(options_);
     refreshActions();
     refreshTitle();
