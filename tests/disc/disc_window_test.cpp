@@ -214,7 +214,7 @@ TEST_F(DiscWindowTest, ARefusedProjectIsToldWithItsLineAndMissingFilmsAreListed)
     EXPECT_TRUE(window.options().pages.empty());
 
     EXPECT_TRUE(window.openProject(qpath("moved.kdisc")));
-    EXPECT_TRUE(window.messages()->toPlainText().contains(qpath("moved.kdisc") + QStringLiteral(":3: titles: ")))
+    EXPECT_TRUE(window.messages()->toPlainText().contains(QStringLiteral("moved.kdisc:3: titles: gone.mp4 is not there")))
         << window.messages()->toPlainText().toStdString();
     EXPECT_EQ(window.options().titles.size(), 1u);
 }

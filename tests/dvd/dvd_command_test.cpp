@@ -37,8 +37,8 @@ using DvdCommand = DvdTest;
 // --- disc projects ---------------------------------------------------------------------------
 
 // A command line saved as a project (--save) and that project built again make the same kit,
-// byte for byte, after the project's folder moved with its designs and films; the command
-// line's options lie over the project's; a refused project names its file and line.
+// byte for byte; the command line's options lie over the project's; a refused project names
+// its file and line. (The project's paths after its folder moved: tests/project.)
 TEST_F(DvdCommand, ACommandLineAndItsSavedProjectMakeTheSameKit)
 {
     fs::create_directories(path("first/films"));
@@ -57,14 +57,13 @@ TEST_F(DvdCommand, ACommandLineAndItsSavedProjectMakeTheSameKit)
     EXPECT_NE(text.find("\"2:1=films/a@home.mp4@0:03\""), std::string::npos) << text;
     EXPECT_EQ(text.find("kit-only"), std::string::npos) << text;
 
-    fs::rename(path("first"), path("moved"));
-    fs::rename(path("moved/out"), path("by-command"));
-    const ProgramRun again = kestrel({QStringLiteral("dvd"), q(path("moved/disc.kdisc")), QStringLiteral("--kit-only"),
+    fs::rename(path("first/out"), path("by-command"));
+    const ProgramRun again = kestrel({QStringLiteral("dvd"), q(path("first/disc.kdisc")), QStringLiteral("--kit-only"),
                                       QStringLiteral("--quiet")});
     ASSERT_EQ(again.status, 0) << describe(again);
     std::map<std::string, std::string> command;
     std::map<std::string, std::string> project;
-    for (const auto& [files, root] : {std::pair{&command, path("by-command")}, std::pair{&project, path("moved/out")}}) {
+    for (const auto& [files, root] : {std::pair{&command, path("by-command")}, std::pair{&project, path("first/out")}}) {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
             if (entry.is_regular_file() && entry.path().filename() != ".kestrel-files") {
                 (*files)[fs::relative(entry.path(), root).string()] = readText(entry.path());
@@ -78,15 +77,15 @@ TEST_F(DvdCommand, ACommandLineAndItsSavedProjectMakeTheSameKit)
     }
 
     // Over the project: another aspect, and a usage error of a value given on the command line.
-    const ProgramRun over = kestrel({QStringLiteral("dvd"), q(path("moved/disc.kdisc")), q(path("over")),
+    const ProgramRun over = kestrel({QStringLiteral("dvd"), q(path("first/disc.kdisc")), q(path("over")),
                                      QStringLiteral("--aspect"), QStringLiteral("4:3"), QStringLiteral("--kit-only"),
                                      QStringLiteral("--quiet")});
     ASSERT_EQ(over.status, 0) << describe(over);
     EXPECT_EQ(readText(path("over/kit/dvdauthor.xml")).find("16:9"), std::string::npos);
-    std::ofstream(path("moved/bad.kdisc")) << "kestrel-disc = 1\npages = [\"menu.psd\"]\n\nplan = true\n";
-    const ProgramRun bad = kestrel({QStringLiteral("dvd"), q(path("moved/bad.kdisc"))});
+    std::ofstream(path("first/bad.kdisc")) << "kestrel-disc = 1\npages = [\"menu.psd\"]\n\nplan = true\n";
+    const ProgramRun bad = kestrel({QStringLiteral("dvd"), q(path("first/bad.kdisc"))});
     EXPECT_EQ(bad.status, 2) << describe(bad);
-    EXPECT_NE(bad.err.find(path("moved/bad.kdisc") + ":4: 'plan' is a way of running"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find(path("first/bad.kdisc").string() + ":4: 'plan' is a way of running"), std::string::npos) << bad.err;
 }
 
 // --- refusals before anything is written ----------------------------------------------------
