@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/gui/window_system.h"
 #include "core/exit_status.h"
@@ -24,8 +25,31 @@ void printError(const QString& line)
 
 }  // namespace
 
+namespace {
+
+const char* const kDiscHelp =
+    "Usage: kestrel disc [PROJECT.kdisc]\n"
+    "Opens the disc window: the pages of a disc with their buttons' films and texts, the disc's settings,\n"
+    "and Build. PROJECT.kdisc is a disc project that the window or 'kestrel dvd ... --save' wrote.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  Displays help on commandline options.\n"
+    "\n"
+    "Arguments:\n"
+    "  PROJECT     the disc project (.kdisc)\n";
+
+}  // namespace
+
 int runDiscWindow(int argc, char** argv)
 {
+    // Help needs no window system.
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != nullptr && (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 ||
+                                   std::strcmp(argv[i], "--help-all") == 0)) {
+            std::fputs(kDiscHelp, stdout);
+            return kExitOk;
+        }
+    }
     // More than one word that is not an option of the window system: a usage error before any
     // window system is needed.
     int words = 0;
@@ -42,11 +66,6 @@ int runDiscWindow(int argc, char** argv)
         argc, argv, QStringLiteral("the disc window"),
         QStringLiteral("'kestrel dvd PROJECT.kdisc' builds a disc project without a window"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Opens the disc window: the pages of a disc with their buttons' films and texts, the disc's "
-                       "settings, and Build. PROJECT.kdisc is a disc project that the window or 'kestrel dvd ... "
-                       "--save' wrote."));
-    parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("PROJECT"), QStringLiteral("the disc project (.kdisc)"),
                                  QStringLiteral("[PROJECT.kdisc]"));
     if (!parser.parse(QApplication::arguments()) || parser.positionalArguments().size() > 1) {
@@ -54,10 +73,6 @@ int runDiscWindow(int argc, char** argv)
                    (parser.errorText().isEmpty() ? QStringLiteral("too many arguments") : parser.errorText()) +
                    QStringLiteral("\nTry 'kestrel --help'."));
         return kExitUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
-        return kExitOk;
     }
     QSettings settings;
     initPlatform(0);
