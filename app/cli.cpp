@@ -14,6 +14,7 @@
 
 #include "app/commands.h"
 #include "app/gui_module.h"
+#include "project/disc_options.h"
 
 namespace kestrel {
 
@@ -169,98 +170,84 @@ int runDvd(const QStringList& arguments)
         "ffmpeg and dvdauthor), and genisoimage for --iso.\n"
         "The pages share one standard (720 x 480 NTSC or 720 x 576 PAL), which menus and titles\n"
         "are encoded in.\n"
+        "kestrel dvd PROJECT.kdisc [OUTDIR] [options] builds the disc of a project that the disc\n"
+        "window or --save wrote; options given here replace the project's.\n"
         "A page or OUTDIR whose name begins with '-' goes after '--'.\n"
-        "Exit status: 0 done, 1 an output not written or a tool failed, 2 a page or title file\n"
-        "refused, 64 usage error, 69 a tool is not installed."));
-    parser.addPositionalArgument(QStringLiteral("PAGE"), QStringLiteral("a design file or asset folder"),
-                                 QStringLiteral("PAGE..."));
-    parser.addPositionalArgument(QStringLiteral("OUTDIR"), QStringLiteral("the output folder"));
-    const QCommandLineOption title(
-        QStringLiteral("title"),
-        QStringLiteral("The video that numbered button BUTTON of page PAGE plays (repeatable). "
-                       "Buttons naming the same file share one title; @TIME (seconds or "
-                       "[HH:]MM:SS[.mmm]) starts the button at a chapter there. Files that are not "
-                       "DVD MPEG-2 of the disc's standard are converted."),
-        QStringLiteral("PAGE:BUTTON=FILE[@TIME]"));
-    const QCommandLineOption chapters(
-        QStringLiteral("chapters"),
-        QStringLiteral("More chapter points of a film that a button plays, for the remote's next "
-                       "and previous keys (repeatable); every:DURATION puts one every so long. The "
-                       "film's own chapter marks are used when it has none given."),
-        QStringLiteral("FILE=TIME,TIME,..."));
-    const QCommandLineOption subtitles(
-        QStringLiteral("subtitles"),
-        QStringLiteral("A subtitle file (SubRip, WebVTT, ASS/SSA) for a film a button plays, in language LANG "
-                       "(a two-letter code; repeatable)."),
-        QStringLiteral("FILE=SUBFILE[:LANG]"));
-    const QCommandLineOption placeholders(
-        QStringLiteral("placeholder-titles"),
-        QStringLiteral("A short labelled title for every numbered button without --title."));
-    const QCommandLineOption text(
-        QStringLiteral("text"),
-        QStringLiteral("Draws TEXT into a text area (repeatable); KEY is main, a numbered button, "
-                       "n or p. Vertically centred, cut at the area's edges."),
-        QStringLiteral("PAGE:KEY=TEXT"));
-    const QCommandLineOption kitOnly(QStringLiteral("kit-only"),
-                                     QStringLiteral("Write the authoring kit and stop; run no tool."));
-    const QCommandLineOption iso(QStringLiteral("iso"), QStringLiteral("Also master an ISO image."),
-                                 QStringLiteral("FILE"));
-    const QCommandLineOption bake(
-        QStringLiteral("bake-normal"),
-        QStringLiteral("Draw the Normal state into the menu video; the subpicture keeps only "
-                       "Select and Active (for players that show only the highlighted button)."));
-    const QCommandLineOption aspect(
-        QStringLiteral("aspect"),
-        QStringLiteral("Show every page at this aspect, 4:3 or 16:9, whatever its design says."),
-        QStringLiteral("ASPECT"));
-    const QCommandLineOption medium(
-        QStringLiteral("medium"),
-        QStringLiteral("The disc to fill: dvd5 (4.70 GB, the default), dvd9 (8.54 GB) or a size such as "
-                       "700MB or 4GiB. The films' video rate is chosen to fill it."),
-        QStringLiteral("MEDIUM"));
-    const QCommandLineOption plan(QStringLiteral("plan"),
-                                  QStringLiteral("Read the films, print the disc's plan (its size, each title's "
-                                                 "length and rate) and stop; write nothing."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("With --plan: the plan as one JSON object."));
-    const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
-                                   QStringLiteral("Print nothing but problems."));
-    for (const QCommandLineOption& option :
-         {title, chapters, subtitles, placeholders, text, kitOnly, iso, bake, aspect, medium, plan, json, quiet}) {
+        "Exit status: 0 done, 1 an output not written or a tool failed, 2 a page, title file or\n"
+        "project refused, 64 usage error, 69 a tool is not installed."));
+    // Every option of the disc from the table the disc project shares (project/disc_options.h).
+    std::vector<std::pair<const project::DiscOption*, QCommandLineOption>> options;
+    for (const project::DiscOption& row : project::kDiscOptions) {
+        const QString name = QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+        const QString help = QString::fromUtf8(row.help.data(), qsizetype(row.help.size()));
+        if (row.positional) {
+            parser.addPositionalArgument(name, help,
+                                         QString::fromUtf8(row.valueName.data(), qsizetype(row.valueName.size())));
+            continue;
+        }
+        QStringList names{name};
+        if (row.shortName != 0) {
+            names.prepend(QString(QLatin1Char(row.shortName)));
+        }
+        const QCommandLineOption option =
+            row.kind == project::OptionKind::Flag
+                ? QCommandLineOption(names, help)
+                : QCommandLineOption(names, help, QString::fromUtf8(row.valueName.data(), qsizetype(row.valueName.size())));
         parser.addOption(option);
+        options.emplace_back(&row, option);
     }
+    const QCommandLineOption save(QStringLiteral("save"),
+                                  QStringLiteral("Also save the disc as a project (paths relative to its folder), "
+                                                 "which kestrel dvd and kestrel disc open."),
+                                  QStringLiteral("PROJECT.kdisc"));
+    parser.addOption(save);
     int status = kExitOk;
-    if (!parseCommand(parser, arguments, -2, status)) {
+    if (!parseCommand(parser, arguments, -1, status)) {
         return status;
     }
-    DvdOptions options;
+    DvdCommand command;
+    DvdOptions& dvd = command.options;
     QStringList positional = parser.positionalArguments();
-    options.outdir = utf8(positional.takeLast());
-    for (const QString& page : positional) {
-        options.pages.push_back(utf8(page));
+    if (project::isProjectPath(utf8(positional.first()))) {
+        if (positional.size() > 2) {
+            return usageError(QStringLiteral("too many arguments: a project (%1) is followed by OUTDIR at most; its "
+                                             "pages are in the project")
+                                  .arg(positional.first()));
+        }
+        command.project = utf8(positional.takeFirst());
+        if (!positional.isEmpty()) {
+            dvd.outdir = utf8(positional.takeLast());
+        }
+    } else {
+        if (positional.size() < 2) {
+            return usageError(QStringLiteral("missing arguments"));
+        }
+        dvd.outdir = utf8(positional.takeLast());
+        for (const QString& page : positional) {
+            dvd.pages.push_back(utf8(page));
+        }
     }
-    for (const QString& value : parser.values(title)) {
-        options.titles.push_back(utf8(value));
+    for (const auto& [row, option] : options) {
+        switch (row->kind) {
+        case project::OptionKind::Flag:
+            dvd.*(row->flag) = parser.isSet(option);
+            break;
+        case project::OptionKind::Value:
+            dvd.*(row->value) = utf8(parser.value(option));
+            break;
+        case project::OptionKind::List:
+            for (const QString& value : parser.values(option)) {
+                (dvd.*(row->list)).push_back(utf8(value));
+            }
+            break;
+        }
     }
-    for (const QString& value : parser.values(chapters)) {
-        options.chapters.push_back(utf8(value));
+    command.save = utf8(parser.value(save));
+    if (parser.isSet(save) && !project::isProjectPath(command.save)) {
+        return usageError(QStringLiteral("--save %1: a disc project's name ends in .kdisc").arg(parser.value(save)));
     }
-    for (const QString& value : parser.values(text)) {
-        options.texts.push_back(utf8(value));
-    }
-    for (const QString& value : parser.values(subtitles)) {
-        options.subtitles.push_back(utf8(value));
-    }
-    options.placeholderTitles = parser.isSet(placeholders);
-    options.kitOnly = parser.isSet(kitOnly);
-    options.bakeNormal = parser.isSet(bake);
-    options.iso = utf8(parser.value(iso));
-    options.aspect = utf8(parser.value(aspect));
-    options.medium = utf8(parser.value(medium));
-    options.planOnly = parser.isSet(plan);
-    options.json = parser.isSet(json);
-    options.quiet = parser.isSet(quiet);
     const GuiRuns* gui = guiRuns(QStringLiteral("dvd cannot run"));
-    return gui != nullptr ? gui->runDvd(options) : kExitUnavailable;
+    return gui != nullptr ? gui->runDvd(command) : kExitUnavailable;
 }
 
 // A command of the command line: `kestrel NAME ARGUMENTS...`. The runner gets the words after
@@ -288,9 +275,14 @@ const Command kCommands[] = {
      "4 for errors)",
      runCheck},
     {"dvd", "PAGE... OUTDIR",
-     "author a DVD-Video disc whose menu pages are the given designs or asset folders "
-     "(kestrel dvd --help for its options)",
+     "author a DVD-Video disc whose menu pages are the given designs or asset folders, or the "
+     "disc of a project (kestrel dvd --help for its options)",
      runDvd},
+    // Opens a window: started before any application object, as the interactive run is.
+    {"disc", "[PROJECT.kdisc]",
+     "open the disc window: the pages with their buttons' films, the disc's settings, Build and Stop; "
+     "the disc is kept as a project to open and build again",
+     nullptr},
 };
 
 const Command* findCommand(const QString& name)
@@ -347,7 +339,7 @@ QString summaryText()
 {
     QString text = QStringLiteral(
         "Turns a layered 720 x 480 menu design into DVD still-menu assets.\n\n"
-        "Commands (no window needed):\n");
+        "Commands (all but disc need no window):\n");
     int column = 0;
     for (const Command& command : kCommands) {
         column = std::max(column, static_cast<int>(std::strlen(command.name) +
@@ -465,6 +457,9 @@ int runHeadless(int argc, char** argv)
     if (command == nullptr) {
         return unknownCommand(name);
     }
+    if (command->run == nullptr) {
+        return usageError(QStringLiteral("'%1' opens a window: give it as the first word").arg(name));
+    }
     rest.prepend(arguments.first() + QLatin1Char(' ') + name);
     return command->run(rest);
 }
@@ -476,6 +471,14 @@ int runInteractive(int argc, char** argv)
     return gui != nullptr ? gui->runInteractive(argc, argv) : kExitUnavailable;
 }
 
+// The disc window, from the GUI module: `argv` holds the program and the words after "disc"
+// (or a project opened from the desktop).
+int openDiscWindow(int argc, char** argv)
+{
+    const GuiRuns* gui = guiRuns(QStringLiteral("the disc window cannot be shown"));
+    return gui != nullptr ? gui->runDisc(argc, argv) : kExitUnavailable;
+}
+
 }  // namespace
 
 int runKestrel(int argc, char** argv)
@@ -484,6 +487,14 @@ int runKestrel(int argc, char** argv)
         return runInteractive(argc, argv);
     }
     const QString first = QString::fromLocal8Bit(argv[1]);
+    if (first == QLatin1String("disc")) {
+        // The words after "disc", behind the program's name.
+        argv[1] = argv[0];
+        return openDiscWindow(argc - 1, argv + 1);
+    }
+    if (project::isProjectPath(argv[1]) && QFileInfo::exists(first)) {
+        return openDiscWindow(argc, argv);   // a project opened from the desktop
+    }
     if (findCommand(first) == nullptr && !isHelpOrVersion(first)) {
         // Not a command: the interactive run takes a design file that exists, or options of
         // the window system. Anything else is a mistyped command, told before any window

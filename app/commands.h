@@ -29,6 +29,13 @@ struct CheckOptions {
 // Exit status: 0 no errors or warnings, 3 warnings only, 4 errors, 2 refused.
 int runCheckCommand(const CheckOptions& options);
 using dvd::DvdOptions;
+
+// The dvd command's line: its options, and the disc project it builds or saves.
+struct DvdCommand {
+    DvdOptions options;    // as given on the command line (paths as typed)
+    std::string project;   // `kestrel dvd PROJECT.kdisc [OUTDIR]`: the project built; "" none
+    std::string save;      // --save PROJECT.kdisc: the disc saved as a project; "" none
+};
 // runDvdCommand and the dvd application object are in app/gui/dvd_command.h: dvd draws text
 // and writes pictures with Qt's GUI library.
 

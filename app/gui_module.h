@@ -10,13 +10,11 @@ class QCoreApplication;
 
 namespace kestrel {
 
-namespace dvd {
-struct DvdOptions;
-}
+struct DvdCommand;
 
 // Raised whenever GuiRuns or anything it passes changes: a module of another build is then
 // refused rather than called.
-constexpr int kGuiInterface = 1;
+constexpr int kGuiInterface = 2;
 
 struct GuiRuns {
     // These two stay first in every build, so that any module's can be read.
@@ -27,7 +25,10 @@ struct GuiRuns {
     // The dvd command's application object, made with `new`: a GUI application (dvd draws
     // text) on Qt's offscreen platform.
     QCoreApplication* (*makeDvdApplication)(int& argc, char** argv);
-    int (*runDvd)(const dvd::DvdOptions& options);
+    int (*runDvd)(const DvdCommand& command);
+    // `kestrel disc [PROJECT.kdisc]` with the words after "disc" (argv[0] the program):
+    // the disc window (app/gui/disc_run.h).
+    int (*runDisc)(int argc, char** argv);
 };
 
 // The entry point's name and type.

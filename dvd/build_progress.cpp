@@ -215,38 +215,49 @@ void BuildProgress::position(std::size_t index, std::int64_t doneUs)
     doneUs_ = doneUs;
 }
 
-std::string BuildProgress::line(std::int64_t nowMs) const
+ProgressFigures BuildProgress::figures(std::int64_t nowMs) const
 {
+    ProgressFigures figures;
+    figures.conversions = durations_.size();
     if (durations_.empty() || current_ >= durations_.size()) {
+        return figures;
+    }
+    figures.conversion = current_;
+    const std::int64_t duration = durations_[current_];
+    figures.current = shareDone(doneUs_, weight(duration), nowMs - currentStartMs_);
+    std::int64_t total = 0;
+    std::int64_t before = 0;
+    for (std::size_t i = 0; i < durations_.size(); ++i) {
+        total += weight(durations_[i]);
+        if (i < current_) {
+            before += weight(durations_[i]);
+        }
+    }
+    const std::int64_t currentDone = std::clamp<std::int64_t>(doneUs_ / 1000, 0, weight(duration));
+    figures.all = shareDone((before + currentDone) * 1000, total, buildStartMs_ < 0 ? 0 : nowMs - buildStartMs_);
+    return figures;
+}
+
+std::string progressLine(const ProgressFigures& figures)
+{
+    if (figures.conversion >= figures.conversions) {
         return {};
     }
-    const std::int64_t duration = durations_[current_];
-    const Share one = shareDone(doneUs_, weight(duration), nowMs - currentStartMs_);
-    std::string text = "title " + std::to_string(current_ + 1) + " of " +
-                       std::to_string(durations_.size()) + ", " + std::to_string(one.percent) + " %";
-    if (one.remainingMs) {
-        text += ", " + timeLeftText(*one.remainingMs) + " left";
+    std::string text = "title " + std::to_string(figures.conversion + 1) + " of " +
+                       std::to_string(figures.conversions) + ", " + std::to_string(figures.current.percent) + " %";
+    if (figures.current.remainingMs) {
+        text += ", " + timeLeftText(*figures.current.remainingMs) + " left";
     }
-    if (durations_.size() > 1) {
-        std::int64_t total = 0;
-        std::int64_t before = 0;
-        for (std::size_t i = 0; i < durations_.size(); ++i) {
-            total += weight(durations_[i]);
-            if (i < current_) {
-                before += weight(durations_[i]);
-            }
-        }
-        const std::int64_t currentDone =
-            std::clamp<std::int64_t>(doneUs_ / 1000, 0, weight(duration));
-        const Share all = shareDone((before + currentDone) * 1000, total,
-                                    buildStartMs_ < 0 ? 0 : nowMs - buildStartMs_);
-        text += "; all " + std::to_string(all.percent) + " %";
-        if (all.remainingMs) {
-            text += ", " + timeLeftText(*all.remainingMs) + " left";
+    if (figures.conversions > 1) {
+        text += "; all " + std::to_string(figures.all.percent) + " %";
+        if (figures.all.remainingMs) {
+            text += ", " + timeLeftText(*figures.all.remainingMs) + " left";
         }
     }
     return text;
 }
+
+std::string BuildProgress::line(std::int64_t nowMs) const { return progressLine(figures(nowMs)); }
 
 ProgressReporter::Mode ProgressReporter::modeFor(bool quiet)
 {

@@ -55,6 +55,19 @@ Share shareDone(std::int64_t doneUs, std::int64_t durationMs, std::int64_t elaps
 // "less than a minute", "about 1 min", "about 12 min", "about 2 h 05 min".
 std::string timeLeftText(std::int64_t remainingMs);
 
+// Where a build's conversions are: the one that runs and the whole, for a caller that shows
+// them in its own way (a window's progress bar).
+struct ProgressFigures {
+    std::size_t conversion = 0;     // 0-based, of `conversions`
+    std::size_t conversions = 0;
+    Share current;                  // of the conversion that runs
+    Share all;                      // of every conversion, weighted by their durations
+};
+
+// "title 2 of 5, 43 %, about 1 min left; all 30 %, about 4 min left"; the parts that are not
+// known yet are left out ("title 1 of 5, 0 %"), the whole when there is one conversion.
+std::string progressLine(const ProgressFigures& figures);
+
 // The conversions of one build, weighted by their durations.
 class BuildProgress {
 public:
@@ -67,8 +80,8 @@ public:
     // Its position; a conversion before `index` counts as done.
     void position(std::size_t index, std::int64_t doneUs);
 
-    // "title 2 of 5, 43 %, about 1 min left; all 30 %, about 4 min left"; the parts that are
-    // not known yet are left out ("title 1 of 5, 0 %").
+    // The figures at `nowMs`, and progressLine of them ("" before the first start).
+    ProgressFigures figures(std::int64_t nowMs) const;
     std::string line(std::int64_t nowMs) const;
 
 private:

@@ -46,6 +46,9 @@ std::string keptLine(const DiscPlaces& places)
 
 std::string stoppedLine(const StopSignals& stop, const std::string& what)
 {
+    if (stop.byCaller()) {
+        return "stopped: " + what;
+    }
     return std::string("stopped by ") + stopSignalName(stop.signalNumber()) + ": " + what;
 }
 
@@ -268,6 +271,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     // From here on SIGINT, SIGTERM and SIGHUP are recorded rather than ending the program: the
     // build asks between its stages and while every tool runs.
     StopSignals stop;
+    stop.alsoStopWhen([&out] { return out.stopRequested(); });
 
     std::vector<PageInput> pages;
     DiscPlan plan;
@@ -329,7 +333,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     report.showPathAs(path(work), path(places.out));
     const KitCalls workCalls = kitCalls(plan, places);
 
-    DiscBuild build(places, report, &stop, options.quiet);
+    DiscBuild build(places, report, &stop);
     build.setSpaceNeeded(need.outdir);
     build.setMedium(plan.size.medium);
     KitWriter kit(options, places, plan, workCalls, pages, report, build);

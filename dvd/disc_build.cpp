@@ -50,14 +50,12 @@ void useBuildFolder(DiscPlaces& places, const fs::path& work)
 
 fs::path DiscPlaces::pageFolder(int page) const { return work / pageFolderName(page); }
 
-DiscBuild::DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop, bool quiet)
-    : places_(places), report_(report), stop_(stop),
-      reporter_(std::make_unique<ProgressReporter>(ProgressReporter::modeFor(quiet), ProgressReporter::steadyClock(),
-                                                   ProgressReporter::standardError()))
+DiscBuild::DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop)
+    : places_(places), report_(report), stop_(stop), clock_(ProgressReporter::steadyClock())
 {
 }
 
-DiscBuild::~DiscBuild() { reporter_->clear(); }
+DiscBuild::~DiscBuild() = default;
 
 void DiscBuild::setConversions(std::vector<std::int64_t> durationsMs)
 {
@@ -75,7 +73,6 @@ bool DiscBuild::run(const ToolCall& call)
     if (stopped()) {
         return false;
     }
-    reporter_->clear();
     report_.progress(call.what + " (" + call.tool + ")");
     RunWatch watch;
     if (stop_ != nullptr) {
@@ -84,15 +81,14 @@ bool DiscBuild::run(const ToolCall& call)
     std::size_t index = 0;
     if (call.progress && progress_ && nextConversion_ < conversions_) {
         index = nextConversion_++;
-        progress_->start(index, reporter_->now());
-        reporter_->show(progress_->line(reporter_->now()));
+        progress_->start(index, clock_());
+        report_.conversionProgress(progress_->figures(clock_()));
         watch.position = [this, index](std::int64_t doneUs) {
             progress_->position(index, doneUs);
-            reporter_->show(progress_->line(reporter_->now()));
+            report_.conversionProgress(progress_->figures(clock_()));
         };
     }
     RunResult result = ToolRunner(places_.kit).run(call, watch);
-    reporter_->clear();
     if (result.done() || result.stopped()) {
         return result.done();
     }

@@ -42,9 +42,9 @@ class StopSignals;
 
 class DiscBuild {
 public:
-    // `stop` (may be null) is asked while every tool runs; `quiet` silences the progress line.
-    DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop = nullptr,
-              bool quiet = false);
+    // `stop` (may be null) is asked while every tool runs; the conversions' progress goes to
+    // the report.
+    DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop = nullptr);
     ~DiscBuild();
 
     // The durations (milliseconds, 0 when unknown) of the conversions that report progress,
@@ -80,7 +80,7 @@ private:
     const DiscPlaces& places_;
     StageReport& report_;
     const StopSignals* stop_;
-    std::unique_ptr<ProgressReporter> reporter_;
+    ProgressReporter::Clock clock_;
     std::unique_ptr<BuildProgress> progress_;
     std::size_t conversions_ = 0;
     std::size_t nextConversion_ = 0;

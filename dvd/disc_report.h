@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "dvd/build_progress.h"
 #include "dvd/disc_plan.h"
 
 namespace kestrel::dvd {
@@ -15,6 +16,17 @@ public:
     virtual void problem(const std::string& line) = 0;    // warnings and errors
     // What the command was asked for (--plan's listing or JSON), shown even with --quiet.
     virtual void output(const std::string& text) { progress(text); }
+    // Where the conversions are, each time ffmpeg reports a position: the figures and the line
+    // that says them. The command line shows the line on standard error, a window its own bar.
+    // Not called with --quiet.
+    virtual void conversionProgress(const ProgressFigures& figures, const std::string& line)
+    {
+        (void)figures;
+        (void)line;
+    }
+    // Asked between the stages and every 100 ms while a tool runs, from the thread that builds:
+    // true stops the build as SIGINT does (a window's Stop), and keeps it stopped.
+    virtual bool stopRequested() { return false; }
 };
 
 class StageReport {
@@ -45,6 +57,13 @@ public:
         }
     }
     void output(const std::string& text) { report_.output(text); }
+    void conversionProgress(const ProgressFigures& figures)
+    {
+        if (!quiet_) {
+            report_.conversionProgress(figures, progressLine(figures));
+        }
+    }
+    DvdReport& caller() { return report_; }
     void error(const std::string& text) { report_.problem(shownLine(text)); }
     void problems(const Problems& problems)
     {

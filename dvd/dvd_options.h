@@ -15,6 +15,9 @@ struct DvdOptions {
     std::vector<std::string> chapters;  // --chapters values (FILE=TIME,TIME,...), as given
     std::vector<std::string> texts;     // --text values (PAGE:KEY=TEXT), as given
     std::vector<std::string> subtitles; // --subtitles values (FILE=SUBFILE[:LANG]), as given
+    std::vector<std::string> menuAudio; // --menu-audio values (PAGE=FILE, PAGE a number or all)
+    std::vector<std::string> playAll;   // --play-all values (PAGE:BUTTON)
+    std::string intro;                  // --intro: the film the disc plays first; "" none
     bool placeholderTitles = false;
     bool kitOnly = false;
     bool bakeNormal = false;

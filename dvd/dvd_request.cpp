@@ -129,6 +129,83 @@ bool parseTitlesAndTexts(const DvdOptions& options, std::vector<TitleRequest>& t
     return errors.size() == before;
 }
 
+namespace {
+
+// A page number of at most four digits; 0 for none.
+int pageNumber(std::string_view text)
+{
+    int page = 0;
+    if (text.empty() || text.size() > 4) {
+        return 0;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        page = page * 10 + (c - '0');
+    }
+    return page;
+}
+
+}  // namespace
+
+bool parseMenuAudioOption(const std::string& value, MenuAudioRequest& out, std::string& error)
+{
+    out = MenuAudioRequest{};
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos || equals + 1 == value.size()) {
+        error = "'" + value + "' is not of the form PAGE=FILE (1=music.flac, all=music.flac)";
+        return false;
+    }
+    const std::string page = value.substr(0, equals);
+    out.page = page == "all" ? 0 : pageNumber(page);
+    if (page != "all" && out.page < 1) {
+        error = "'" + page + "' in '" + value + "' is not a page number (1, 2, ...) or all";
+        return false;
+    }
+    out.file = value.substr(equals + 1);
+    out.option = value;
+    return true;
+}
+
+bool parsePlayAllOption(const std::string& value, PlayAllRequest& out, std::string& error)
+{
+    out = PlayAllRequest{};
+    const std::size_t colon = value.find(':');
+    out.page = colon == std::string::npos ? 0 : pageNumber(value.substr(0, colon));
+    out.button = colon == std::string::npos ? kNoButton : buttonIdOfTextName(value.substr(colon + 1));
+    if (out.page < 1 || out.button == kNoButton || out.button >= kButtonNext) {
+        error = "'" + value + "' is not of the form PAGE:BUTTON, a page number and a numbered button (1:4)";
+        return false;
+    }
+    out.option = value;
+    return true;
+}
+
+bool parseMenus(const DvdOptions& options, std::vector<MenuAudioRequest>& menuAudio, std::vector<PlayAllRequest>& playAll,
+                std::vector<std::string>& errors)
+{
+    const std::size_t before = errors.size();
+    std::string error;
+    for (const std::string& value : options.menuAudio) {
+        MenuAudioRequest request;
+        if (parseMenuAudioOption(value, request, error)) {
+            menuAudio.push_back(request);
+        } else {
+            errors.push_back("--menu-audio: " + error);
+        }
+    }
+    for (const std::string& value : options.playAll) {
+        PlayAllRequest request;
+        if (parsePlayAllOption(value, request, error)) {
+            playAll.push_back(request);
+        } else {
+            errors.push_back("--play-all: " + error);
+        }
+    }
+    return errors.size() == before;
+}
+
 bool parseSubtitleOption(const std::string& value, SubtitleOption& out, std::string& error)
 {
     out = SubtitleOption{};

@@ -32,6 +32,27 @@ struct SubtitleOption {
 bool parseSubtitleOption(const std::string& value, SubtitleOption& out, std::string& error);
 bool parseSubtitles(const DvdOptions& options, std::vector<SubtitleOption>& subtitles, std::vector<std::string>& errors);
 
+// --menu-audio PAGE=FILE: the sound under a page (PAGE a number, or "all": 0).
+struct MenuAudioRequest {
+    int page = 0;                  // 0: every page
+    std::string file;
+    std::string option;
+};
+bool parseMenuAudioOption(const std::string& value, MenuAudioRequest& out, std::string& error);
+
+// --play-all PAGE:BUTTON: the numbered button that plays every title.
+struct PlayAllRequest {
+    int page = 0;
+    ButtonId button = kNoButton;
+    std::string option;
+};
+bool parsePlayAllOption(const std::string& value, PlayAllRequest& out, std::string& error);
+
+// The --menu-audio and --play-all values of `options`, parsed; every malformed value adds its
+// line to `errors`; false when there is any.
+bool parseMenus(const DvdOptions& options, std::vector<MenuAudioRequest>& menuAudio, std::vector<PlayAllRequest>& playAll,
+                std::vector<std::string>& errors);
+
 // --text PAGE:KEY=TEXT
 struct TextRequest {
     int page = 0;

@@ -71,7 +71,18 @@ StopSignals::~StopSignals()
     }
 }
 
-int StopSignals::signalNumber() const { return int(g_signal); }
+int StopSignals::signalNumber() const
+{
+    if (g_signal != 0) {
+        return int(g_signal);
+    }
+    if (!askedOnce_ && asked_ && asked_()) {
+        askedOnce_ = true;
+    }
+    return askedOnce_ ? SIGINT : 0;
+}
+
+bool StopSignals::byCaller() const { return g_signal == 0 && askedOnce_; }
 
 void StopSignals::readPipe()
 {

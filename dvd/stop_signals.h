@@ -5,6 +5,9 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <functional>
+
 class QProcess;
 class QSocketNotifier;
 
@@ -22,10 +25,16 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // Whether a stop signal came, and which (0 when none). Safe to ask at any time, without
-    // the event loop.
+    // A caller's own stop as well (a window's Stop button): once `asked` says true, the build
+    // stops as it does for SIGINT. Asked from the thread that asks requested().
+    void alsoStopWhen(std::function<bool()> asked) { asked_ = std::move(asked); }
+
+    // Whether a stop signal or the caller's stop came, and which signal (0 when none; SIGINT
+    // for the caller's). Safe to ask at any time, without the event loop.
     bool requested() const { return signalNumber() != 0; }
     int signalNumber() const;
+    // The stop came from the caller, not from a signal.
+    bool byCaller() const;
 
 signals:
     void stopRequested(int signalNumber);
@@ -34,6 +43,8 @@ private:
     void readPipe();
 
     QSocketNotifier* notifier_ = nullptr;
+    std::function<bool()> asked_;
+    mutable std::atomic<bool> askedOnce_{false};
 };
 
 // The exit status of a program stopped by `signalNumber`: 130 for SIGINT, 143 for SIGTERM,

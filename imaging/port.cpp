@@ -90,7 +90,8 @@ void invertSpan(PixelMap& pm, const Span& s)
 
 namespace {
 
-GraphicsPort* gCurrentPort = nullptr;
+// One per thread: a window draws its pages while a disc is built beside it.
+thread_local GraphicsPort* gCurrentPort = nullptr;
 
 }  // namespace
 

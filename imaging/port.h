@@ -1,7 +1,7 @@
 #pragma once
 // Drawing ports, the current port, and drawing into the current port.
 //
-// The current port is process-wide state, changed only inside a PortScope (port_scope.h).
+// The current port is the thread's own state, changed only inside a PortScope (port_scope.h).
 // Every drawing call here goes to the current port and does nothing without one. Drawing is
 // clipped to the port's pixel map: nothing is ever written outside it.
 

@@ -15,13 +15,13 @@ esac
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev zlib1g-dev
+  qt6-base-dev libgl-dev zlib1g-dev libtomlplusplus-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-ipafont-gothic
   valgrind clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
   dvdauthor ffmpeg genisoimage libdvdnav-dev
-  dpkg-dev file lintian appstream desktop-file-utils man-db groff-base bash-completion
+  dpkg-dev file lintian appstream desktop-file-utils shared-mime-info man-db groff-base bash-completion
 )
 
 source scripts/ensure-packages.sh

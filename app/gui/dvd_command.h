@@ -9,7 +9,9 @@ class QCoreApplication;
 
 namespace kestrel {
 
-int runDvdCommand(const DvdOptions& options);
+// Builds the disc of the command line, or of its project with the command line's options over
+// it, after saving it as a project when --save asks.
+int runDvdCommand(const DvdCommand& command);
 // The application object of the dvd command: a GUI application (it draws text) on Qt's
 // offscreen platform, so that no display is needed.
 std::unique_ptr<QCoreApplication> makeDvdApplication(int& argc, char** argv);

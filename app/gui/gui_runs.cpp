@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/commands.h"
+#include "app/gui/disc_run.h"
 #include "app/gui/dvd_command.h"
 #include "app/gui/interactive.h"
 #include "app/gui_module.h"
@@ -24,6 +25,7 @@ extern "C" Q_DECL_EXPORT const kestrel::GuiRuns* kestrel_gui_runs()
         kestrel::runInteractive,
         makeDvdApplicationObject,
         kestrel::runDvdCommand,
+        kestrel::runDiscWindow,
     };
     return &runs;
 }

@@ -1,5 +1,7 @@
 #include "app/gui/interactive.h"
 
+#include <memory>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -24,6 +26,7 @@
 
 #include "analysis/analyze.h"
 #include "app/cli.h"
+#include "app/gui/window_system.h"
 #include "check/check_design.h"
 #include "generate/generate.h"
 #include "generate/output_report.h"
@@ -224,51 +227,6 @@ QString writeFailureSummary(const QString& folder, const std::vector<OutputFailu
 
 namespace {
 
-// --- starting the window system ---------------------------------------------------------------
-
-// The one line a run ends with when the window system cannot be started.
-QString noDisplayMessage()
-{
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    const QString display = qEnvironmentVariable("DISPLAY");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    QString why;
-    if (!platform.isEmpty()) {
-        why = QStringLiteral("the window system '%1' (QT_QPA_PLATFORM) cannot be started").arg(platform);
-    } else if (display.isEmpty() && wayland.isEmpty()) {
-        why = QStringLiteral("there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    } else {
-        why = QStringLiteral("the display '%1' cannot be opened")
-                  .arg(display.isEmpty() ? wayland : display);
-    }
-    return QStringLiteral("kestrel: the settings dialog cannot be shown: ") + why +
-           QStringLiteral("; 'kestrel generate DESIGN OUTDIR' writes the menu assets without a window");
-}
-
-// Qt's messages while the application object starts are held back. When Qt cannot start a
-// window system it ends the process with a fatal message (and a signal); this handler ends it
-// first, with one line and the exit status of something unavailable.
-struct HeldMessage {
-    QtMsgType type;
-    QString text;
-};
-
-std::vector<HeldMessage>& heldMessages()
-{
-    static std::vector<HeldMessage> held;
-    return held;
-}
-
-void holdStartMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& text)
-{
-    if (type == QtFatalMsg) {
-        std::fflush(stdout);
-        printError(noDisplayMessage());
-        std::_Exit(kExitUnavailable);
-    }
-    heldMessages().push_back({type, text});
-}
-
 // Words that can only be [DESIGN [OUTDIR]]: without options of the window system (some of
 // which take a value), more than two is a usage error before any window system is needed.
 bool tooManyWords(int argc, char** argv)
@@ -432,18 +390,9 @@ int runInteractive(int argc, char** argv)
     if (tooManyWords(argc, argv)) {
         return usageError(QStringLiteral("too many arguments"));
     }
-    const QtMessageHandler previous = qInstallMessageHandler(holdStartMessage);
-    QApplication app(argc, argv);
-    qInstallMessageHandler(previous);
-    for (const HeldMessage& message : heldMessages()) {
-        previous(message.type, QMessageLogContext(), message.text);
-    }
-    heldMessages().clear();
-
-    QApplication::setOrganizationName(QStringLiteral("Kestrel"));
-    QApplication::setApplicationName(QStringLiteral("Kestrel"));
-    QApplication::setDesktopFileName(QStringLiteral("org.kestrel.Kestrel"));
-    QApplication::setWindowIcon(applicationIcon());
+    const std::unique_ptr<QApplication> app =
+        startWindowSystem(argc, argv, QStringLiteral("the settings dialog"),
+                          QStringLiteral("'kestrel generate DESIGN OUTDIR' writes the menu assets without a window"));
 
     // The application object has taken its own options; what is left is [DESIGN [OUTDIR]].
     QCommandLineParser parser;

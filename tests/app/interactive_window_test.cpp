@@ -19,6 +19,7 @@
 
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -28,95 +29,10 @@ using kestrel::testing::menuFixture;
 constexpr int kWindowMs = 30000;
 constexpr int kRunMs = 120000;
 
-// Xvfb on a display number it picks itself (-displayfd), for one test.
-class VirtualDisplay {
-public:
-    explicit VirtualDisplay(const QString& screen = QStringLiteral("1280x1024x24"))
-    {
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), screen,
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server_.waitForStarted(10000)) {
-            problem_ = "Xvfb cannot be started (" + server_.errorString().toStdString() +
-                       "); scripts/setup.sh installs it";
-            return;
-        }
-        // The server writes its display number once it takes clients.
-        QByteArray number;
-        while (!number.contains('\n') && server_.waitForReadyRead(20000)) {
-            number += server_.readAllStandardOutput();
-        }
-        if (!number.contains('\n')) {
-            problem_ = "Xvfb gave no display number: " + server_.readAllStandardError().toStdString();
-            return;
-        }
-        name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    }
-    ~VirtualDisplay()
-    {
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) {
-            server_.kill();
-            server_.waitForFinished(5000);
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    const QString& name() const { return name_; }
-    const std::string& problem() const { return problem_; }
-
-private:
-    QProcess server_;
-    QString name_;
-    std::string problem_;
-};
-
-struct ToolResult {
-    bool ran = false;
-    int status = -1;
-    QString out;
-};
-
-ToolResult xdotool(const QString& display, const QStringList& arguments)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    ToolResult result;
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit) {
-        tool.kill();
-        tool.waitForFinished(1000);
-        return result;
-    }
-    result.ran = true;
-    result.status = tool.exitCode();
-    result.out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    return result;
-}
-
-// The visible windows of `display` whose name matches `name` (a regular expression).
-QStringList visibleWindows(const QString& display, const QString& name)
-{
-    return xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
-        .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// visibleWindows, asked every 200 ms until one shows or `timeoutMs` has passed.
-QStringList waitForWindows(const QString& display, const QString& name, qint64 timeoutMs)
-{
-    QStringList windows;
-    QElapsedTimer waited;
-    waited.start();
-    while (windows.isEmpty() && waited.elapsed() < timeoutMs) {
-        QThread::msleep(200);
-        windows = visibleWindows(display, name);
-    }
-    return windows;
-}
+using kestrel::testing::VirtualDisplay;
+using kestrel::testing::visibleWindows;
+using kestrel::testing::waitForWindows;
+using kestrel::testing::xdotool;
 
 struct WindowRun {
     bool finished = false;

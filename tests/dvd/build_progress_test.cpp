@@ -99,6 +99,16 @@ TEST(BuildProgress, WholeBuildLine)
     single.start(0, 0);
     single.position(0, 15000000);
     EXPECT_EQ(single.line(5000), "title 1 of 1, 25 %, less than a minute left");
+
+    // The figures behind the line, as a window's bar takes them.
+    const ProgressFigures figures = progress.figures(91000);
+    EXPECT_EQ(figures.conversion, 1u);
+    EXPECT_EQ(figures.conversions, 3u);
+    EXPECT_EQ(figures.current.percent, 50);
+    EXPECT_EQ(figures.all.percent, 37);
+    EXPECT_EQ(figures.all.remainingMs, 150000);
+    EXPECT_EQ(progressLine(figures), progress.line(91000));
+    EXPECT_EQ(BuildProgress({}).line(0), "");
 }
 
 struct Recorder {

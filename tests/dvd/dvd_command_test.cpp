@@ -34,6 +34,60 @@ using testing::menuFixture;
 
 using DvdCommand = DvdTest;
 
+// --- disc projects ---------------------------------------------------------------------------
+
+// A command line saved as a project (--save) and that project built again make the same kit,
+// byte for byte; the command line's options lie over the project's; a refused project names
+// its file and line. (The project's paths after its folder moved: tests/project.)
+TEST_F(DvdCommand, ACommandLineAndItsSavedProjectMakeTheSameKit)
+{
+    fs::create_directories(path("first/films"));
+    writeMenuFixture(menuFixture(), path("first/menu.psd"));
+    std::ofstream(path("first/films/a@home.mp4")) << "not probed with --kit-only";
+    const QString first = q(path("first"));
+    const ProgramRun saved = kestrel({QStringLiteral("dvd"), first + QStringLiteral("/menu.psd"),
+                                      first + QStringLiteral("/menu.psd"), first + QStringLiteral("/out"),
+                                      QStringLiteral("--title"), QStringLiteral("2:1=") + first + QStringLiteral("/films/a@home.mp4@0:03"),
+                                      QStringLiteral("--placeholder-titles"), QStringLiteral("--text"),
+                                      QStringLiteral("1:main=Caf\u00e9"), QStringLiteral("--aspect"), QStringLiteral("16:9"),
+                                      QStringLiteral("--kit-only"), QStringLiteral("--save"),
+                                      first + QStringLiteral("/disc.kdisc")});
+    ASSERT_EQ(saved.status, 0) << describe(saved);
+    const std::string text = readText(path("first/disc.kdisc"));
+    EXPECT_NE(text.find("\"2:1=films/a@home.mp4@0:03\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("kit-only"), std::string::npos) << text;
+
+    fs::rename(path("first/out"), path("by-command"));
+    const ProgramRun again = kestrel({QStringLiteral("dvd"), q(path("first/disc.kdisc")), QStringLiteral("--kit-only"),
+                                      QStringLiteral("--quiet")});
+    ASSERT_EQ(again.status, 0) << describe(again);
+    std::map<std::string, std::string> command;
+    std::map<std::string, std::string> project;
+    for (const auto& [files, root] : {std::pair{&command, path("by-command")}, std::pair{&project, path("first/out")}}) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.is_regular_file() && entry.path().filename() != ".kestrel-files") {
+                (*files)[fs::relative(entry.path(), root).string()] = readText(entry.path());
+            }
+        }
+    }
+    EXPECT_GT(command.size(), 20u);
+    EXPECT_EQ(command.size(), project.size());
+    for (const auto& [name, bytes] : command) {
+        EXPECT_TRUE(project.count(name) != 0 && project.at(name) == bytes) << name << " differs";
+    }
+
+    // Over the project: another aspect, and a usage error of a value given on the command line.
+    const ProgramRun over = kestrel({QStringLiteral("dvd"), q(path("first/disc.kdisc")), q(path("over")),
+                                     QStringLiteral("--aspect"), QStringLiteral("4:3"), QStringLiteral("--kit-only"),
+                                     QStringLiteral("--quiet")});
+    ASSERT_EQ(over.status, 0) << describe(over);
+    EXPECT_EQ(readText(path("over/kit/dvdauthor.xml")).find("16:9"), std::string::npos);
+    std::ofstream(path("first/bad.kdisc")) << "kestrel-disc = 1\npages = [\"menu.psd\"]\n\nplan = true\n";
+    const ProgramRun bad = kestrel({QStringLiteral("dvd"), q(path("first/bad.kdisc"))});
+    EXPECT_EQ(bad.status, 2) << describe(bad);
+    EXPECT_NE(bad.err.find(path("first/bad.kdisc").string() + ":4: 'plan' is a way of running"), std::string::npos) << bad.err;
+}
+
 // --- refusals before anything is written ----------------------------------------------------
 
 TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)

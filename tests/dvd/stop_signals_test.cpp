@@ -42,6 +42,25 @@ TEST(StopSignals, RecordsTheFirstSignalAndRestoresTheHandlers)
     EXPECT_EQ(stoppedExitStatus(SIGHUP), 129);
 }
 
+TEST(StopSignals, TheCallersStopCountsAsSigintAndStays)
+{
+    bool asked = false;
+    StopSignals guard;
+    guard.alsoStopWhen([&asked] { return asked; });
+    EXPECT_FALSE(guard.requested());
+    EXPECT_FALSE(guard.byCaller());
+    asked = true;
+    EXPECT_TRUE(guard.requested());
+    EXPECT_EQ(guard.signalNumber(), SIGINT);
+    EXPECT_TRUE(guard.byCaller());
+    asked = false;   // a stop is not taken back
+    EXPECT_TRUE(guard.requested());
+    // A signal that comes afterwards says what it was.
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_EQ(guard.signalNumber(), SIGTERM);
+    EXPECT_FALSE(guard.byCaller());
+}
+
 // Waits until /proc shows the new group.
 bool waitForGroup(long long pgid)
 {

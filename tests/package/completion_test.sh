@@ -21,7 +21,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 mkdir -p designs out/disc
-touch menu.psd OTHER.PSD notes.txt movie.mp4 disc.iso designs/a.psd
+touch menu.psd OTHER.PSD notes.txt movie.mp4 disc.iso holiday.kdisc designs/a.psd
 
 # complete LINE: prints the completions of LINE, sorted, on one line.
 complete_line() {
@@ -63,7 +63,7 @@ while IFS='|' read -r line expected; do
   fi
 done <<'TABLE'
 # commands and the designs to open (folders to reach them), not other files
-kestrel \s                              | OTHER.PSD check designs dvd generate inspect menu.psd out
+kestrel \s                              | OTHER.PSD check designs disc dvd generate holiday.kdisc inspect menu.psd out
 kestrel g                               | generate
 kestrel --v                             | --version
 # generate: DESIGN is a design, OUTDIR a folder
@@ -77,9 +77,15 @@ kestrel inspect menu.psd \s             |
 # the interactive run: the design, then the output folder
 kestrel menu.psd \s                     | designs out
 # dvd: pages, options, files for --title after '=', images for --iso, nothing for --text
-kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --iso --json --kit-only --medium --placeholder-titles --plan --quiet --subtitles --text --title
+kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --iso --json --kit-only --medium --placeholder-titles --plan --quiet --save --subtitles --text --title
+# a disc project: built by dvd (its first word), opened by disc, written by --save
+kestrel dvd \s                          | OTHER.PSD designs holiday.kdisc menu.psd out
+kestrel dvd menu.psd \s                 | OTHER.PSD designs menu.psd out
+kestrel dvd menu.psd out --save \s      | designs holiday.kdisc out
+kestrel disc \s                         | designs holiday.kdisc out
+kestrel disc --                         | --help
 kestrel dvd menu.psd --title 1:1=mo     | movie.mp4
-kestrel dvd menu.psd --title 1:1=       | OTHER.PSD designs disc.iso menu.psd movie.mp4 notes.txt out
+kestrel dvd menu.psd --title 1:1=       | OTHER.PSD designs disc.iso holiday.kdisc menu.psd movie.mp4 notes.txt out
 kestrel dvd menu.psd --iso \s           | designs disc.iso out
 kestrel dvd menu.psd --text \s          |
 kestrel dvd menu.psd --aspect \s        | 16:9 4:3

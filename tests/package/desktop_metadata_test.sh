@@ -24,5 +24,22 @@ if ! appstreamcli validate --no-net --strict --explain "$packaging/org.kestrel.K
   echo "FAIL: appstreamcli validate org.kestrel.Kestrel.metainfo.xml"
   failures=$((failures + 1))
 fi
+# The shared MIME info of the disc project: valid for update-mime-database, which then knows
+# *.kdisc by its type.
+if command -v update-mime-database >/dev/null; then
+  data=$(mktemp -d)
+  mime=$data/mime
+  mkdir -p "$mime/packages"
+  cp "$packaging/org.kestrel.Kestrel.xml" "$mime/packages/"
+  # In XDG_DATA_DIRS, so that it does not remark that the folder is not searched.
+  if ! output=$(XDG_DATA_DIRS=$data update-mime-database "$mime" 2>&1) || [[ -n $output ]] ||
+    ! grep -q '^application/x-kestrel-disc:\*\.kdisc$' "$mime/globs"; then
+    echo "FAIL: update-mime-database with org.kestrel.Kestrel.xml:"$'\n'"$output"
+    failures=$((failures + 1))
+  fi
+  rm -rf "$data"
+else
+  echo "update-mime-database is not installed (Debian package shared-mime-info): the MIME info is not checked"
+fi
 ((failures == 0)) || exit 1
-echo "desktop entry and AppStream metadata: valid"
+echo "desktop entry, AppStream metadata and MIME info: valid"

@@ -37,14 +37,26 @@ void TelevisionView::setPictures(const screen::PagePictures& pictures, const Men
 {
     pictures_ = pictures;
     design_ = design;
-    // The page has no texts or thumbnail pictures of its own: the frame depends on the
-    // rectangles only, which the dialog does not edit.
+    // The frame depends on the rectangles and on what the disc draws into them (texts,
+    // thumbnails), none of which the dialog edits.
     std::vector<screen::TextOverflow> overflows;
-    frame_ = screen::composeMenuFrame(design_, pictures_, {}, {}, overflows);
+    frame_ = screen::composeMenuFrame(design_, pictures_, thumbnails_, texts_, overflows);
     highlights_ = screen::pageHighlights(design_);
     chosen_ = highlights_.empty() ? kNoButton : highlights_.front().id;
     slotsMapped_ = false;
     redraw();
+}
+
+void TelevisionView::setFrameContents(const screen::PageTexts& texts,
+                                      const std::array<QImage, kButtonMain>& thumbnails)
+{
+    texts_ = texts;
+    thumbnails_ = thumbnails;
+    if (!pictures_.background.isNull()) {
+        std::vector<screen::TextOverflow> overflows;
+        frame_ = screen::composeMenuFrame(design_, pictures_, thumbnails_, texts_, overflows);
+        redraw();
+    }
 }
 
 void TelevisionView::setDesign(const MenuDesign& design)
@@ -186,18 +198,26 @@ void TelevisionView::focusOutEvent(QFocusEvent* event)
     QWidget::focusOutEvent(event);
 }
 
+ButtonId TelevisionView::buttonAt(QPointF position) const
+{
+    if (width() <= 0 || height() <= 0) {
+        return kNoButton;
+    }
+    const int x = int(position.x() * design_.frame.width / width());
+    const int y = int(position.y() * design_.frame.height / height());
+    for (const screen::Highlight& h : highlights_) {
+        if (x >= h.rect.left && x <= h.rect.right && y >= h.rect.top && y <= h.rect.bottom) {
+            return h.id;
+        }
+    }
+    return kNoButton;
+}
+
 void TelevisionView::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
-    if (event->button() == Qt::LeftButton && width() > 0 && height() > 0) {
-        const int x = int(event->position().x() * design_.frame.width / width());
-        const int y = int(event->position().y() * design_.frame.height / height());
-        for (const screen::Highlight& h : highlights_) {
-            if (x >= h.rect.left && x <= h.rect.right && y >= h.rect.top && y <= h.rect.bottom) {
-                chooseButton(h.id);
-                break;
-            }
-        }
+    if (event->button() == Qt::LeftButton) {
+        chooseButton(buttonAt(event->position()));
     }
     QWidget::mousePressEvent(event);
 }

@@ -32,6 +32,9 @@ public:
     void setPictures(const screen::PagePictures& pictures, const MenuDesign& design);
     // The design as edited: the picture follows its colours, contrasts and links at once.
     void setDesign(const MenuDesign& design);
+    // What the disc draws into the frame besides the design: the texts of the text areas and
+    // each thumbnail's picture (null: the background shows), as `kestrel dvd` composes them.
+    void setFrameContents(const screen::PageTexts& texts, const std::array<QImage, kButtonMain>& thumbnails);
 
     // Chooses a button of the page (false: not one of its buttons, nothing changes).
     bool chooseButton(ButtonId id);
@@ -42,6 +45,8 @@ public:
     // Moves the highlight as the remote's arrow does: along the chosen button's link in that
     // direction, when the link names a button of the page.
     bool follow(ButtonId NavLinks::*direction);
+    // The button whose highlight holds `position` (in the view's own coordinates); kNoButton.
+    ButtonId buttonAt(QPointF position) const;
 
     void setSafeAreas(bool shown);
     bool safeAreas() const { return safeAreas_; }
@@ -68,6 +73,8 @@ private:
     screen::PagePictures pictures_;
     MenuDesign design_{};
     QImage frame_;
+    screen::PageTexts texts_{};
+    std::array<QImage, kButtonMain> thumbnails_{};
     screen::SlotMap slotMap_;
     std::array<RgbTriple, 4> slotColors_{};
     bool slotsMapped_ = false;

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the disc window: docs/disc-window.png (the README's disc
+# example as a project, a film on the first button, its plan in) and docs/disc-window-build.png
+# (the same disc built with Ctrl+B), in a real window of a virtual X server. Installs what it
+# needs when missing (as root), builds kestrel, makes the project and its film in a scratch
+# folder, and closes the program again.
+#
+#     bash scripts/disc-window-pictures.sh [SCREEN]
+#
+# SCREEN is the virtual screen's size (default 1280x800, the size the window is made to fit).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+screen=${1:-1280x800}
+[[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "SCREEN must be WIDTHxHEIGHT, not $screen" >&2; exit 64; }
+
+packages=(xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic fonts-dejavu-core ffmpeg dvdauthor)
+source scripts/ensure-packages.sh
+ensure_packages "${packages[@]}"
+
+cmake --preset default >/dev/null
+cmake --build --preset default --target kestrel
+
+display=99
+while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
+  display=$((display + 1))
+done
+workdir=$(mktemp -d)
+xvfb_pid=
+kestrel_pid=
+cleanup() {
+  [[ -n $kestrel_pid ]] && kill "$kestrel_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# The README's disc example, kept as a project, with a film on page 1's first button.
+cp examples/sample-menu.psd "$workdir/"
+mkdir -p "$workdir/films"
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=640x360:rate=30000/1001:duration=20 "$workdir/films/holiday.mp4"
+./build/bin/kestrel dvd "$workdir/sample-menu.psd" "$workdir/sample-menu.psd" "$workdir/out/disc" \
+  --placeholder-titles --text 1:main="Summer 2024" --title 1:1="$workdir/films/holiday.mp4" \
+  --title 2:3="$workdir/films/holiday.mp4@0:10" --plan --save "$workdir/summer.kdisc" >/dev/null
+
+Xvfb ":$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+XDG_CONFIG_HOME="$workdir/config" QT_QPA_PLATFORM=xcb ./build/bin/kestrel disc "$workdir/summer.kdisc" &
+kestrel_pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name 'summer.kdisc.*Kestrel$' 2>/dev/null | head -n 1 || true)
+  [[ -n $window ]] && break
+  sleep 0.1
+done
+[[ -n $window ]] || { echo "the disc window did not appear" >&2; exit 1; }
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 6   # the pages read, the film probed and its frames taken, the plan in
+
+mkdir -p docs
+import -window "$window" docs/disc-window.png
+echo "wrote docs/disc-window.png"
+
+xdotool key --window "$window" ctrl+b
+for _ in $(seq 600); do
+  name=$(xdotool getwindowname "$window")
+  [[ $name != *building* ]] && [[ -d $workdir/out/disc/VIDEO_TS ]] && break
+  sleep 0.5
+done
+sleep 1
+import -window "$window" docs/disc-window-build.png
+echo "wrote docs/disc-window-build.png"
+echo "the project (paths relative to it):"
+cat "$workdir/summer.kdisc"
+xdotool key --window "$window" ctrl+q 2>/dev/null || true
+wait "$kestrel_pid" || true
+kestrel_pid=

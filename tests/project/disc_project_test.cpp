@@ -1,0 +1,270 @@
+// The disc project (.kdisc): every option kept and read back, paths relative to the file, the
+// refusals with their file and line, and a command line laid over a project.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "project/disc_options.h"
+#include "project/disc_project.h"
+
+namespace kestrel::project {
+namespace {
+
+namespace fs = std::filesystem;
+
+void touch(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+}
+
+std::string readText(const fs::path& file)
+{
+    QFile in(QString::fromStdString(file.string()));
+    return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string();
+}
+
+void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+class DiscProject : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+    std::string abs(const std::string& name) const { return path(name).lexically_normal().string(); }
+
+    // A disc with every option of the table that a project keeps, its files in `folder`.
+    dvd::DvdOptions everything(const std::string& folder) const
+    {
+        for (const char* file : {"menu.psd", "films/holiday@home.mp4", "films/clip@2", "films/a=b.mkv",
+                                 "films/b.de.srt", "music/theme=1.flac", "films/logo.mp4"}) {
+            touch(path(folder) / file);
+        }
+        fs::create_directories(path(folder) / "assets");
+        const std::string f = abs(folder);
+        dvd::DvdOptions options;
+        options.pages = {f + "/menu.psd", f + "/assets", f + "/menu.psd"};
+        options.outdir = f + "/out/disc";
+        options.titles = {"1:1=" + f + "/films/holiday@home.mp4", "1:2=" + f + "/films/holiday@home.mp4@0:10",
+                          "2:3=" + f + "/films/clip@2@0", "3:1=" + f + "/films/a=b.mkv@1:02:03.250"};
+        options.chapters = {f + "/films/holiday@home.mp4=12.5,17.5", f + "/films/a=b.mkv=5"};
+        options.subtitles = {f + "/films/a=b.mkv=" + f + "/films/b.de.srt:de"};
+        options.menuAudio = {"all=" + f + "/music/theme=1.flac", "2=" + f + "/music/theme=1.flac"};
+        options.playAll = {"1:4"};
+        options.intro = f + "/films/logo.mp4";
+        options.placeholderTitles = true;
+        options.texts = {"1:main=Summer \"2024\" \\ by the sea", "2:3=Caf\xc3\xa9", "1:n=Next"};
+        options.iso = f + "/out/disc.iso";
+        options.bakeNormal = true;
+        options.aspect = "16:9";
+        options.medium = "4.7GB";
+        return options;
+    }
+
+    QTemporaryDir dir_;
+};
+
+void expectSame(const dvd::DvdOptions& a, const dvd::DvdOptions& b)
+{
+    for (const DiscOption& option : kDiscOptions) {
+        switch (option.kind) {
+        case OptionKind::Flag:
+            EXPECT_EQ(a.*(option.flag), b.*(option.flag)) << option.key;
+            break;
+        case OptionKind::Value:
+            EXPECT_EQ(a.*(option.value), b.*(option.value)) << option.key;
+            break;
+        case OptionKind::List:
+            EXPECT_EQ(a.*(option.list), b.*(option.list)) << option.key;
+            break;
+        }
+    }
+}
+
+TEST_F(DiscProject, EveryOptionComesBackAndTheWaysOfRunningAreNotKept)
+{
+    dvd::DvdOptions options = everything("p");
+    // Every row a project keeps is set here: a new option without its case fails this test.
+    for (const DiscOption& option : kDiscOptions) {
+        if (!option.saved) {
+            continue;
+        }
+        const bool set = option.kind == OptionKind::Flag    ? options.*(option.flag)
+                         : option.kind == OptionKind::Value ? !(options.*(option.value)).empty()
+                                                            : !(options.*(option.list)).empty();
+        EXPECT_TRUE(set) << option.key << " is not set in the test's disc";
+    }
+    dvd::DvdOptions running = options;
+    running.planOnly = running.json = running.kitOnly = running.quiet = true;
+    std::string error;
+    ASSERT_TRUE(writeProject(running, path("p/disc.kdisc"), error)) << error;
+    const std::string text = readText(path("p/disc.kdisc"));
+    for (const char* key : {"plan", "json", "kit-only", "quiet"}) {
+        EXPECT_EQ(text.find(std::string("\n") + key + " ="), std::string::npos) << key << "\n" << text;
+    }
+    EXPECT_EQ(text.find(abs("p")), std::string::npos) << "paths are relative to the project:\n" << text;
+    EXPECT_NE(text.find("\"1:2=films/holiday@home.mp4@0:10\""), std::string::npos) << text;
+
+    const ProjectReading reading = readProject(path("p/disc.kdisc"));
+    for (const ProjectProblem& problem : reading.problems) {
+        ADD_FAILURE() << problem.text();
+    }
+    EXPECT_TRUE(reading.opened);
+    expectSame(reading.options, options);
+}
+
+TEST_F(DiscProject, APathsFolderMovesWithTheProject)
+{
+    const dvd::DvdOptions options = everything("before");
+    std::string error;
+    ASSERT_TRUE(writeProject(options, path("before/disc.kdisc"), error)) << error;
+    fs::rename(path("before"), path("after"));
+    const ProjectReading reading = readProject(path("after/disc.kdisc"));
+    ASSERT_TRUE(reading.problems.empty()) << reading.problems.front().text();
+    EXPECT_EQ(reading.options.pages.front(), abs("after") + "/menu.psd");
+    EXPECT_EQ(reading.options.titles.at(1), "1:2=" + abs("after") + "/films/holiday@home.mp4@0:10");
+    EXPECT_EQ(reading.options.chapters.at(1), abs("after") + "/films/a=b.mkv=5");
+    EXPECT_EQ(reading.options.subtitles.at(0), abs("after") + "/films/a=b.mkv=" + abs("after") + "/films/b.de.srt:de");
+    EXPECT_EQ(reading.options.menuAudio.at(0), "all=" + abs("after") + "/music/theme=1.flac");
+    EXPECT_EQ(reading.options.intro, abs("after") + "/films/logo.mp4");
+    EXPECT_EQ(reading.options.outdir, abs("after") + "/out/disc");
+
+    // A file outside the project's folder is kept relative while they share more than the root.
+    touch(path("films/far.mp4"));
+    dvd::DvdOptions outside = reading.options;
+    outside.titles = {"1:1=" + abs("films/far.mp4")};
+    ASSERT_TRUE(writeProject(outside, path("after/disc.kdisc"), error)) << error;
+    EXPECT_NE(readText(path("after/disc.kdisc")).find("\"1:1=../films/far.mp4\""), std::string::npos);
+    outside.titles = {"1:1=/dev/null"};
+    ASSERT_TRUE(writeProject(outside, path("after/disc.kdisc"), error)) << error;
+    EXPECT_NE(readText(path("after/disc.kdisc")).find("\"1:1=/dev/null\""), std::string::npos);
+}
+
+TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
+{
+    touch(path("menu.psd"));
+    touch(path("film.mp4"));
+    using Kind = ProjectProblem::Kind;
+    const struct {
+        const char* text;
+        Kind kind;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"kestrel-disc = 1\npages = [\"menu.psd\"\n", Kind::Syntax, 2, "not TOML"},
+        {"kestrel-disc = 1\npages = [\"menu.psd\"]\n\ntitel = [\"1:1=film.mp4\"]\n", Kind::UnknownKey, 4,
+         "unknown key 'titel'"},
+        {"kestrel-disc = 1\ntitle = [\"1:1=film.mp4\"]\n", Kind::UnknownKey, 2, "the project's key for --title is 'titles'"},
+        {"kestrel-disc = 1\nquiet = true\n", Kind::UnknownKey, 2, "give --quiet on the command line"},
+        {"kestrel-disc = 1\n[pages]\nmenu = 1\n", Kind::WrongValue, 2, "a list of strings"},
+        {"kestrel-disc = 1\npages = \"menu.psd\"\n", Kind::WrongValue, 2, "a list of strings"},
+        {"kestrel-disc = 1\nbake-normal = \"yes\"\n", Kind::WrongValue, 2, "true or false"},
+        {"kestrel-disc = 1\nmedium = \"dvd7\"\n", Kind::WrongValue, 2, "dvd7"},
+        {"kestrel-disc = 1\naspect = \"21:9\"\n", Kind::WrongValue, 2, "21:9"},
+        {"kestrel-disc = 1\noutput = \"\"\n", Kind::WrongValue, 2, "output is empty"},
+        {"kestrel-disc = 1\ntitles = [\n  \"1:1=film.mp4\",\n  \"1:x=film.mp4\",\n]\n", Kind::WrongValue, 4,
+         "not a numbered button"},
+        {"kestrel-disc = 1\ntitles = [\"1:1=film.mp4\", 7]\n", Kind::WrongValue, 2, "a string in double quotes"},
+        {"kestrel-disc = 1\ntexts = [\"1:main=\xe2\x82\xac\"]\n", Kind::WrongValue, 2, "Latin-1"},
+        {"kestrel-disc = 1\nchapters = [\"film.mp4=1:75\"]\n", Kind::WrongValue, 2, "not a time"},
+        {"kestrel-disc = 1\n\ntitles = [\"1:1=gone.mp4@0:05\"]\n", Kind::MissingFile, 3, "gone.mp4 is not there"},
+        {"kestrel-disc = 1\npages = [\"menu.psd\", \"pages/two\"]\n", Kind::MissingFile, 2, "pages/two is not there"},
+        {"# a disc\nkestrel-disc = 2\n", Kind::NewerVersion, 2, "open it with a newer Kestrel"},
+        {"kestrel-disc = \"1\"\n", Kind::NotAProject, 1, "a whole number"},
+        {"pages = [\"menu.psd\"]\n", Kind::NotAProject, 1, "not a Kestrel disc project"},
+        {"kestrel-disc = 1\npages = [\"menu.psd\"]\npages = [\"menu.psd\"]\n", Kind::Syntax, 3, "not TOML"},
+        {"kestrel-disc = 1\r\nmedium = \"dvd9\"\r\nbogus = 1\r\n", Kind::UnknownKey, 3, "the keys are pages, output"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = path("case.kdisc");
+        writeText(file, c.text);
+        const ProjectReading reading = readProject(file);
+        ASSERT_FALSE(reading.problems.empty()) << c.text;
+        const ProjectProblem& problem = reading.problems.front();
+        EXPECT_EQ(problem.kind, c.kind) << c.text << "\n" << problem.text();
+        EXPECT_EQ(problem.line, c.line) << c.text << "\n" << problem.text();
+        EXPECT_EQ(problem.text().rfind(file.string() + ":" + std::to_string(c.line) + ": ", 0), 0u) << problem.text();
+        EXPECT_NE(problem.message.find(c.says), std::string::npos) << problem.text();
+        // Only a missing file leaves the project open (the window lists it; the command refuses it).
+        EXPECT_EQ(reading.opened, c.kind == Kind::MissingFile) << problem.text();
+    }
+    // A file that is not there, or too large, is refused as a whole.
+    EXPECT_EQ(readProject(path("nothing.kdisc")).problems.at(0).kind, Kind::Unreadable);
+    writeText(path("huge.kdisc"), std::string(kMaxProjectBytes + 1, '#'));
+    EXPECT_EQ(readProject(path("huge.kdisc")).problems.at(0).text().rfind(path("huge.kdisc").string() + ": ", 0), 0u);
+}
+
+TEST_F(DiscProject, ACommandLineOverAProject)
+{
+    dvd::DvdOptions project;
+    project.pages = {"/p/menu.psd"};
+    project.outdir = "/p/out";
+    project.titles = {"1:1=/p/a.mp4", "1:2=/p/b.mp4@0:10"};
+    project.chapters = {"/p/a.mp4=5"};
+    project.texts = {"1:main=Old"};
+    project.medium = "dvd9";
+    project.placeholderTitles = true;
+    dvd::DvdOptions line;
+    line.titles = {"1:2=/q/c.mp4", "1:3=/q/d.mp4"};
+    line.chapters = {"/p/a.mp4=7,9"};
+    line.texts = {"1:n=Next"};
+    line.aspect = "4:3";
+    line.outdir = "/q/out";
+    line.kitOnly = true;
+    const dvd::DvdOptions both = overlay(project, line);
+    EXPECT_EQ(both.pages, project.pages);
+    EXPECT_EQ(both.outdir, "/q/out");
+    EXPECT_EQ(both.titles, (std::vector<std::string>{"1:1=/p/a.mp4", "1:2=/q/c.mp4", "1:3=/q/d.mp4"}));
+    EXPECT_EQ(both.chapters, (std::vector<std::string>{"/p/a.mp4=7,9"}));
+    EXPECT_EQ(both.texts, (std::vector<std::string>{"1:main=Old", "1:n=Next"}));
+    EXPECT_EQ(both.medium, "dvd9");
+    EXPECT_EQ(both.aspect, "4:3");
+    EXPECT_TRUE(both.placeholderTitles);
+    EXPECT_TRUE(both.kitOnly);
+    line.pages = {"/q/other.psd"};
+    EXPECT_EQ(overlay(project, line).pages, line.pages);
+
+    // Relative paths of a command line, from its folder.
+    dvd::DvdOptions relative;
+    relative.titles = {"1:1=films/a.mp4@5"};
+    relative.iso = "../disc.iso";
+    const dvd::DvdOptions absolute = withAbsolutePaths(relative, "/home/me/discs");
+    EXPECT_EQ(absolute.titles.front(), "1:1=/home/me/discs/films/a.mp4@5");
+    EXPECT_EQ(absolute.iso, "/home/me/disc.iso");
+    EXPECT_EQ(valueProblems(relative), std::vector<std::string>{});
+    relative.medium = "floppy";
+    ASSERT_EQ(valueProblems(relative).size(), 1u);
+    EXPECT_EQ(valueProblems(relative).front().rfind("--medium floppy: ", 0), 0u);
+}
+
+TEST(DiscProjectPaths, WhereThePathsOfAValueAre)
+{
+    const struct {
+        PathsIn in;
+        const char* value;
+        const char* path;   // "" none
+    } cases[] = {
+        {PathsIn::TitleFile, "1:2=me@home.mp4", "me@home.mp4"},
+        {PathsIn::TitleFile, "1:2=clip@2@0", "clip@2"},
+        {PathsIn::TitleFile, "12:3=a:b=c.mp4@1:30", "a:b=c.mp4"},
+        {PathsIn::TitleFile, "1:x=a.mp4", ""},
+        {PathsIn::ChaptersFile, "a=b.mkv=5,10", "a=b.mkv"},
+        {PathsIn::AfterEquals, "2=music.flac", "music.flac"},
+        {PathsIn::Whole, "menu.psd", "menu.psd"},
+        {PathsIn::None, "1:main=text", ""},
+    };
+    for (const auto& c : cases) {
+        const std::vector<PathSpan> spans = pathSpans(c.in, c.value);
+        const std::string found =
+            spans.empty() ? std::string() : std::string(c.value).substr(spans.front().offset, spans.front().length);
+        EXPECT_EQ(found, c.path) << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace kestrel::project
