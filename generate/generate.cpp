@@ -60,10 +60,16 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
 std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const FileSpec& folder,
                                               MenuDesign& design, std::vector<std::string>* written)
 {
+    ImageImporter importer(designFile);
+    return generateMenuAssets(importer, folder, design, written);
+}
+
+std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const FileSpec& folder,
+                                              MenuDesign& design, std::vector<std::string>* written)
+{
     OutputLog log;
     std::string reason;
 
-    ImageImporter importer(designFile);
     // Every picture has the design's frame: 720 x 480 for NTSC, 720 x 576 for PAL.
     Rect16 frame;
     makeRect(frame, 0, 0, design.frame.width, design.frame.height);
