@@ -127,6 +127,103 @@ TEST(PsdDraw, OpacityAndMaskCombineWithAlpha)
     }
 }
 
+// Rows wide enough for whole blocks of pixels and a remainder, with alpha and mask rows that
+// are wholly 255, wholly 0, in whole blocks of either, and mixed; over a destination of
+// arbitrary pixels. Every pixel must be what the per-pixel rule gives: the coverage
+// a * opacity * mask, rounded, and each byte (s * c + d * (255 - c) + 127) / 255.
+TEST(PsdDraw, WideRowsCompositeEveryPixelByTheRule)
+{
+    constexpr int kWidth = 77;
+    constexpr int kHeight = 9;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    // Row y's value at column x: the row's pattern.
+    const auto patterned = [&next](int y, int x) -> std::uint8_t {
+        switch (y % 5) {
+        case 0: return 255;
+        case 1: return 0;
+        case 2: return (x / 16) % 2 == 0 ? 255 : 0;
+        case 3: return (x / 16) % 3 == 0 ? 255 : std::uint8_t(next());
+        default: return std::uint8_t(next());
+        }
+    };
+    struct Case {
+        const char* what;
+        std::uint8_t opacity;
+        bool mask;
+        PsdCompression compression;
+    };
+    const Case cases[] = {
+        {"opaque, RLE", 255, false, PsdCompression::Rle},
+        {"opaque, raw", 255, false, PsdCompression::Raw},
+        {"opacity", 200, false, PsdCompression::Rle},
+        {"mask", 255, true, PsdCompression::Rle},
+        {"mask and opacity", 180, true, PsdCompression::Raw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdDocument doc;
+        doc.width = kWidth;
+        doc.height = kHeight;
+        doc.compression = c.compression;
+        PsdLayer layer;
+        layer.name = "Wide";
+        layer.top = -1, layer.left = -3, layer.bottom = kHeight, layer.right = kWidth + 2;
+        for (int y = layer.top; y < layer.bottom; ++y)
+            for (int x = layer.left; x < layer.right; ++x)
+                layer.argb.push_back(std::uint32_t{patterned(y + 1, x + 3)} << 24 | (next() & 0xFFFFFF));
+        layer.opacity = c.opacity;
+        layer.hasMask = c.mask;
+        // The mask's rows in the other order of patterns; outside it the layer is hidden.
+        layer.mask = PsdMask{0, 2, kHeight - 1, kWidth - 1, {}, 0, false};
+        for (int y = 0; y < kHeight - 1; ++y)
+            for (int x = 2; x < kWidth - 1; ++x)
+                layer.mask.pixels.push_back(patterned(kHeight - 1 - y, x));
+        doc.layers.push_back(layer);
+
+        TempPsd file(doc);
+        std::unique_ptr<ImporterInstance> importer;
+        std::string reason;
+        ASSERT_TRUE(openImporterForFile(file.spec(), importer, &reason)) << reason;
+        Offscreen buffer(Rect16{0, 0, kHeight, kWidth}, 32);
+        PixelMap& pm = *buffer.pixelMap();
+        std::vector<std::uint32_t> before;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                before.push_back(next() | std::uint32_t(next()) << 24);
+                writePixelArgb(pm, x, y, before.back());
+            }
+        ASSERT_TRUE(importer->setDestination(buffer.port()));
+        ASSERT_TRUE(importer->selectImage(2));
+        ASSERT_TRUE(importer->draw()) << importer->lastError();
+
+        const std::uint64_t k = std::uint64_t{c.opacity} * 255;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint32_t src = layer.argb[std::size_t((y + 1) * (kWidth + 5) + x + 3)];
+                const std::uint32_t dst = before[std::size_t(y * kWidth + x)];
+                const bool inMask = y < kHeight - 1 && x >= 2 && x < kWidth - 1;
+                const std::uint64_t m =
+                    !c.mask ? 255 : inMask ? layer.mask.pixels[std::size_t(y * (kWidth - 3) + x - 2)] : 0;
+                const std::uint64_t alpha = src >> 24;
+                const unsigned cover =
+                    m == 255 ? unsigned((alpha * k + 65025 / 2) / 65025)
+                             : unsigned((alpha * k * m + 65025u * 255 / 2) / (65025u * 255));
+                std::uint32_t expected = dst;
+                if (cover > 0) {
+                    expected = std::uint32_t{mix(255, dst >> 24, cover)} << 24;
+                    for (int shift : {16, 8, 0})
+                        expected |= std::uint32_t{mix(src >> shift & 0xFF, dst >> shift & 0xFF, cover)} << shift;
+                }
+                ASSERT_EQ(argbAt(buffer, x, y), expected) << "at " << x << "," << y << ", coverage " << cover;
+            }
+        }
+    }
+}
+
 TEST(PsdDraw, MergedPictureIsOpaqueAndLayersAreClippedToCanvasAndDestination)
 {
     PsdDocument doc = smallDocument();
