@@ -7,6 +7,10 @@
 #include <new>
 #include <span>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -58,10 +62,39 @@ void putHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t height, std::
     // Colours used and important: 0.
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four pixels at a time with SSSE3's byte shuffle, on the processors that have it (nearly all
+// in use; the rest take the word at a time below). Every store of 16 bytes lies inside the
+// row's own pixel bytes: its last four are the next pixel's, written again after it.
+__attribute__((target("ssse3"))) int encodePixelsSsse3(const std::uint8_t* in, int width, std::uint8_t* out)
+{
+    const __m128i order = _mm_setr_epi8(3, 2, 1, 7, 6, 5, 11, 10, 9, 15, 14, 13, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4, in += 16, out += 12) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pixels, order));
+    }
+    return x;
+}
+
+bool hasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // One row of 32-bit pixels (alpha, red, green, blue) as blue, green, red; alpha is dropped.
 void encodeRow32(const std::uint8_t* in, int width, std::uint8_t* out)
 {
     int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasSsse3()) {
+        x = encodePixelsSsse3(in, width, out);
+        in += 4 * x;
+        out += 3 * x;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // The pixel as a word A | R << 8 | G << 16 | B << 24, byte-swapped, holds B, G, R in
         // its first three bytes; its fourth byte is overwritten by the next pixel.

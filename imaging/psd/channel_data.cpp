@@ -73,12 +73,12 @@ std::uint64_t sumRowCounts(ByteReader& in, std::uint64_t rows, std::uint64_t cou
 
 namespace {
 
-// A run covers at most 128 bytes. Where both buffers have room for it, a run is written in
-// whole 16-byte pieces, up to 15 bytes past its end, which the next run or the slack after the
-// row takes: far quicker than a call per run, since most runs are short.
+// A run covers at most 128 bytes. Where both buffers have room for 128, a run is written as
+// 128 bytes, in whole 16-byte pieces without a count, and the bytes past its end are taken by
+// the next run or the room after the row: far quicker than a call per run, since most runs
+// are short.
 constexpr std::size_t kPiece = 16;
-
-std::size_t wholePieces(std::size_t count) { return (count + kPiece - 1) / kPiece * kPiece; }
+constexpr std::size_t kLongestRun = 128;
 
 // Unpacks one PackBits row of dstLen bytes. `dstRoom` (at least dstLen) is how many bytes
 // from dst may be written.
@@ -92,9 +92,9 @@ RleResult unpackBits(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* 
             const std::size_t count = std::size_t(n) + 1;
             if (count > srcLen - i || count > dstLen - o)
                 return RleResult::Overrun;
-            const std::size_t span = wholePieces(count);
-            if (span <= srcLen - i && span <= dstRoom - o) {
-                for (std::size_t k = 0; k < count; k += kPiece)
+            if (kLongestRun <= srcLen - i && kLongestRun <= dstRoom - o) {
+#pragma GCC unroll 8
+                for (std::size_t k = 0; k < kLongestRun; k += kPiece)
                     std::memcpy(dst + o + k, src + i + k, kPiece);
             } else {
                 std::memcpy(dst + o, src + i, count);
@@ -106,10 +106,11 @@ RleResult unpackBits(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* 
             if (i >= srcLen || count > dstLen - o)
                 return RleResult::Overrun;
             const std::uint8_t value = src[i++];
-            if (wholePieces(count) <= dstRoom - o) {
+            if (kLongestRun <= dstRoom - o) {
                 std::uint8_t piece[kPiece];
                 std::memset(piece, value, kPiece);
-                for (std::size_t k = 0; k < count; k += kPiece)
+#pragma GCC unroll 8
+                for (std::size_t k = 0; k < kLongestRun; k += kPiece)
                     std::memcpy(dst + o + k, piece, kPiece);
             } else {
                 std::memset(dst + o, value, count);
@@ -259,7 +260,7 @@ void forEachRow(const std::uint8_t* data, std::size_t size, std::uint16_t compre
         return;
     const bool direct = shape.depth == 8;
     RowBuffers b;
-    b.row.resize(rowBytes + (compression == kRle ? kPiece : 0));
+    b.row.resize(rowBytes + (compression == kRle ? kLongestRun : 0));
     if (!direct)
         b.samples.resize(shape.width);
     // The samples of a stored row.
