@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "generate/menu_description_reader.h"
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MenuFixture;
 using testing::menuFixture;
+using testing::readWholeFile;
 
 using ProgramRun = testing::ProgramResult;
 
@@ -51,15 +53,6 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments, cons
 ProgramRun kestrel(const QStringList& arguments, const QString& path = QString())
 {
     return runProgram(QStringLiteral("kestrel"), arguments, path);
-}
-
-std::string readText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    std::string text(in ? std::size_t(in.tellg()) : 0, '\0');
-    in.seekg(0);
-    in.read(text.data(), std::streamsize(text.size()));
-    return text;
 }
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
@@ -141,7 +134,7 @@ TEST_F(DvdCommand, RefusedInputsSayWhyAndWriteNothing)
     std::ofstream(path("notes.txt")) << "not a video";
     // A hand edit that makes a thumbnail far larger than the frame.
     ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), design(menuFixture()), q(path("huge"))}).status, 0);
-    std::string huge = readText(path("huge/GP1.txt"));
+    std::string huge = readWholeFile(path("huge/GP1.txt"));
     const std::string thumbnail = "thumbnail 2 340 460 230 310 btn2thumMASK.bmp";
     ASSERT_NE(huge.find(thumbnail), std::string::npos) << huge;
     huge.replace(huge.find(thumbnail), thumbnail.size(), "thumbnail 2 0 3000 0 2000 btn2thumMASK.bmp");
@@ -209,7 +202,7 @@ TEST_F(DvdCommand, MissingToolsExit69WithTheirPackagesAndTheKitNeedsNone)
         EXPECT_TRUE(fs::exists(path("out") / name)) << name;
     }
     EXPECT_FALSE(fs::exists(path("out/VIDEO_TS")));
-    const std::string spumux = readText(path("out/kit/page1-spumux.xml"));
+    const std::string spumux = readWholeFile(path("out/kit/page1-spumux.xml"));
     EXPECT_NE(spumux.find("<button name=\"1\" x0=\"80\" y0=\"150\" x1=\"300\" y1=\"191\""), std::string::npos) << spumux;
     EXPECT_NE(spumux.find("<action name=\"n\""), std::string::npos) << spumux;
     EXPECT_EQ(spumux.find("name=\"37\""), std::string::npos);
@@ -220,7 +213,7 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
     const QString menu = design(menuFixture());
     ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), menu, q(path("assets"))}).status, 0);
     // As if the dialog had changed slot 1's Select colour and contrast.
-    std::string text = readText(path("assets/GP1.txt"));
+    std::string text = readWholeFile(path("assets/GP1.txt"));
     const std::string from = "selectcolor 1 0 0 0 8\n";
     ASSERT_NE(text.find(from), std::string::npos) << text;
     text.replace(text.find(from), from.size(), "selectcolor 1 10 20 30 5\n");
@@ -229,7 +222,7 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
     const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), q(path("assets")), q(path("out")),
                              QStringLiteral("--placeholder-titles")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
+    EXPECT_EQ(readWholeFile(path("out/page1/GP1.txt")), text);
     const QImage select(q(path("out/kit/page1-select.png")));
     ASSERT_FALSE(select.isNull());
     // The fixture's subpicture: slot 1 (black) inside button 1.
@@ -240,7 +233,7 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
                                       q(path("out")), QStringLiteral("--placeholder-titles")});
     EXPECT_EQ(clash.status, 64);
     EXPECT_NE(clash.err.find("page 1's assets are written into this folder"), std::string::npos) << clash.err;
-    EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
+    EXPECT_EQ(readWholeFile(path("out/page1/GP1.txt")), text);
 }
 
 TEST_F(DvdCommand, ATextThatCannotBeReadGetsAWarning)
@@ -709,7 +702,7 @@ TEST_F(DvdCommand, EveryFormatEndToEnd)
             << onFourThree.out;
 
         // The letterbox stream: every button at three quarters of the height, centred.
-        const std::string letterbox = readText(out / "kit/page1-spumux-letterbox.xml");
+        const std::string letterbox = readWholeFile(out / "kit/page1-spumux-letterbox.xml");
         EXPECT_EQ(letterbox.empty(), !c.wide);
         EXPECT_EQ(fs::exists(out / "screens/page1-letterbox-select.png"), c.wide);
         const QImage screen(q(out / "screens/page1-select.png"));
@@ -782,10 +775,10 @@ std::map<std::string, std::string> discContents(const fs::path& out, const fs::p
     for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
         std::error_code code;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out / folder, code)) {
-            files[fs::relative(entry.path(), out).string()] = readText(entry.path());
+            files[fs::relative(entry.path(), out).string()] = readWholeFile(entry.path());
         }
     }
-    files["image"] = readText(iso);
+    files["image"] = readWholeFile(iso);
     return files;
 }
 
@@ -841,7 +834,7 @@ TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
     const QString menu = design(menuFixture());
     ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), QStringLiteral("--placeholder-titles")}).status, 0);
     ASSERT_TRUE(fs::exists(out / "VIDEO_TS/VIDEO_TS.IFO"));
-    const std::string ifo = readText(out / "VIDEO_TS/VIDEO_TS.IFO");
+    const std::string ifo = readWholeFile(out / "VIDEO_TS/VIDEO_TS.IFO");
 
     // The real tools, but a spumux that skips the subpicture and still reports success.
     const fs::path bin = path("bin");
@@ -862,7 +855,7 @@ TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
         << run.err;
     EXPECT_NE(run.err.find("    INFO: 0 subtitles added, 1 subtitles skipped, stream: 32"), std::string::npos) << run.err;
     // The disc of the first run stays, and nothing half-built took its place.
-    EXPECT_EQ(readText(out / "VIDEO_TS/VIDEO_TS.IFO"), ifo);
+    EXPECT_EQ(readWholeFile(out / "VIDEO_TS/VIDEO_TS.IFO"), ifo);
     EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
     EXPECT_TRUE(fs::exists(out / "kit/build.sh"));
 }
@@ -896,7 +889,7 @@ TEST_F(DvdCommand, OneFilmSharedByThreeButtonsIsOneTitleWithChapters)
         }
     }
     EXPECT_EQ(videos, (std::set<std::string>{"title-p1-b1.mpg", "title-p1-b4.mpg"}));
-    EXPECT_NE(readText(out / "kit/dvdauthor.xml").find("chapters=\"0:00,0:01,0:01.500,0:03\""), std::string::npos);
+    EXPECT_NE(readWholeFile(out / "kit/dvdauthor.xml").find("chapters=\"0:00,0:01,0:01.500,0:03\""), std::string::npos);
     for (const char* thumbnail : {"thumbnail-p1-b1.png", "thumbnail-p1-b2.png", "thumbnail-p1-b3.png"}) {
         EXPECT_TRUE(fs::exists(out / "kit" / thumbnail)) << thumbnail;
     }
@@ -973,9 +966,9 @@ TEST_F(DvdCommand, ARebuildRemovesOnlyItsOwnFilesThatItNoLongerWrites)
             EXPECT_TRUE(name.find("page3") == std::string::npos || name == "page3-mine.txt") << entry.path();
         }
     }
-    EXPECT_EQ(readText(out / "notes.txt"), "mine");
-    EXPECT_EQ(readText(out / "page3/mine.txt"), "mine too");
-    EXPECT_EQ(readText(out / "kit/page3-mine.txt"), "and this");
+    EXPECT_EQ(readWholeFile(out / "notes.txt"), "mine");
+    EXPECT_EQ(readWholeFile(out / "page3/mine.txt"), "mine too");
+    EXPECT_EQ(readWholeFile(out / "kit/page3-mine.txt"), "and this");
     EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
 }
 
@@ -985,7 +978,7 @@ std::vector<std::string> processesNaming(const std::string& text)
     std::vector<std::string> found;
     std::error_code code;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", code)) {
-        std::string line = readText(entry.path() / "cmdline");
+        std::string line = readWholeFile(entry.path() / "cmdline");
         std::replace(line.begin(), line.end(), '\0', ' ');
         if (line.find(text) != std::string::npos) {
             found.push_back(entry.path().filename().string() + ": " + line);
