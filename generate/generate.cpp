@@ -46,6 +46,7 @@ void writeTextFile(const FileSpec& spec, const TextBuffer& name, const char* tex
 {
     OutputFile file(spec);
     file.writeText(text);
+    file.finish();
     log.record(name.text(), !file.failed(), file.errorMessage());
 }
 
@@ -151,6 +152,7 @@ std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const Fil
 
         writeButtonSections(description, design);
     }
+    description.finish();
     log.record(descriptionName.text(), !description.failed(), description.errorMessage());
 
     if (written != nullptr) {

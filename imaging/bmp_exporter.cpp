@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "imaging/file_spec.h"
+#include "imaging/overwrite.h"
 #include "imaging/psd/grow_buffer.h"
 
 namespace kestrel {
@@ -188,8 +189,8 @@ public:
         const QString name = QString::fromStdString(pathToUtf8(output_.path));
 
         // Encoded in memory first, so that the file is opened only for one complete write.
-        // A plain truncating write, not a rename of a temporary file: no forced sync per file,
-        // and the name keeps pointing where it pointed (a link stays a link).
+        // Written over in place (imaging/overwrite.h), not a rename of a temporary file: no
+        // forced sync per file, and the name keeps pointing where it pointed.
         const std::span<const std::uint8_t> bytes = encodeBmp(*input_);
         if (bytes.empty())
             return fail("could not make a picture of " + std::to_string(input_->width()) + " x " +
@@ -197,14 +198,15 @@ public:
 
         QFile file(name);
         // Unbuffered: the picture goes to the system in one write.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        if (!openToOverwrite(file))
             return fail(file.errorString().toStdString());
         // A write cut short by a full disk leaves the file's message at "Unknown error": the
         // system's reason is kept from errno, which the failed write set.
         errno = 0;
         const qint64 size = static_cast<qint64>(bytes.size());
         const bool written =
-            file.write(reinterpret_cast<const char*>(bytes.data()), size) == size && file.flush();
+            file.write(reinterpret_cast<const char*>(bytes.data()), size) == size && file.flush() &&
+            cutToLength(file, size);
         const int code = errno;
         const QString reason = !written && code != 0 ? QString::fromLocal8Bit(std::strerror(code))
                                                      : file.errorString();
