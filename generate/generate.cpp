@@ -21,16 +21,16 @@ namespace {
 constexpr std::uint32_t kLayerFill = 0x0000FFFF;   // alpha 0, cyan
 
 
-// Fills the layer buffer and draws image `index` over it. False, with the reason, when the
-// image could not be drawn: its bitmaps are then not written.
-bool drawImage(ImageImporter& importer, Offscreen& layer, std::uint32_t index, std::string& reason)
+// Draws image `index` into the layer buffer over the fill colour (every pixel of the buffer is
+// written). False, with the reason, when the image could not be drawn: its bitmaps are then not
+// written, and nothing reads the buffer before the next image is drawn.
+bool drawImage(ImageImporter& importer, std::uint32_t index, std::string& reason)
 {
-    layer.fill(kLayerFill);
     if (!importer.isOpen()) {
         reason = "the design could not be read: " + importer.errorMessage();
         return false;
     }
-    if (!importer.selectImage(index) || !importer.draw()) {
+    if (!importer.selectImage(index) || !importer.drawOver(kLayerFill)) {
         reason = imageNotReadReason(index, importer.errorMessage());
         return false;
     }
@@ -74,7 +74,7 @@ std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const Fil
     // Every picture has the design's frame: 720 x 480 for NTSC, 720 x 576 for PAL.
     Rect16 frame;
     makeRect(frame, 0, 0, design.frame.width, design.frame.height);
-    Offscreen layer(frame, 32);
+    Offscreen layer(frame, 32, Offscreen::Start::Unpainted);
 
     // The group list: one line naming the one group file.
     {
@@ -94,7 +94,7 @@ std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const Fil
         PixelMap* const pixels = layer.pixelMap();
         TextBuffer name;
 
-        if (drawImage(importer, layer, kBackgroundImage, reason)) {
+        if (drawImage(importer, kBackgroundImage, reason)) {
             exportBackground(folder, pixels, &log);
         } else {
             backgroundFileName(name);
@@ -102,7 +102,7 @@ std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const Fil
         }
         writeBackgroundLine(description);
 
-        if (drawImage(importer, layer, kSubpictureImage, reason)) {
+        if (drawImage(importer, kSubpictureImage, reason)) {
             exportSubpicture(folder, pixels, &log);
         } else {
             subpictureFileName(name);
@@ -115,7 +115,7 @@ std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const Fil
         writeMainAreas(description, design);
 
         const auto& buttons = design.buttonRegions.rects;
-        if (drawImage(importer, layer, kButtonArtImage, reason)) {
+        if (drawImage(importer, kButtonArtImage, reason)) {
             exportButtonImages(folder, pixels, buttons, ButtonImageKind::Artwork, &log);
         } else {
             for (ButtonId id = 0; id < kButtonCount; ++id) {
@@ -125,7 +125,7 @@ std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const Fil
                 }
             }
         }
-        if (drawImage(importer, layer, kButtonMaskImage, reason)) {
+        if (drawImage(importer, kButtonMaskImage, reason)) {
             exportButtonImages(folder, pixels, buttons, ButtonImageKind::Mask, &log);
         } else {
             for (ButtonId id = 0; id < kButtonCount; ++id) {
@@ -137,7 +137,7 @@ std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const Fil
         }
 
         auto& thumbnails = design.thumbnailRegions.rects;
-        if (drawImage(importer, layer, kThumbnailMaskImage, reason)) {
+        if (drawImage(importer, kThumbnailMaskImage, reason)) {
             exportThumbnails(folder, pixels, thumbnails, &log);
         } else {
             // The description still names the fitted thumbnails.

@@ -167,10 +167,16 @@ __m128i blendLanes(__m128i s, __m128i d, __m128i a)
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(y, _mm_set1_epi16(1)), _mm_srli_epi16(y, 8)), 8);
 }
 
-// 16 pixels over the 32-bit pixels at d, each with its coverage.
+// 16 pixels over the 32-bit pixels at d, each with its coverage; with `background`, over four
+// pixels of one colour instead, whatever d holds.
 void compositeBlock(std::uint8_t* d, const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
-                    const std::uint8_t* cov, BlockCoverage kind)
+                    const std::uint8_t* cov, BlockCoverage kind, const __m128i* background)
 {
+    if (kind == BlockCoverage::None) {
+        for (int j = 0; background != nullptr && j < 4; ++j)
+            storeBlock(d + 16 * j, *background);
+        return;
+    }
     __m128i px[4];
     interleaveBlock(r, g, b, px);
     if (kind == BlockCoverage::Full) {
@@ -187,7 +193,7 @@ void compositeBlock(std::uint8_t* d, const std::uint8_t* r, const std::uint8_t* 
                                  _mm_unpackhi_epi16(pairsHigh, pairsHigh)};
     const __m128i zero = _mm_setzero_si128();
     for (int j = 0; j < 4; ++j) {
-        const __m128i dst = loadBlock(d + 16 * j);
+        const __m128i dst = background != nullptr ? *background : loadBlock(d + 16 * j);
         const __m128i low = blendLanes(_mm_unpacklo_epi8(px[j], zero), _mm_unpacklo_epi8(dst, zero),
                                        _mm_unpacklo_epi8(coverage[j], zero));
         const __m128i high = blendLanes(_mm_unpackhi_epi8(px[j], zero), _mm_unpackhi_epi8(dst, zero),
@@ -258,21 +264,37 @@ const std::uint8_t* rowCoverage(const std::uint8_t* alpha, const std::uint8_t* m
     return out;
 }
 
-// One row of w pixels over the 32-bit pixels at d, each with its coverage. Blocks that are
-// wholly opaque or wholly transparent take the quick way.
+// Writes n pixels of one colour, its four bytes as a 32-bit pixel holds them.
+void fillPixels(std::uint8_t* d, const std::uint8_t* pixel, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(d + 4 * i, pixel, 4);
+}
+
+// One row of w pixels over the 32-bit pixels at d, each with its coverage; with `background`
+// (a pixel's four bytes), over that colour instead, whatever d holds. Blocks that are wholly
+// opaque or wholly transparent take the quick way.
 void compositeRow(std::uint8_t* d, const std::uint8_t* red, const std::uint8_t* green,
-                  const std::uint8_t* blue, const std::uint8_t* cov, std::size_t w)
+                  const std::uint8_t* blue, const std::uint8_t* cov, std::size_t w,
+                  const std::uint8_t* background)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
+    __m128i colour;
+    if (background != nullptr) {
+        std::uint32_t word;
+        std::memcpy(&word, background, 4);
+        colour = _mm_set1_epi32(std::int32_t(word));
+    }
     for (; i + kBlock <= w; i += kBlock) {
-        const BlockCoverage kind = wholeBlockCoverage(cov + i);
-        if (kind != BlockCoverage::None)
-            compositeBlock(d + 4 * i, red + i, green + i, blue + i, cov + i, kind);
+        compositeBlock(d + 4 * i, red + i, green + i, blue + i, cov + i, wholeBlockCoverage(cov + i),
+                       background != nullptr ? &colour : nullptr);
     }
 #endif
     for (; i < w; i += kBlock) {
         const std::size_t n = std::min(kBlock, w - i);
+        if (background != nullptr)
+            fillPixels(d + 4 * i, background, n);
         switch (blockCoverage(cov + i, n)) {
         case BlockCoverage::Full:
             putOpaque(d + 4 * i, red + i, green + i, blue + i, n);
@@ -348,7 +370,25 @@ public:
     {
         if (!port_ || !port_->pixMap.baseAddr)
             return ok(false, "no destination was given");
-        return selected_ == 1 ? drawMerged() : drawLayer(*doc_->layerForImage(selected_));
+        return selected_ == 1 ? drawMerged() : drawLayer(*doc_->layerForImage(selected_), nullptr);
+    }
+
+    bool drawOver(std::uint32_t argb) override
+    {
+        if (!port_ || !port_->pixMap.baseAddr)
+            return ok(false, "no destination was given");
+        PixelMap& pm = port_->pixMap;
+        if (selected_ != 1 && pm.pixelSize == 32) {
+            const std::uint8_t pixel[4] = {std::uint8_t(argb >> 24), std::uint8_t(argb >> 16),
+                                           std::uint8_t(argb >> 8), std::uint8_t(argb)};
+            if (drawLayer(*doc_->layerForImage(selected_), pixel))
+                return true;
+            const std::string why = lastError_;
+            fillMap(pm, argb);   // as a fill before a failed draw leaves it
+            return ok(false, why);
+        }
+        fillMap(pm, argb);
+        return draw();
     }
 
     std::string lastError() const override { return lastError_; }
@@ -392,12 +432,35 @@ private:
         return ok(true, "");
     }
 
-    bool drawLayer(const psd::LayerRecord& r)
+    // Every pixel of the map in one colour.
+    static void fillMap(PixelMap& pm, std::uint32_t argb)
+    {
+        for (int y = 0; y < pm.height(); ++y)
+            for (int x = 0; x < pm.width(); ++x)
+                writePixelArgb(pm, x, y, argb);
+    }
+
+    // The 32-bit map's rows top .. bottom - 1, columns left .. right - 1 (the map's own
+    // coordinates) in the colour of `pixel`.
+    static void fillArea(PixelMap& pm, const std::uint8_t* pixel, int top, int left, int bottom, int right)
+    {
+        for (int y = top; y < bottom; ++y)
+            if (left < right)
+                fillPixels(pm.baseAddr + std::ptrdiff_t(y) * pm.rowBytes + 4 * std::ptrdiff_t(left), pixel,
+                           std::size_t(right - left));
+    }
+
+    // With `background` (a 32-bit pixel's bytes; the map is 32-bit), the layer is drawn over that
+    // colour, every pixel of the map written once, and nothing is written when it cannot be drawn.
+    bool drawLayer(const psd::LayerRecord& r, const std::uint8_t* background)
     {
         PixelMap& pm = port_->pixMap;
         const Span s = overlap(r.rect, doc_->header(), pm);
-        if (s.empty())
+        if (s.empty()) {
+            if (background != nullptr)
+                fillArea(pm, background, 0, 0, pm.height(), pm.width());
             return ok(true, "");   // nothing of the layer lies on the canvas
+        }
         // Only the part that is drawn is decoded into memory.
         const psd::PsdRect clip{std::int32_t(s.top), std::int32_t(s.left), std::int32_t(s.bottom),
                                 std::int32_t(s.right)};
@@ -423,6 +486,16 @@ private:
         coverageRow_.resize(w);
         const std::size_t planeSize = w * std::size_t(clip.bottom - clip.top);
         const int mx0 = int(s.left - pm.bounds.left);
+        if (background != nullptr) {
+            // Around the layer's part of the map: the colour alone.
+            const int top = int(s.top - pm.bounds.top);
+            const int bottom = int(s.bottom - pm.bounds.top);
+            const int right = int(s.right - pm.bounds.left);
+            fillArea(pm, background, 0, 0, top, pm.width());
+            fillArea(pm, background, bottom, 0, pm.height(), pm.width());
+            fillArea(pm, background, top, 0, bottom, mx0);
+            fillArea(pm, background, top, right, bottom, pm.width());
+        }
         for (std::int64_t y = s.top; y < s.bottom; ++y) {
             const std::size_t at = std::size_t(y - s.top) * w;
             const std::uint8_t* red = planes.plane(0) + at;
@@ -438,7 +511,7 @@ private:
             const int my = int(y - pm.bounds.top);
             if (pm.pixelSize == 32) {
                 compositeRow(pm.baseAddr + std::ptrdiff_t(my) * pm.rowBytes + 4 * std::ptrdiff_t(mx0), red,
-                             green, blue, cov, w);
+                             green, blue, cov, w, background);
                 continue;
             }
             for (std::size_t i = 0; i < w; ++i) {

@@ -224,6 +224,90 @@ TEST(PsdDraw, WideRowsCompositeEveryPixelByTheRule)
     }
 }
 
+// drawOver(colour) gives the pixels of a fill with the colour and then draw(), whatever the
+// destination held: layers inside the canvas with margins on every side, reaching past it, off
+// it, masked and translucent; the merged picture; a 16-bit destination; a damaged layer, which
+// fails and leaves the colour.
+TEST(PsdDraw, DrawOverAColourIsAFillAndThenADraw)
+{
+    constexpr int kWidth = 41;
+    constexpr int kHeight = 7;
+    constexpr std::uint32_t kColour = 0x1200FFFF;
+    std::uint32_t seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const auto layerAt = [&next](int top, int left, int bottom, int right) {
+        PsdLayer layer;
+        layer.name = "Layer";
+        layer.top = top, layer.left = left, layer.bottom = bottom, layer.right = right;
+        for (int i = 0; i < (bottom - top) * (right - left); ++i) {
+            const std::uint32_t alpha = i % 7 == 0 ? 0 : i % 5 == 0 ? next() & 0xFF : 255;
+            layer.argb.push_back(alpha << 24 | (next() & 0xFFFFFF));
+        }
+        return layer;
+    };
+    PsdDocument doc;
+    doc.width = kWidth;
+    doc.height = kHeight;
+    doc.layers.push_back(layerAt(1, 3, 5, 38));        // margins on every side
+    doc.layers.push_back(layerAt(-2, -20, 9, 60));     // past every edge
+    doc.layers.push_back(layerAt(20, 50, 30, 60));     // off the canvas
+    PsdLayer masked = layerAt(0, 0, kHeight, kWidth);
+    masked.opacity = 170;
+    masked.hasMask = true;
+    masked.mask = PsdMask{1, 1, 6, 33, std::vector<std::uint8_t>(5 * 32, 90), 0, false};
+    doc.layers.push_back(masked);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        doc.merged.push_back(0xFF000000u | next());
+    TempPsd file(doc);
+    std::unique_ptr<ImporterInstance> importer;
+    std::string reason;
+    ASSERT_TRUE(openImporterForFile(file.spec(), importer, &reason)) << reason;
+
+    for (int depth : {32, 16}) {
+        for (std::uint32_t image = 1; image <= 5; ++image) {
+            SCOPED_TRACE("image " + std::to_string(image) + ", depth " + std::to_string(depth));
+            Offscreen filled(Rect16{0, 0, kHeight, kWidth}, std::int16_t(depth));
+            Offscreen over(Rect16{0, 0, kHeight, kWidth}, std::int16_t(depth));
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    writePixelArgb(*filled.pixelMap(), x, y, kColour);
+                    writePixelArgb(*over.pixelMap(), x, y, next());   // anything
+                }
+            }
+            ASSERT_TRUE(importer->selectImage(image));
+            ASSERT_TRUE(importer->setDestination(filled.port()));
+            ASSERT_TRUE(importer->draw()) << importer->lastError();
+            ASSERT_TRUE(importer->setDestination(over.port()));
+            ASSERT_TRUE(importer->drawOver(kColour)) << importer->lastError();
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_EQ(argbAt(over, x, y), argbAt(filled, x, y)) << "at " << x << "," << y;
+        }
+    }
+
+    // A damaged layer: the draw fails with the reader's reason and leaves the colour.
+    std::vector<std::uint8_t> bytes = writePsd(doc);
+    std::string error;
+    std::unique_ptr<psd::Document> parsed = psd::Document::openMemory(bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(parsed) << error;
+    const psd::ChannelEntry* red = parsed->records()[0].channel(0);
+    ASSERT_NE(red, nullptr);
+    bytes[red->offset + 2 + 2 * 4] = 0x7F;   // after its 4 row counts: a first run of 128 bytes
+    TempPsd damaged(bytes);
+    ASSERT_TRUE(openImporterForFile(damaged.spec(), importer, &reason)) << reason;
+    Offscreen buffer(Rect16{0, 0, kHeight, kWidth}, 32);
+    ASSERT_TRUE(importer->setDestination(buffer.port()));
+    ASSERT_TRUE(importer->selectImage(2));
+    EXPECT_FALSE(importer->drawOver(kColour));
+    EXPECT_NE(importer->lastError().find("RLE"), std::string::npos) << importer->lastError();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(argbAt(buffer, x, y), kColour) << "at " << x << "," << y;
+}
+
 TEST(PsdDraw, MergedPictureIsOpaqueAndLayersAreClippedToCanvasAndDestination)
 {
     PsdDocument doc = smallDocument();
