@@ -395,8 +395,8 @@ TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
     const ProgramResult import = kestrel::testing::runProgram(
         "import", {QStringLiteral("-window"), window, QStringLiteral("png:-")}, importing);
     ASSERT_TRUE(import.exited) << "ImageMagick's import is missing; scripts/setup.sh installs it";
-    const QImage shown =
-        QImage::fromData(QByteArray(import.out.data(), qsizetype(import.out.size())), "PNG").convertToFormat(QImage::Format_RGB32);
+    const QByteArray png(import.out.data(), qsizetype(import.out.size()));
+    const QImage shown = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     ASSERT_GE(shown.width(), 720);
     ASSERT_GE(shown.height(), 480);
     int differing = 0;

@@ -79,7 +79,8 @@ protected:
                       "<subpictures><stream><spu force=\"yes\" start=\"00:00:00.00\" highlight=\"" + picture +
                           "\" select=\"" + picture + "\">" + stream.buttons + "</spu></stream></subpictures>\n");
         }
-        const ProgramResult first = run("spumux", {"-s", "0", (root / "wide.xml").string()}, readWholeFile(root / "menu.mpg"));
+        const ProgramResult first =
+            run("spumux", {"-s", "0", (root / "wide.xml").string()}, readWholeFile(root / "menu.mpg"));
         const ProgramResult second = run("spumux", {"-s", "1", (root / "letterbox.xml").string()}, first.out);
         writeText(root / "menu-sub.mpg", second.out);
         writeText(root / "disc.xml",

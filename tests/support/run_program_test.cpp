@@ -81,7 +81,8 @@ TEST(RunProgram, SignalsTimeoutsAndProgramsThatCannotStart)
 // for its end a little at a time, stopping a server.
 TEST(RunningProgram, TheTestWorksBesideTheChildAndThenWaitsForIt)
 {
-    RunningProgram child("/bin/sh", std::vector<std::string>{"-c", "trap 'echo got it; exit 5' USR1; echo ready; while :; do sleep 0.1; done"});
+    const std::string script = "trap 'echo got it; exit 5' USR1; echo ready; while :; do sleep 0.1; done";
+    RunningProgram child("/bin/sh", std::vector<std::string>{"-c", script});
     ASSERT_TRUE(child.result().started);
     EXPECT_TRUE(child.waitForOutput([](const ProgramResult& soFar) { return soFar.out == "ready\n"; },
                                     std::chrono::seconds(60)));
