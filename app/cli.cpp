@@ -180,7 +180,7 @@ int runDvd(const QStringList& arguments)
         QStringLiteral("The video that numbered button BUTTON of page PAGE plays (repeatable). "
                        "Buttons naming the same file share one title; @TIME (seconds or "
                        "[HH:]MM:SS[.mmm]) starts the button at a chapter there. Files that are not "
-                       "NTSC DVD MPEG-2 are converted."),
+                       "DVD MPEG-2 of the disc's standard are converted."),
         QStringLiteral("PAGE:BUTTON=FILE[@TIME]"));
     const QCommandLineOption chapters(
         QStringLiteral("chapters"),
@@ -207,9 +207,19 @@ int runDvd(const QStringList& arguments)
         QStringLiteral("aspect"),
         QStringLiteral("Show every page at this aspect, 4:3 or 16:9, whatever its design says."),
         QStringLiteral("ASPECT"));
+    const QCommandLineOption medium(
+        QStringLiteral("medium"),
+        QStringLiteral("The disc to fill: dvd5 (4.70 GB, the default), dvd9 (8.54 GB) or a size such as "
+                       "700MB or 4GiB. The films' video rate is chosen to fill it."),
+        QStringLiteral("MEDIUM"));
+    const QCommandLineOption plan(QStringLiteral("plan"),
+                                  QStringLiteral("Read the films, print the disc's plan (its size, each title's "
+                                                 "length and rate) and stop; write nothing."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("With --plan: the plan as one JSON object."));
     const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Print nothing but problems."));
-    for (const QCommandLineOption& option : {title, chapters, placeholders, text, kitOnly, iso, bake, aspect, quiet}) {
+    for (const QCommandLineOption& option :
+         {title, chapters, placeholders, text, kitOnly, iso, bake, aspect, medium, plan, json, quiet}) {
         parser.addOption(option);
     }
     int status = kExitOk;
@@ -236,6 +246,9 @@ int runDvd(const QStringList& arguments)
     options.bakeNormal = parser.isSet(bake);
     options.iso = utf8(parser.value(iso));
     options.aspect = utf8(parser.value(aspect));
+    options.medium = utf8(parser.value(medium));
+    options.planOnly = parser.isSet(plan);
+    options.json = parser.isSet(json);
     options.quiet = parser.isSet(quiet);
     const GuiRuns* gui = guiRuns(QStringLiteral("dvd cannot run"));
     return gui != nullptr ? gui->runDvd(options) : kExitUnavailable;

@@ -1,11 +1,9 @@
 #include "dvd/authoring_xml.h"
 
-#include <algorithm>
-#include <set>
-#include <utility>
-
 #include <QString>
 #include <QXmlStreamWriter>
+
+#include "dvd/navigation.h"
 
 namespace kestrel::dvd {
 
@@ -84,49 +82,19 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
         "to it, and it passes on to the page the title was started from. ")
                           .arg(QLatin1String(kPageRegister), QLatin1String(kButtonRegister)));
     const QString format = QString::fromLatin1(standardName(plan.frame.standard)).toLower();
-    int titlesets = 1;
-    int inFirstSet = 0;
-    for (const DiscTitle& title : plan.titles) {
-        titlesets = std::max(titlesets, title.titleset);
-        inFirstSet += title.titleset == 1 ? 1 : 0;
-    }
+    const int titlesets = plan.titlesets();
     xml->writeStartElement(QStringLiteral("dvdauthor"));
     xml->writeAttribute(QStringLiteral("format"), format);
     xml->writeStartElement(QStringLiteral("vmgm"));
-    xml->writeTextElement(QStringLiteral("fpc"),
-                          QStringLiteral("%1 = 1; %2 = 1024; jump titleset 1 menu;")
-                              .arg(QLatin1String(kPageRegister), QLatin1String(kButtonRegister)));
+    xml->writeTextElement(QStringLiteral("fpc"), q(firstPlayCommands(plan)));
     // Titles of title set 2 are started from that set's own menu, which the pages reach through
     // this one (a menu of one title set cannot jump into another); the title register names
     // the title and chapter. Those titles come back here when they end, and the pages take over.
-    QString titleSetTwoPre;
     if (titlesets > 1) {
-        std::set<std::pair<int, int>> played;   // title in the set, chapter
-        for (const DiscPage& page : plan.pages) {
-            for (const DiscButton& button : page.buttons) {
-                if (button.title != 0) {
-                    const DiscTitle& title = plan.titles.at(std::size_t(button.title - 1));
-                    if (title.titleset != 1) {
-                        played.emplace(title.inSet, button.chapter);
-                    }
-                }
-            }
-        }
-        for (const auto& [inSet, chapter] : played) {
-            titleSetTwoPre += QStringLiteral("if (%1 eq %2) { %1 = 0; jump title %3%4; } ")
-                                  .arg(QLatin1String(kTitleRegister))
-                                  .arg(titleRegisterValue(inFirstSet + inSet, chapter))
-                                  .arg(inSet)
-                                  .arg(chapter > 1 ? QStringLiteral(" chapter %1").arg(chapter) : QString());
-        }
-        // The menu key while such a title plays, or a register nothing matches: the pages.
-        titleSetTwoPre += QStringLiteral("%1 = 0; jump vmgm menu 1;").arg(QLatin1String(kTitleRegister));
         xml->writeStartElement(QStringLiteral("menus"));
         xml->writeStartElement(QStringLiteral("pgc"));
         xml->writeAttribute(QStringLiteral("entry"), QStringLiteral("title"));
-        xml->writeTextElement(QStringLiteral("pre"),
-                              QStringLiteral("if (%1 ne 0) jump titleset 2 menu; jump titleset 1 menu;")
-                                  .arg(QLatin1String(kTitleRegister)));
+        xml->writeTextElement(QStringLiteral("pre"), q(discMenuCommands(plan)));
         xml->writeEndElement();   // pgc
         xml->writeEndElement();   // menus
     }
@@ -162,14 +130,14 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
         if (page.number == 1) {
             xml->writeAttribute(QStringLiteral("entry"), QStringLiteral("root"));
         }
-        xml->writeTextElement(QStringLiteral("pre"), q(page.pre));
+        xml->writeTextElement(QStringLiteral("pre"), q(pageEntryCommands(plan, page)));
         xml->writeEmptyElement(QStringLiteral("vob"));
         xml->writeAttribute(QStringLiteral("file"), q(menuFiles.at(std::size_t(page.number - 1))));
         xml->writeAttribute(QStringLiteral("pause"), QStringLiteral("inf"));
-        for (const DiscButton& button : page.buttons) {
+        for (std::size_t i = 0; i < page.buttons.size(); ++i) {
             xml->writeStartElement(QStringLiteral("button"));
-            xml->writeAttribute(QStringLiteral("name"), q(button.name));
-            xml->writeCharacters(q(button.command));
+            xml->writeAttribute(QStringLiteral("name"), q(page.buttons[i].name));
+            xml->writeCharacters(q(buttonCommands(plan, page, i)));
             xml->writeEndElement();
         }
         xml->writeEndElement();   // pgc
@@ -192,7 +160,7 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
             writeVideo(wide);
             xml->writeStartElement(QStringLiteral("pgc"));
             xml->writeAttribute(QStringLiteral("entry"), QStringLiteral("root"));
-            xml->writeTextElement(QStringLiteral("pre"), titleSetTwoPre);
+            xml->writeTextElement(QStringLiteral("pre"), q(secondSetMenuCommands(plan)));
             xml->writeEndElement();   // pgc
             xml->writeEndElement();   // menus
         }
@@ -216,8 +184,7 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
                 }
                 xml->writeAttribute(QStringLiteral("chapters"), q(chapters));
             }
-            xml->writeTextElement(QStringLiteral("post"), set == 1 ? QStringLiteral("call menu entry root;")
-                                                                   : QStringLiteral("call vmgm menu 1;"));
+            xml->writeTextElement(QStringLiteral("post"), q(titleEndCommands(plan, title)));
             xml->writeEndElement();   // pgc
         }
         xml->writeEndElement();   // titles

@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "dvd/disc_plan.h"
+#include "dvd/kit_names.h"
 
 namespace kestrel::dvd {
-
-// The three state pictures of one page, by their names in the kit folder.
-struct StatePictureNames {
-    std::string normal;
-    std::string select;
-    std::string active;
-};
 
 // spumux's file for one page. Button corners are the disc's: x1 and y1 are the last column
 // and row of the highlight, which dvdauthor stores as the button's inclusive end. Buttons that

@@ -58,6 +58,12 @@ std::optional<std::int64_t> clockTimeUs(std::string_view s)
         return std::nullopt;
     }
     fields[2] = *seconds;
+    // Far beyond any film, and far below what would overflow below.
+    constexpr std::int64_t kMostHours = 1000000;
+    constexpr std::int64_t kMostMinutesOrSeconds = 1000000000;
+    if (fields[0] > kMostHours || fields[1] > kMostMinutesOrSeconds || fields[2] > kMostMinutesOrSeconds) {
+        return std::nullopt;
+    }
     std::int64_t micro = 0;
     std::int64_t scale = 100000;
     for (const char c : fraction) {

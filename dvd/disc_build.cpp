@@ -1,50 +1,27 @@
 #include "dvd/disc_build.h"
 
-#include <regex>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/exit_status.h"
+#include "dvd/build_folder.h"
+#include "dvd/kit_names.h"
 #include "dvd/output_record.h"
+#include "dvd/plan_report.h"
 #include "dvd/stop_signals.h"
-#include "dvd/tool_calls.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
 
-namespace {
-
 namespace fs = std::filesystem;
 
+namespace {
+
 std::string path(const fs::path& p) { return pathToUtf8(p); }
-
-bool isDiscFileName(const std::string& name)
-{
-    static const std::regex kNames("(VIDEO_TS|VTS_[0-9][0-9]_[0-9])\\.(IFO|BUP|VOB)");
-    return std::regex_match(name, kNames);
-}
-
-// Whether a VIDEO_TS or AUDIO_TS folder of an earlier run may be replaced: false for a folder
-// that holds anything else.
-bool replaceableDiscFolder(const fs::path& folder, std::string& error)
-{
-    std::error_code code;
-    if (!fs::exists(fs::symlink_status(folder, code))) {
-        return true;
-    }
-    if (!fs::is_directory(fs::symlink_status(folder, code))) {
-        error = path(folder) + " is not a folder; move it away and run again";
-        return false;
-    }
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-        const std::string name = path(entry.path().filename());
-        if (!entry.is_regular_file(code) || entry.is_symlink(code) || !isDiscFileName(name)) {
-            error = path(folder) + " holds " + name +
-                    ", which is not part of a disc Kestrel writes; move the folder away and run again";
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -52,16 +29,26 @@ DiscPlaces discPlaces(const DvdOptions& options)
 {
     DiscPlaces places;
     places.out = pathFromUtf8(options.outdir);
-    places.kit = places.out / "kit";
-    places.logs = places.out / "logs";
-    places.screens = places.out / "screens";
     if (!options.iso.empty()) {
         places.iso = fs::absolute(pathFromUtf8(options.iso)).lexically_normal();
-        places.isoPartial = places.iso;
-        places.isoPartial += ".partial";
     }
     return places;
 }
+
+void useBuildFolder(DiscPlaces& places, const fs::path& work)
+{
+    places.work = work;
+    places.kit = work / kKitFolder;
+    places.logs = work / kLogFolder;
+    places.screens = work / kScreenFolder;
+    if (!places.iso.empty()) {
+        // ".disc.iso.kestrel-build-Ab12Cd": hidden, and this build's own.
+        places.isoPartial = places.iso.parent_path() / ("." + pathToUtf8(places.iso.filename()) + "." +
+                                                        pathToUtf8(work.filename()).substr(1));
+    }
+}
+
+fs::path DiscPlaces::pageFolder(int page) const { return work / pageFolderName(page); }
 
 DiscBuild::DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop, bool quiet)
     : places_(places), report_(report), stop_(stop),
@@ -104,18 +91,27 @@ bool DiscBuild::run(const ToolCall& call)
             reporter_->show(progress_->line(reporter_->now()));
         };
     }
-    std::string failure;
-    bool wasStopped = false;
-    const bool ok = ToolRunner(places_.kit).run(call, watch, failure, wasStopped);
+    RunResult result = ToolRunner(places_.kit).run(call, watch);
     reporter_->clear();
-    if (ok || wasStopped) {
-        return ok;
+    if (result.done() || result.stopped()) {
+        return result.done();
     }
+    // A full disk: the tool's advice (check the film, the kit) does not help; say what does.
+    std::string failure = result.diskFull ? diskFullLine(call.what) : result.failure;
     while (!failure.empty() && failure.back() == '\n') {
         failure.pop_back();
     }
     report_.error(failure);
     return false;
+}
+
+std::string DiscBuild::diskFullLine(const std::string& what) const
+{
+    const std::optional<std::uint64_t> free = freeSpace(places_.out);
+    return what + ": the disk is full: " + path(places_.out) + "'s file system has no space left (" +
+           (free ? sizeWords(*free) : std::string("none")) + " free now" +
+           (spaceNeeded_ > 0 ? ", and the build needs about " + sizeWords(spaceNeeded_) + ")" : ")") +
+           "; make room there, or give an output folder on a disk with more space";
 }
 
 std::vector<fs::path> discTargets(const DiscPlaces& places)
@@ -130,7 +126,9 @@ std::vector<fs::path> discTargets(const DiscPlaces& places)
 void DiscBuild::removePartial()
 {
     std::error_code code;
-    fs::remove_all(places_.kit / kPartialDisc, code);
+    if (!places_.kit.empty()) {
+        fs::remove_all(places_.kit / kPartialDisc, code);
+    }
     if (!places_.isoPartial.empty()) {
         fs::remove(places_.isoPartial, code);
     }
@@ -141,16 +139,40 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
 {
     const fs::path& out = places_.out;
     const fs::path& kit = places_.kit;
-    std::string why;
-    if (!replaceableDiscFolder(out / "VIDEO_TS", why) || !replaceableDiscFolder(out / "AUDIO_TS", why)) {
-        report_.error(why);
-        return kExitOutputFailed;
-    }
     removePartial();
+    if (!places_.iso.empty()) {
+        // genisoimage writes to a name of this build's own, made here exclusively: nothing
+        // planted there is written through. The image's folder is made as OUTDIR is.
+        std::error_code made;
+        fs::create_directories(places_.isoPartial.parent_path(), made);
+        const int fd = ::open(places_.isoPartial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            report_.error(path(places_.isoPartial) + ": the image cannot be written there: " + std::strerror(errno));
+            return kExitOutputFailed;
+        }
+        ::close(fd);
+    }
     for (const ToolCall& call : calls) {
         if (!run(call)) {
             removePartial();
             return stopped() ? stopStatus() : kExitOutputFailed;
+        }
+    }
+    // The disc and the image must fit their medium: a disc too large to burn is no disc.
+    std::uint64_t discBytes = 0;
+    for (const std::string& file : filesUnder(kit / kPartialDisc, kit / kPartialDisc)) {
+        std::error_code sized;
+        discBytes += fs::file_size(kit / kPartialDisc / pathFromUtf8(file), sized);
+    }
+    std::error_code sized;
+    const std::uint64_t imageBytes = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
+    for (const auto& [what, bytes] : {std::pair<std::string, std::uint64_t>{"the disc", discBytes},
+                                      std::pair<std::string, std::uint64_t>{"the image", imageBytes}}) {
+        if (bytes > medium_.bytes) {
+            report_.error(what + " came out at " + sizeWords(bytes) + ", more than " + mediumWords(medium_) +
+                          " holds: give a larger --medium, or fewer or shorter films");
+            removePartial();
+            return kExitOutputFailed;
         }
     }
     // Everything in place beside its target, then swapped in together.
@@ -175,6 +197,7 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
         removePartial();
         return stopStatus();
     }
+    std::string why;
     if (!swapIn(discTargets(places_), why)) {
         report_.error(why);
         removePartial();
@@ -183,9 +206,9 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
     fs::remove(kit / kPartialDisc, code);
     report_.progress(path(out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
                      (pageCount == 1 ? " page and " : " pages and ") + std::to_string(titleCount) +
-                     (titleCount == 1 ? " title" : " titles"));
+                     (titleCount == 1 ? " title, " : " titles, ") + sizeOnMedium(discBytes, medium_));
     if (!places_.iso.empty()) {
-        report_.progress(path(places_.iso) + ": the disc image");
+        report_.progress(path(places_.iso) + ": the disc image, " + sizeOnMedium(imageBytes, medium_));
     }
     return kExitOk;
 }

@@ -2,7 +2,7 @@
 // The build of the disc: runs the tool calls through the tool runner in the kit folder, and
 // moves the finished disc (VIDEO_TS, AUDIO_TS) and image into place only when every call has
 // succeeded. What is left of a failed build is removed; an earlier disc in OUTDIR is replaced
-// only by a complete one.
+// only by a complete one. A tool that runs out of space is reported as a full disk.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,20 +13,30 @@
 #include "dvd/build_progress.h"
 #include "dvd/disc_report.h"
 #include "dvd/dvd_options.h"
+#include "dvd/size_model.h"
 #include "dvd/tool_runner.h"
 
 namespace kestrel::dvd {
 
-// The folders and files of a run, from its options.
+// The folders and files of a run. Everything the build makes goes into its private folder
+// `work` inside OUTDIR first (dvd/build_folder.h); `kit`, `logs` and `screens` are that
+// folder's, and move into OUTDIR at the end.
 struct DiscPlaces {
-    std::filesystem::path out;            // OUTDIR
-    std::filesystem::path kit;            // OUTDIR/kit, where every tool runs
-    std::filesystem::path logs;           // OUTDIR/logs
-    std::filesystem::path screens;        // OUTDIR/screens
+    std::filesystem::path out;            // OUTDIR, as given
+    std::filesystem::path work;           // the build's private folder; empty until it is made
+    std::filesystem::path kit;            // work/kit, where every tool runs
+    std::filesystem::path logs;           // work/logs
+    std::filesystem::path screens;        // work/screens
     std::filesystem::path iso;            // the image, absolute; empty for none
-    std::filesystem::path isoPartial;     // where the image is mastered before it is moved to `iso`
+    std::filesystem::path isoPartial;     // where the image is mastered, beside `iso`, a name of
+                                          // this build's own
+
+    std::filesystem::path pageFolder(int page) const;   // work/page1, ...
 };
+// OUTDIR and the image, from the options.
 DiscPlaces discPlaces(const DvdOptions& options);
+// The places inside the build's private folder `work`.
+void useBuildFolder(DiscPlaces& places, const std::filesystem::path& work);
 
 class StopSignals;
 
@@ -50,6 +60,14 @@ public:
     bool stopped() const;
     int stopStatus() const;
 
+    // When a tool runs out of space: the space the whole build needs, for the message.
+    void setSpaceNeeded(std::uint64_t bytes) { spaceNeeded_ = bytes; }
+    // The medium the disc (and the image) must fit: a larger one fails the build.
+    void setMedium(const Medium& medium) { medium_ = medium; }
+    // "WHAT: the disk is full: OUTDIR's file system has no space left (... free now, and the
+    // build needs about ...); make room ...", for a tool or a file of the kit.
+    std::string diskFullLine(const std::string& what) const;
+
     // Runs `calls` (the menus, dvdauthor and genisoimage) and swaps the disc folders and the
     // image into place when all of them succeeded; an earlier disc stays as it was otherwise.
     // Returns the exit status.
@@ -66,6 +84,8 @@ private:
     std::unique_ptr<BuildProgress> progress_;
     std::size_t conversions_ = 0;
     std::size_t nextConversion_ = 0;
+    std::uint64_t spaceNeeded_ = 0;
+    Medium medium_ = dvd5();
 };
 
 // The targets the disc is swapped into: OUTDIR/VIDEO_TS, OUTDIR/AUDIO_TS and the image.

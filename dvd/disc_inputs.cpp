@@ -6,6 +6,7 @@
 #include "analysis/analyze.h"
 #include "core/exit_status.h"
 #include "dvd/picture_io.h"
+#include "dvd/stop_signals.h"
 #include "dvd/tool_runner.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
@@ -24,8 +25,6 @@ std::string pagesWords(int pageCount)
 }
 
 }  // namespace
-
-std::string pageFolderName(int page) { return "page" + std::to_string(page); }
 
 bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& pages, StageReport& report)
 {
@@ -150,16 +149,31 @@ Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& opti
     return problems;
 }
 
-bool checkTitleFiles(const DiscPlan& plan, StageReport& report)
+bool checkTitleFiles(const TitleChoice& choice, StageReport& report)
 {
     bool ok = true;
-    for (const DiscTitle& title : plan.titles) {
+    for (const auto& [where, request] : choice.chosen) {
         std::error_code code;
-        if (!title.placeholder && !fs::is_regular_file(pathFromUtf8(title.file), code)) {
-            report.error("--title " + title.option + ": " +
-                         (fs::exists(pathFromUtf8(title.file), code) ? "not a file" : "no such file"));
-            ok = false;
+        const fs::path file = pathFromUtf8(request.file);
+        if (fs::is_regular_file(file, code)) {
+            continue;
         }
+        ok = false;
+        if (fs::exists(file, code)) {
+            report.error("--title " + request.option + ": not a file");
+            continue;
+        }
+        std::string line = "--title " + request.option + ": no such file";
+        const std::size_t equals = request.option.find('=');
+        const std::string whole = equals == std::string::npos ? std::string() : request.option.substr(equals + 1);
+        if (request.startMs) {
+            line += " " + request.file + " (the text after the last '@' was read as the time to start at";
+            if (!whole.empty() && fs::is_regular_file(pathFromUtf8(whole), code)) {
+                line += "; to play the file " + whole + " from its start, write " + whole + "@0";
+            }
+            line += ")";
+        }
+        report.error(line);
     }
     return ok;
 }
@@ -192,34 +206,37 @@ int checkTools(bool iso, StageReport& report)
     return kExitUnavailable;
 }
 
-bool probeTitles(const DiscPlan& plan, std::vector<MediaFacts>& facts, StageReport& report)
+RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, const StopSignals& stop,
+                             std::vector<MediaFacts>& facts, StageReport& report)
 {
-    bool ok = true;
-    facts.assign(plan.titles.size(), MediaFacts{});
-    for (std::size_t i = 0; i < plan.titles.size(); ++i) {
-        const DiscTitle& title = plan.titles[i];
-        if (title.placeholder) {
+    RunWatch watch;
+    watch.stopRequested = [&stop] { return stop.requested(); };
+    RunResult::Status status = RunResult::Status::Done;
+    facts.assign(films.films.size(), MediaFacts{});
+    for (std::size_t i = 0; i < films.films.size(); ++i) {
+        const Film& film = films.films[i];
+        const ProbeResult probe = probeMedia(film.file, disc, watch);
+        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
+            return RunResult::Status::Stopped;
+        }
+        if (probe.status != RunResult::Status::Done) {
+            report.error(film.file + ": " + probe.error);
+            status = RunResult::Status::Failed;
             continue;
         }
-        std::string why;
-        if (!probeMedia(title.file, plan.frame, facts[i], why)) {
-            report.error("--title " + title.option + ": " + why);
-            ok = false;
-        }
+        facts[i] = probe.facts;
     }
-    return ok;
+    return status;
 }
 
-bool checkChapterTimes(const DiscPlan& plan, const std::vector<MediaFacts>& facts, StageReport& report)
+bool checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>& facts, StageReport& report)
 {
     bool ok = true;
-    for (std::size_t i = 0; i < plan.titles.size(); ++i) {
-        const DiscTitle& title = plan.titles[i];
-        if (title.placeholder || facts[i].duration <= 0) {
+    for (std::size_t i = 0; i < films.films.size(); ++i) {
+        if (facts[i].duration <= 0) {
             continue;
         }
-        const std::string error =
-            chapterBeyondEndError(Film{title.file, title.chapterMs}, std::int64_t(facts[i].duration * 1000.0));
+        const std::string error = chapterBeyondEndError(films.films[i], std::int64_t(facts[i].duration * 1000.0));
         if (!error.empty()) {
             report.error(error);
             ok = false;

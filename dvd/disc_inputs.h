@@ -15,6 +15,7 @@
 #include "dvd/disc_report.h"
 #include "dvd/dvd_options.h"
 #include "dvd/dvd_request.h"
+#include "dvd/kit_names.h"
 #include "dvd/menu_pictures.h"
 #include "dvd/title_media.h"
 
@@ -31,9 +32,6 @@ struct PageInput {
     std::array<QImage, kButtonMain> thumbnails;
 };
 
-// The folder of a page's menu assets in OUTDIR: "page1", ...
-std::string pageFolderName(int page);
-
 // Reads every page; each one that cannot be read is an error in the report. False when any.
 bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& pages, StageReport& report);
 
@@ -46,18 +44,23 @@ Problems applyTexts(std::vector<PageInput>& pages, const std::vector<TextRequest
 // --iso file name in a folder that exists.
 Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& options);
 
-// Every title's file must be a file. False, with an error for each that is not.
-bool checkTitleFiles(const DiscPlan& plan, StageReport& report);
+// Every chosen film must be a file. False, with an error for each that is not; a FILE@TIME
+// whose FILE is missing while the whole value names a file says how such a file is named.
+bool checkTitleFiles(const TitleChoice& choice, StageReport& report);
 
 // Every tool the build runs must be on PATH; returns the exit status, with the packages to
 // install in the report.
 int checkTools(bool iso, StageReport& report);
 
-// What ffprobe says about every title's file (default facts for placeholders), by title.
-bool probeTitles(const DiscPlan& plan, std::vector<MediaFacts>& facts, StageReport& report);
+// What ffprobe says about every film, one by one, each run through the tool runner and ended
+// when a stop signal comes. Done when every film is one; Failed (with an error for each film
+// that is not) or Stopped otherwise.
+class StopSignals;
+RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, const StopSignals& stop,
+                             std::vector<MediaFacts>& facts, StageReport& report);
 
 // Every chapter point must lie before the end of its film, as ffprobe measured it. False, with
 // an error for each film that has one beyond its end.
-bool checkChapterTimes(const DiscPlan& plan, const std::vector<MediaFacts>& facts, StageReport& report);
+bool checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>& facts, StageReport& report);
 
 }  // namespace kestrel::dvd

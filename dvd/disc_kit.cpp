@@ -3,10 +3,12 @@
 #include <QImageReader>
 #include <QString>
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/exit_status.h"
 #include "dvd/authoring_xml.h"
+#include "dvd/build_folder.h"
 #include "dvd/page_kit.h"
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
@@ -25,7 +27,24 @@ namespace fs = std::filesystem;
 
 std::string path(const fs::path& p) { return pathToUtf8(p); }
 
-// The names of the files a menu description names, with itself and the group list.
+ScriptLine scriptLine(const ToolCall& call)
+{
+    ScriptLine line;
+    line.call = call;
+    line.comment = call.what;
+    return line;
+}
+
+// "kit/title-p1-b1.mpg", "logs/title-p1-b1.log": a kit-relative name as an entry of OUTDIR.
+std::string outdirEntry(const std::string& kitRelative)
+{
+    const std::u8string text =
+        (fs::path(kKitFolder) / pathFromUtf8(kitRelative)).lexically_normal().generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
 std::vector<std::string> assetNames(const MenuDesign& design)
 {
     std::vector<std::string> names = {"GP1.txt", "GroupList.txt", "DSC_BG.bmp", "DSC_SP.bmp"};
@@ -47,21 +66,149 @@ std::vector<std::string> assetNames(const MenuDesign& design)
     return names;
 }
 
-ScriptLine scriptLine(const ToolCall& call)
+std::string titleVideoOnDisc(const DiscTitle& title) { return title.asIs ? title.file : titleVideoName(title); }
+
+SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOnly)
 {
-    ScriptLine line;
-    line.call = call;
-    line.comment = call.what;
-    return line;
+    SpaceNeed need;
+    const std::uint64_t pages = plan.pages.size();
+    need.outdir = pages * kPageKitBytes;
+    if (kitOnly) {
+        return need;
+    }
+    // The kit's videos, and the disc beside them (which holds the films used as they are too).
+    std::uint64_t disc = pages * kMenuPageBytes + kStructureBytes;
+    for (const DiscTitle& title : plan.titles) {
+        const std::uint64_t bytes =
+            title.plannedBytes > 0 ? title.plannedBytes : streamBytes(title.seconds(), kTargetVideoKbps, kTargetAudioKbps);
+        disc += bytes;
+        need.outdir += title.asIs ? 0 : bytes;
+    }
+    need.outdir += pages * kMenuPageBytes + disc;
+    if (!places.iso.empty()) {
+        if (sameFileSystem(places.out, places.iso.parent_path())) {
+            need.outdir += disc;
+        } else {
+            need.image = disc;
+        }
+    }
+    return need;
 }
 
-}  // namespace
+KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
+{
+    KitCalls calls;
+    for (const DiscTitle& title : plan.titles) {
+        TitleCalls work;
+        work.title = title.number;
+        if (title.placeholder) {
+            work.video = placeholderVideoCall(title, plan.frame);
+        } else if (!title.asIs) {
+            work.video = titleConversionCall(title, plan.frame);
+        }
+        for (const TitleButton& button : title.buttons) {
+            if (!title.placeholder && button.thumbnailArea) {
+                work.thumbnails.emplace_back(button, thumbnailCall(title, button, titleVideoOnDisc(title), plan.frame));
+            }
+        }
+        calls.titles.push_back(std::move(work));
+    }
+    for (const DiscPage& page : plan.pages) {
+        calls.pages.push_back(menuVideoCall(page.number, plan.frame));
+        calls.pages.push_back(subpictureCall(page.number, places.kit, plan.frame));
+        if (plan.frame.aspect == DisplayAspect::Wide16x9) {
+            calls.pages.push_back(subpictureCall(page.number, places.kit, plan.frame, SubpictureStream::Letterbox));
+        }
+    }
+    calls.disc.push_back(authorCall(places.kit, plan.frame));
+    if (!places.iso.empty()) {
+        calls.disc.push_back(masterCall(places.out, places.iso, places.isoPartial));
+    }
+    return calls;
+}
+
+std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& calls, const std::vector<PageInput>& pages,
+                                        const DiscPlaces& places, bool kitOnly)
+{
+    std::vector<std::string> files;
+    const auto kitFile = [&files](const std::string& name) { files.push_back(outdirEntry(name)); };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int number = int(i + 1);
+        std::error_code code;
+        if (!(pages[i].folder && fs::equivalent(pages[i].sourcePath, places.out / pageFolderName(number), code))) {
+            for (const std::string& name : assetNames(pages[i].design)) {
+                files.push_back(pageFolderName(number) + "/" + name);
+            }
+        }
+        const bool wide = plan.frame.aspect == DisplayAspect::Wide16x9;
+        std::vector<StatePictureNames> states = {statePictureNames(number)};
+        if (wide) {
+            states.push_back(letterboxPictureNames(number));
+        }
+        kitFile(menuPictureName(number));
+        kitFile(spumuxXmlName(number, SubpictureStream::Main));
+        if (wide) {
+            kitFile(spumuxXmlName(number, SubpictureStream::Letterbox));
+        }
+        for (const StatePictureNames& names : states) {
+            for (const std::string& name : {names.normal, names.select, names.active}) {
+                kitFile(name);
+                files.push_back(std::string(kScreenFolder) + "/" + name);
+            }
+        }
+    }
+    for (const DiscTitle& title : plan.titles) {
+        if (title.placeholder) {
+            kitFile(placeholderPictureName(title.page, title.button));
+        }
+    }
+    kitFile(kAuthorXmlName);
+    kitFile(kBuildScriptName);
+    if (!kitOnly) {
+        std::vector<const ToolCall*> run;
+        for (const TitleCalls& title : calls.titles) {
+            if (title.video) {
+                run.push_back(&*title.video);
+            }
+            for (const auto& thumbnail : title.thumbnails) {
+                run.push_back(&thumbnail.second);
+            }
+        }
+        for (const ToolCall& call : calls.pages) {
+            run.push_back(&call);
+        }
+        for (const ToolCall& call : calls.disc) {
+            run.push_back(&call);
+        }
+        for (const ToolCall* call : run) {
+            const std::string output = ffmpegOutputOf(*call);
+            if (!output.empty() && output.front() != '/') {
+                kitFile(output);
+            }
+            if (!call->log.empty()) {
+                kitFile(call->log);
+            }
+        }
+        if (!places.iso.empty()) {
+            const fs::path out = fs::absolute(places.out).lexically_normal();
+            const fs::path relative = places.iso.lexically_relative(out);
+            const std::u8string text = relative.generic_u8string();
+            const std::string entry(text.begin(), text.end());
+            if (!relative.empty() && entry.rfind("..", 0) != 0) {
+                files.push_back(entry);
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
 
 bool KitWriter::savePng(const QImage& image, const fs::path& file)
 {
     std::string problem;
     if (!dvd::savePng(image, file, problem)) {
-        report_.error(problem);
+        failedToWrite(problem, file);
         return false;
     }
     return true;
@@ -71,60 +218,44 @@ bool KitWriter::saveText(const std::string& text, const fs::path& file)
 {
     std::string problem;
     if (!dvd::saveText(text, file, problem)) {
-        report_.error(problem);
+        failedToWrite(problem, file);
         return false;
     }
     return true;
 }
 
+void KitWriter::failedToWrite(const std::string& problem, const fs::path& file)
+{
+    report_.error(outOfSpace(problem, places_.work) ? runs_.diskFullLine("writing " + path(file)) : problem);
+}
+
 int KitWriter::writePages()
 {
-    if (!makeFolders() || !writePageAssets()) {
+    if (!writePageAssets()) {
         return kExitOutputFailed;
     }
     mapPageSlots();
     return kExitOk;
 }
 
-bool KitWriter::makeFolders()
-{
-    const auto make = [this](const fs::path& folder) {
-        std::error_code code;
-        fs::create_directories(folder, code);
-        if (code || !fs::is_directory(folder, code)) {
-            report_.error(path(folder) + ": the folder cannot be made: " +
-                          (code ? code.message() : std::string("it is not a folder")));
-            return false;
-        }
-        return true;
-    };
-    for (const fs::path& folder : {places_.out, places_.kit, places_.logs, places_.screens}) {
-        if (!make(folder)) {
-            return false;
-        }
-    }
-    if (!places_.iso.empty() && !options_.kitOnly && !make(places_.iso.parent_path())) {
-        return false;
-    }
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        if (!make(places_.out / pageFolderName(int(i + 1)))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool KitWriter::writePageAssets()
 {
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         PageInput& page = pages_[i];
-        const fs::path folder = places_.out / pageFolderName(int(i + 1));
-        report_.progress("page " + std::to_string(i + 1) + ": " + page.source + " -> " + path(folder));
+        const int number = int(i + 1);
+        const fs::path folder = places_.pageFolder(number);
+        report_.progress("page " + std::to_string(number) + ": " + page.source + " -> " +
+                         path(places_.out / pageFolderName(number)));
+        std::error_code code;
+        if (page.folder && fs::equivalent(page.sourcePath, places_.out / pageFolderName(number), code)) {
+            continue;   // read where it is, and left as it is
+        }
+        fs::create_directory(folder, code);
+        if (code) {
+            report_.error(path(folder) + ": the folder cannot be made: " + code.message());
+            return false;
+        }
         if (page.folder) {
-            std::error_code code;
-            if (fs::equivalent(page.sourcePath, folder, code)) {
-                continue;
-            }
             for (const std::string& name : assetNames(page.design)) {
                 const fs::path from = page.sourcePath / name;
                 if (name == "GroupList.txt" && !fs::exists(from, code)) {
@@ -133,9 +264,9 @@ bool KitWriter::writePageAssets()
                     }
                     continue;
                 }
-                fs::copy_file(from, folder / name, fs::copy_options::overwrite_existing, code);
+                fs::copy_file(from, folder / name, code);
                 if (code) {
-                    report_.error(notWrittenLine(path(folder / name), code.message()));
+                    failedToWrite(notWrittenLine(path(folder / name), code.message()), folder / name);
                     return false;
                 }
             }
@@ -146,7 +277,7 @@ bool KitWriter::writePageAssets()
         const FileSpec folderSpec{folder};
         const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, page.design);
         for (const std::string& line : notWrittenLines(folderSpec, failures)) {
-            report_.error(line);
+            failedToWrite(line, folder);
         }
         if (!failures.empty()) {
             return false;
@@ -199,56 +330,50 @@ int KitWriter::makeTitles()
 {
     const fs::path& kit = places_.kit;
     std::vector<std::int64_t> conversions;
-    for (std::size_t i = 0; i < plan_.titles.size(); ++i) {
-        if (!plan_.titles[i].placeholder && !facts_[i].dvdReady) {
-            conversions.push_back(std::int64_t(facts_[i].duration * 1000.0));
+    for (const TitleCalls& work : calls_.titles) {
+        if (work.video && work.video->progress) {
+            conversions.push_back(std::int64_t(plan_.title(work.title).media.duration * 1000.0));
         }
     }
     runs_.setConversions(std::move(conversions));
-    for (std::size_t i = 0; i < plan_.titles.size(); ++i) {
-        const DiscTitle& title = plan_.titles[i];
-        const MediaFacts& facts = facts_[i];
-        PageInput& page = pages_[std::size_t(title.page - 1)];
-        ScriptLine line;
+    for (const TitleCalls& work : calls_.titles) {
+        const DiscTitle& title = plan_.title(work.title);
         if (title.placeholder) {
             const QImage picture = placeholderPicture(title.page, buttonName(title.button), title.number, plan_.frame.height);
-            if (!savePng(picture, kit / placeholderPictureName(title))) {
+            if (!savePng(picture, kit / placeholderPictureName(title.page, title.button))) {
                 return kExitOutputFailed;
             }
-            page.thumbnails[title.button] = picture;
-            line = scriptLine(placeholderVideoCall(title, plan_.frame));
-        } else if (facts.dvdReady && title.chapterMs.size() == 1) {
-            // Used as it is, through a link with a name of the kit's own.
-            line.shell = "ln -sf " + shellQuote(title.file) + " " + titleVideoName(title);
-            line.comment = titleWords(title) + ": " + title.file + " is DVD video already";
-        } else {
-            line = scriptLine(titleConversionCall(title, facts, plan_.frame));
+            pages_[std::size_t(title.page - 1)].thumbnails[title.button] = picture;
         }
-        script_.push_back(line);
-
+        if (work.video) {
+            script_.push_back(scriptLine(*work.video));
+        } else {
+            ScriptLine line;
+            line.shell = "# " + titleWords(title) + ": " + title.file + " is DVD video already; " + kAuthorXmlName +
+                         " names it where it is";
+            std::replace_if(line.shell.begin(), line.shell.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            script_.push_back(line);
+        }
+        for (const auto& thumbnail : work.thumbnails) {
+            script_.push_back(scriptLine(thumbnail.second));
+        }
         if (options_.kitOnly) {
             continue;
         }
-        if (!line.shell.empty()) {
-            const fs::path link = kit / titleVideoName(title);
-            std::error_code code;
-            fs::remove(link, code);
-            fs::create_symlink(pathFromUtf8(title.file), link, code);
-            if (code) {
-                report_.error(path(link) + ": the link to " + title.file + " cannot be made: " + code.message());
-                return kExitOutputFailed;
-            }
-        } else if (!runs_.run(line.call)) {
+        if (work.video && !runs_.run(*work.video)) {
             return kExitOutputFailed;
         }
-        for (const TitleButton& button : title.buttons) {
-            if (title.placeholder || !button.thumbnailArea) {
-                continue;
+        if (work.video && !title.placeholder) {
+            const int status = checkConverted(title);
+            if (status != kExitOk) {
+                return status;
             }
-            if (!runs_.run(thumbnailCall(title, button, facts, plan_.frame))) {
+        }
+        for (const auto& [button, call] : work.thumbnails) {
+            if (!runs_.run(call)) {
                 return kExitOutputFailed;
             }
-            const fs::path png = kit / thumbnailPictureName(button);
+            const fs::path png = kit / thumbnailPictureName(button.page, button.button);
             QImageReader reader(QString::fromStdString(path(png)));
             QImage& thumbnail = pages_[std::size_t(button.page - 1)].thumbnails[button.button];
             thumbnail = reader.read();
@@ -268,6 +393,37 @@ int KitWriter::makeTitles()
                                  " is taken; its thumbnail area shows the background");
                 }
             }
+        }
+    }
+    return kExitOk;
+}
+
+int KitWriter::checkConverted(const DiscTitle& title)
+{
+    const fs::path video = places_.kit / titleVideoName(title);
+    const ProbeResult probe = probeMedia(path(video), plan_.frame);
+    if (probe.status == RunResult::Status::Stopped || runs_.stopped()) {
+        return kExitOutputFailed;
+    }
+    if (probe.status != RunResult::Status::Done || probe.facts.duration <= 0) {
+        report_.error(titleWords(title) + ": the converted video " + path(video) + " cannot be read back: " +
+                      probe.error);
+        return kExitOutputFailed;
+    }
+    const double declared = title.media.duration;
+    const double real = probe.facts.duration;
+    const std::int64_t realMs = std::int64_t(real * 1000.0);
+    if (declared > 0 && declared - real > std::max(kShortTitleSeconds, declared * kShortTitleShare)) {
+        report_.error("--title " + title.option + ": " + title.file + " says it lasts " + formatTime(std::int64_t(declared * 1000.0)) +
+                      ", but only " + formatTime(realMs) +
+                      " of it could be converted: the file is damaged or cut short; check that it plays to its end");
+        return kExitDesignRefused;
+    }
+    for (const std::int64_t point : title.chapterMs) {
+        if (point > 0 && point >= realMs) {
+            report_.error("--title " + title.option + ": the chapter at " + formatTime(point) + " of " + title.file +
+                          " lies beyond the " + formatTime(realMs) + " the film really holds");
+            return kExitDesignRefused;
         }
     }
     return kExitOk;
@@ -298,23 +454,18 @@ int KitWriter::writeKit()
             report_.error(why);
             return kExitOutputFailed;
         }
-        std::vector<ToolCall> calls = {menuVideoCall(number, plan_.frame), subpictureCall(number, kit, plan_.frame)};
-        if (plan_.frame.aspect == DisplayAspect::Wide16x9) {
-            calls.push_back(subpictureCall(number, kit, plan_.frame, SubpictureStream::Letterbox));
-        }
-        for (const ToolCall& call : calls) {
-            script_.push_back(scriptLine(call));
-            build_.push_back(call);
-        }
         menus.push_back(menuWithSubpictureName(number));
+    }
+    for (const ToolCall& call : calls_.pages) {
+        script_.push_back(scriptLine(call));
     }
     report_.progress(path(places_.screens) + ": every page on a screen in the Normal, Select and Active state");
 
     std::vector<std::string> videos;
     for (const DiscTitle& title : plan_.titles) {
-        videos.push_back(titleVideoName(title));
+        videos.push_back(titleVideoOnDisc(title));
     }
-    if (!saveText(dvdauthorXml(plan_, menus, videos), kit / "dvdauthor.xml")) {
+    if (!saveText(dvdauthorXml(plan_, menus, videos), kit / kAuthorXmlName)) {
         return kExitOutputFailed;
     }
 
@@ -322,13 +473,8 @@ int KitWriter::writeKit()
     clear.shell = std::string("rm -rf ") + kPartialDisc;
     clear.comment = "the disc is built here and moved beside the kit when it is complete";
     script_.push_back(clear);
-    std::vector<ToolCall> disc = {authorCall(kit, plan_.frame)};
-    if (!places_.iso.empty()) {
-        disc.push_back(masterCall(places_.out, places_.iso, places_.isoPartial));
-    }
-    for (const ToolCall& call : disc) {
+    for (const ToolCall& call : calls_.disc) {
         script_.push_back(scriptLine(call));
-        build_.push_back(call);
     }
     ScriptLine move;
     move.shell = std::string("rm -rf ../VIDEO_TS ../AUDIO_TS\nmv ") + kPartialDisc + "/VIDEO_TS " + kPartialDisc +
@@ -338,14 +484,14 @@ int KitWriter::writeKit()
     }
     script_.push_back(move);
 
-    const fs::path script = kit / "build.sh";
+    const fs::path script = kit / kBuildScriptName;
     if (!saveText(buildScript(script_), script)) {
         return kExitOutputFailed;
     }
     std::error_code code;
     fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, code);
-    report_.progress(path(kit) + ": the authoring kit (pictures, spumux and dvdauthor files, build.sh)");
+    report_.progress(path(places_.out / kKitFolder) + ": the authoring kit (pictures, spumux and dvdauthor files, build.sh)");
     return kExitOk;
 }
 

@@ -7,6 +7,8 @@
 #include "screen/highlights.h"
 #include "screen/page_screen.h"
 
+#include <system_error>
+
 namespace kestrel::dvd {
 
 namespace {
@@ -68,22 +70,6 @@ void widenToEvenRows(DiscPage& page, int frameHeight, Problems& problems)
     }
 }
 
-// What a numbered button does: it keeps its page and itself (times 1024) for the return at
-// the film's end, then `play` starts its title.
-std::string playCommand(int page, int buttonNumber, const std::string& play)
-{
-    return std::string(kPageRegister) + " = " + std::to_string(page) + "; " + kButtonRegister + " = " +
-           std::to_string(1024 * buttonNumber) + "; " + play;
-}
-
-// ... and plays title `title` of its title set from its chapter.
-std::string playCommand(int page, int buttonNumber, int title, int chapter)
-{
-    return playCommand(page, buttonNumber,
-                       "jump title " + std::to_string(title) +
-                           (chapter > 1 ? " chapter " + std::to_string(chapter) : std::string()) + ";");
-}
-
 }  // namespace
 
 bool hasSeverity(const Problems& problems, Severity severity)
@@ -91,8 +77,6 @@ bool hasSeverity(const Problems& problems, Severity severity)
     return std::any_of(problems.begin(), problems.end(),
                        [severity](const Problem& p) { return p.severity == severity; });
 }
-
-std::string buttonName(ButtonId id) { return buttonNames(id).discName; }
 
 int DiscPage::buttonNumber(ButtonId id) const
 {
@@ -104,26 +88,28 @@ int DiscPage::buttonNumber(ButtonId id) const
     return 0;
 }
 
-int DiscPlan::titleOf(int page, ButtonId id) const
+int DiscPlan::titlesets() const
 {
+    int sets = 1;
     for (const DiscTitle& title : titles) {
-        if (title.page == page && title.button == id) {
-            return title.number;
-        }
+        sets = std::max(sets, title.titleset);
     }
-    return 0;
+    return sets;
 }
 
-DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
+int DiscPlan::titlesInFirstSet() const
 {
-    DiscPlan plan;
+    return int(std::count_if(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.titleset == 1; }));
+}
+
+namespace {
+
+// The pages' buttons, their rectangles (checked, widened to whole line pairs) and links, and
+// the pages N and P go to.
+std::vector<DiscPage> planPages(const std::vector<MenuDesign>& pages, Problems& problems)
+{
+    std::vector<DiscPage> planned;
     const int pageCount = int(pages.size());
-    if (pageCount > kMaxPages) {
-        add(problems, Severity::Usage,
-            std::to_string(pageCount) + " pages are too many: a disc holds at most " +
-                std::to_string(kMaxPages) + " menu pages");
-        return plan;
-    }
     bool hasNextOrPrevious = false;
 
     for (int index = 0; index < pageCount; ++index) {
@@ -142,6 +128,11 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
             button.id = id;
             button.name = buttonName(id);
             button.rect = r;
+            if (id == kButtonNext || id == kButtonPrev) {
+                hasNextOrPrevious = true;
+                const int p = page.number;
+                button.action = ShowPage{id == kButtonNext ? p % pageCount + 1 : (p + pageCount - 2) % pageCount + 1};
+            }
             page.buttons.push_back(button);
         }
         if (page.buttons.empty()) {
@@ -217,56 +208,196 @@ DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems)
                         buttonWords(button.id) + " acts when it is highlighted");
             }
         }
-        plan.pages.push_back(std::move(page));
-    }
-
-    // Titles, then commands: every numbered button plays its own title.
-    for (DiscPage& page : plan.pages) {
-        for (DiscButton& button : page.buttons) {
-            if (button.id < kButtonNext) {
-                const int number = int(plan.titles.size()) + 1;
-                DiscTitle title;
-                title.number = number;
-                title.page = page.number;
-                title.button = button.id;
-                title.thumbnailArea = rectHasArea(pages[std::size_t(page.number - 1)].thumbnailRegions.rects[button.id]);
-                title.buttons.push_back(TitleButton{page.number, button.id, 1, std::nullopt, title.thumbnailArea});
-                plan.titles.push_back(std::move(title));
-                button.title = number;
-            }
-        }
-    }
-    for (DiscPage& page : plan.pages) {
-        const int p = page.number;
-        for (std::size_t i = 0; i < page.buttons.size(); ++i) {
-            DiscButton& button = page.buttons[i];
-            if (button.title != 0) {
-                button.command = playCommand(p, int(i + 1), button.title, button.chapter);
-                continue;
-            }
-            hasNextOrPrevious = true;
-            const int target = button.id == kButtonNext ? p % pageCount + 1
-                                                        : (p + pageCount - 2) % pageCount + 1;
-            button.targetPage = target;
-            // The first button of the page is highlighted on arrival.
-            button.command = std::string(kPageRegister) + " = " + std::to_string(target) + "; " +
-                             kButtonRegister + " = 1024; jump menu " + std::to_string(target) + ";";
-        }
-        std::string pre;
-        if (p == 1) {
-            // Page 1 is the titleset's root menu, where titles return to: it passes control on
-            // to the page the title was started from.
-            for (int other = 2; other <= pageCount; ++other) {
-                pre += "if (" + std::string(kPageRegister) + " eq " + std::to_string(other) +
-                       ") jump menu " + std::to_string(other) + "; ";
-            }
-        }
-        pre += std::string("button = ") + kButtonRegister + ";";
-        page.pre = pre;
+        planned.push_back(std::move(page));
     }
     if (pageCount == 1 && hasNextOrPrevious) {
         add(problems, Severity::Warning,
             "the disc has one page: N and P lead back to it, with its first button highlighted");
+    }
+    return planned;
+}
+
+// The titles: one per film, one per button that plays a placeholder, numbered in the order
+// the buttons first play them; each numbered button's action plays its title from its chapter.
+std::vector<DiscTitle> planTitles(std::vector<DiscPage>& pages, const DiscInputs& in, Problems& problems)
+{
+    std::vector<DiscTitle> titles;
+    std::map<int, int> titleOfFilm;   // film (1-based) -> title number
+    std::map<std::pair<int, int>, const ButtonPlayback*> playbacks;   // page, button (1-based)
+    for (const ButtonPlayback& playback : in.films.buttons) {
+        playbacks[{playback.page, playback.button}] = &playback;
+    }
+    for (DiscPage& page : pages) {
+        const MenuDesign& design = in.designs.at(std::size_t(page.number - 1));
+        for (DiscButton& button : page.buttons) {
+            if (button.id >= kButtonNext) {
+                continue;
+            }
+            TitleButton played{page.number, button.id, 1, std::nullopt,
+                               rectHasArea(design.thumbnailRegions.rects[button.id])};
+            const auto chosen = in.choice.chosen.find({page.number, button.id});
+            const auto playback = playbacks.find({page.number, int(button.id) + 1});
+            int number = 0;
+            if (chosen == in.choice.chosen.end() || playback == playbacks.end()) {
+                DiscTitle title;
+                title.number = int(titles.size()) + 1;
+                title.page = page.number;
+                title.button = button.id;
+                titles.push_back(title);
+                number = title.number;
+            } else {
+                const int filmIndex = playback->second->title;
+                played.chapter = playback->second->chapter;
+                played.startMs = chosen->second.startMs;
+                auto known = titleOfFilm.find(filmIndex);
+                if (known == titleOfFilm.end()) {
+                    const Film& film = in.films.films.at(std::size_t(filmIndex - 1));
+                    DiscTitle title;
+                    title.number = int(titles.size()) + 1;
+                    title.page = page.number;
+                    title.button = button.id;
+                    title.placeholder = false;
+                    title.file = film.file;
+                    title.option = chosen->second.option;
+                    title.chapterMs = film.chapterMs;
+                    if (std::size_t(filmIndex - 1) < in.facts.size()) {
+                        title.media = in.facts[std::size_t(filmIndex - 1)];
+                    }
+                    titles.push_back(std::move(title));
+                    known = titleOfFilm.emplace(filmIndex, int(titles.size())).first;
+                }
+                number = known->second;
+            }
+            titles.at(std::size_t(number - 1)).buttons.push_back(played);
+            button.action = PlayTitle{number, played.chapter};
+        }
+    }
+    if (int(titles.size()) > kMaxTitles) {
+        const std::size_t films = in.films.films.size();
+        const std::size_t placeholders = titles.size() - films;
+        add(problems, films == 0 ? Severity::Refused : Severity::Usage,
+            films == 0 ? "the pages have " + std::to_string(titles.size()) + " numbered buttons; a disc holds at most " +
+                             std::to_string(kMaxTitles) + " titles"
+                       : "the disc would hold " + std::to_string(titles.size()) + " titles (" + std::to_string(films) +
+                             " films and " + std::to_string(placeholders) + " placeholders); a disc holds at most " +
+                             std::to_string(kMaxTitles) + ": give the buttons fewer different films");
+    }
+    return titles;
+}
+
+// Each title's shape, from its film or, for a placeholder or a film not probed, the menus'
+// aspect; a film at the other standard's frame rate gets a warning. Title set 1 holds the
+// titles of title 1's shape, title set 2 the others.
+void shapeTitles(std::vector<DiscTitle>& titles, const DesignFrame& disc, Problems& problems)
+{
+    for (DiscTitle& title : titles) {
+        const MediaFacts& f = title.media;
+        title.wide = title.placeholder || !f.readable ? disc.aspect == DisplayAspect::Wide16x9 : f.wide;
+        if (!title.placeholder && f.rateStandard && *f.rateStandard != disc.standard) {
+            add(problems, Severity::Warning,
+                "--title " + title.option + ": " + title.file + " runs at " + f.rate + " frames per second, a " +
+                    standardName(*f.rateStandard) + " rate; the " + standardName(disc.standard) +
+                    " disc plays it converted to " + (disc.standard == VideoStandard::Pal ? "25" : "29.97") +
+                    " frames per second, which makes motion less smooth");
+        }
+    }
+    int counts[2] = {0, 0};
+    for (DiscTitle& title : titles) {
+        title.titleset = title.wide == titles.front().wide ? 1 : 2;
+        title.inSet = ++counts[title.titleset - 1];
+    }
+}
+
+std::string titlesWords(std::size_t count) { return std::to_string(count) + (count == 1 ? " title" : " titles"); }
+
+// The one video rate of every converted title, and each title's size on the disc.
+SizePlan planSize(std::vector<DiscTitle>& titles, int pages, const Medium& medium, Problems& problems)
+{
+    SizePlan size;
+    size.medium = medium;
+    std::vector<TitleNeed> needs;
+    for (DiscTitle& title : titles) {
+        title.asIs = !title.placeholder && title.media.dvdReady && title.chapterMs.size() == 1 &&
+                     !title.file.empty() && title.file.back() != '|';
+        size.seconds += title.seconds();
+        // A placeholder is a still: its size hardly depends on the rate.
+        const std::uint64_t fixedBytes = title.placeholder ? kPlaceholderBytes : title.media.bytes;
+        needs.push_back(TitleNeed{title.seconds(), !title.asIs && !title.placeholder, fixedBytes, title.audioKbps});
+        if (!title.placeholder && !title.media.readable) {
+            return size;   // not probed: nothing to plan by
+        }
+    }
+    size.planned = true;
+    size.rates = chooseVideoRate(needs, pages, medium);
+    const RateChoice& rates = size.rates;
+    const std::string onMedium = mediumWords(medium);
+    const std::string larger = medium.bytes < kDvd9Bytes ? "--medium dvd9" : "a larger --medium";
+    switch (rates.outcome) {
+    case RateChoice::Outcome::TooLarge: {
+        const bool menusAlone = std::none_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.asIs; });
+        add(problems, menusAlone ? Severity::Usage : Severity::Refused,
+            (menusAlone ? "--medium: the menus alone take about "
+                        : "the menus and the films used as they are take about ") +
+                sizeWords(rates.fixedBytes) + ", more than " + onMedium +
+                " holds: give a larger --medium" + (menusAlone ? "" : ", or fewer films"));
+        break;
+    }
+    case RateChoice::Outcome::TooLong:
+        add(problems, Severity::Refused,
+            titlesWords(titles.size()) + ", " + lengthWords(size.seconds) + ", do not fit " + onMedium +
+                ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
+                rateWords(kFloorKbps) + " the picture breaks up; at " + rateWords(kFloorKbps) + " it holds about " +
+                lengthWords(rates.secondsAtFloor) + " of film. Give " + larger +
+                ", or put fewer or shorter films on the disc");
+        break;
+    case RateChoice::Outcome::LowRate:
+        add(problems, Severity::Warning,
+            "to fit " + onMedium + " the titles get a video rate of " + rateWords(rates.videoKbps) +
+                ": fast motion will show blocks (" + rateWords(kWarnKbps) +
+                " and more looks clean); " + larger + " gives them more");
+        break;
+    case RateChoice::Outcome::Fits:
+        break;
+    }
+    for (DiscTitle& title : titles) {
+        if (title.asIs) {
+            title.plannedBytes = title.media.bytes;
+            continue;
+        }
+        title.videoKbps = rates.videoKbps;
+        if (title.placeholder) {
+            title.plannedBytes = kPlaceholderBytes;
+            continue;
+        }
+        title.plannedBytes = streamBytes(title.seconds(), rates.videoKbps > 0 ? rates.videoKbps : kFloorKbps,
+                                         title.audioKbps);
+    }
+    return size;
+}
+
+}  // namespace
+
+DiscPlan planDisc(const DiscInputs& in, Problems& problems)
+{
+    DiscPlan plan;
+    plan.frame = in.frame;
+    const int pageCount = int(in.designs.size());
+    if (pageCount > kMaxPages) {
+        add(problems, Severity::Usage,
+            std::to_string(pageCount) + " pages are too many: a disc holds at most " +
+                std::to_string(kMaxPages) + " menu pages");
+        return plan;
+    }
+    plan.pages = planPages(in.designs, problems);
+    plan.titles = planTitles(plan.pages, in, problems);
+    shapeTitles(plan.titles, plan.frame, problems);
+    plan.size = planSize(plan.titles, int(plan.pages.size()), in.medium, problems);
+    if (plan.frame.aspect == DisplayAspect::Wide16x9) {
+        for (DiscPage& page : plan.pages) {
+            for (DiscButton& button : page.buttons) {
+                button.letterbox = screen::letterboxRect(button.rect, plan.frame.height);
+            }
+        }
     }
     return plan;
 }
@@ -328,70 +459,6 @@ DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<
     return designFrameOf(first.standard, aspect.value_or(first.aspect));
 }
 
-void placeLetterbox(DiscPlan& plan)
-{
-    for (DiscPage& page : plan.pages) {
-        for (DiscButton& button : page.buttons) {
-            button.letterbox = plan.frame.aspect == DisplayAspect::Wide16x9
-                                   ? screen::letterboxRect(button.rect, plan.frame.height)
-                                   : Rect16{};
-        }
-    }
-}
-
-Problems shapeTitles(DiscPlan& plan, const std::vector<MediaFacts>& facts)
-{
-    Problems problems;
-    const DesignFrame& disc = plan.frame;
-    for (std::size_t i = 0; i < plan.titles.size(); ++i) {
-        DiscTitle& title = plan.titles[i];
-        const MediaFacts& f = facts.at(i);
-        // A film that was not probed (--kit-only) takes the menus' aspect, as a placeholder does.
-        title.wide = title.placeholder || !f.readable ? disc.aspect == DisplayAspect::Wide16x9 : f.wide;
-        if (!title.placeholder && f.rateStandard && *f.rateStandard != disc.standard) {
-            add(problems, Severity::Warning,
-                "--title " + title.option + ": " + title.file + " runs at " + f.rate + " frames per second, a " +
-                    standardName(*f.rateStandard) + " rate; the " + standardName(disc.standard) +
-                    " disc plays it converted to " + (disc.standard == VideoStandard::Pal ? "25" : "29.97") +
-                    " frames per second, which makes motion less smooth");
-        }
-    }
-    return problems;
-}
-
-void placeTitleSets(DiscPlan& plan)
-{
-    if (plan.titles.empty()) {
-        return;
-    }
-    const bool firstWide = plan.titles.front().wide;
-    int counts[2] = {0, 0};
-    for (DiscTitle& title : plan.titles) {
-        title.titleset = title.wide == firstWide ? 1 : 2;
-        title.inSet = ++counts[title.titleset - 1];
-    }
-    for (DiscPage& page : plan.pages) {
-        for (std::size_t i = 0; i < page.buttons.size(); ++i) {
-            DiscButton& button = page.buttons[i];
-            if (button.title == 0) {
-                continue;
-            }
-            const DiscTitle& title = plan.titles[std::size_t(button.title - 1)];
-            if (title.titleset == 1) {
-                button.command = playCommand(page.number, int(i + 1), title.inSet, button.chapter);
-            } else {
-                // The disc's first menu plays titles of other title sets: the register names the
-                // title by its number on the disc and the chapter.
-                button.command = playCommand(
-                    page.number, int(i + 1),
-                    std::string(kTitleRegister) + " = " +
-                        std::to_string(titleRegisterValue(counts[0] + title.inSet, button.chapter)) +
-                        "; jump vmgm menu 1;");
-            }
-        }
-    }
-}
-
 TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
                          bool placeholderTitles)
 {
@@ -431,99 +498,38 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
     return choice;
 }
 
-Problems assignTitles(DiscPlan& plan, const TitleChoice& choice, const std::vector<ChapterOption>& chapters)
+std::string filmKey(const std::string& file)
 {
     namespace fs = std::filesystem;
-    const auto absolute = [](const std::string& file) {
-        return pathToUtf8(fs::absolute(pathFromUtf8(file)).lexically_normal());
-    };
-    Problems problems;
+    std::error_code code;
+    const fs::path absolute = fs::absolute(pathFromUtf8(file), code).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, code);
+    return pathToUtf8(code ? absolute : resolved);
+}
 
-    // The films, from the buttons in page and button order.
+FilmPlan chooseFilms(const TitleChoice& choice, const std::vector<ChapterOption>& chapters, Problems& problems)
+{
+    // The chosen buttons in page and button order (the map's order).
     std::vector<ButtonFilm> buttonFilms;
-    for (const DiscTitle& title : plan.titles) {
-        const auto chosen = choice.chosen.find({title.page, title.button});
-        if (chosen != choice.chosen.end()) {
-            buttonFilms.push_back(ButtonFilm{title.page, int(title.button) + 1, absolute(chosen->second.file),
-                                             chosen->second.startMs});
-        }
+    for (const auto& [where, request] : choice.chosen) {
+        buttonFilms.push_back(ButtonFilm{where.first, int(where.second) + 1, filmKey(request.file), request.startMs});
     }
     std::vector<ChapterOption> points = chapters;
     for (ChapterOption& option : points) {
-        option.file = absolute(option.file);
+        option.file = filmKey(option.file);
     }
     FilmPlan films;
     std::string error;
     if (!planFilms(buttonFilms, points, films, error)) {
         add(problems, Severity::Usage, error);
-        return problems;
+        return {};
     }
     error = filmLimitError(films);
     if (!error.empty()) {
         add(problems, Severity::Usage, error);
-        return problems;
+        return {};
     }
-
-    // The disc's titles: one per film, one per button that plays a placeholder, numbered in
-    // the order the buttons first play them.
-    std::vector<DiscTitle> titles;
-    std::map<int, int> titleOfFilm;   // film (1-based) -> title number
-    std::map<std::pair<int, ButtonId>, std::pair<int, int>> playback;   // button -> title, chapter
-    std::size_t next = 0;
-    for (const DiscTitle& old : plan.titles) {
-        const auto chosen = choice.chosen.find({old.page, old.button});
-        TitleButton button{old.page, old.button, 1, std::nullopt, old.thumbnailArea};
-        if (chosen == choice.chosen.end()) {
-            DiscTitle title = old;
-            title.number = int(titles.size()) + 1;
-            title.placeholder = true;
-            titles.push_back(title);
-            playback[{old.page, old.button}] = {title.number, 1};
-            continue;
-        }
-        const ButtonPlayback& played = films.buttons.at(next++);
-        button.chapter = played.chapter;
-        button.startMs = chosen->second.startMs;
-        auto known = titleOfFilm.find(played.title);
-        if (known == titleOfFilm.end()) {
-            DiscTitle title = old;
-            title.number = int(titles.size()) + 1;
-            title.placeholder = false;
-            title.option = chosen->second.option;
-            title.file = films.films.at(std::size_t(played.title - 1)).file;
-            title.chapterMs = films.films.at(std::size_t(played.title - 1)).chapterMs;
-            title.buttons.clear();
-            titles.push_back(title);
-            known = titleOfFilm.emplace(played.title, title.number).first;
-        }
-        titles.at(std::size_t(known->second - 1)).buttons.push_back(button);
-        playback[{old.page, old.button}] = {known->second, played.chapter};
-    }
-    if (int(titles.size()) > kMaxTitles) {
-        const std::size_t placeholders = titles.size() - films.films.size();
-        add(problems, films.films.empty() ? Severity::Refused : Severity::Usage,
-            films.films.empty()
-                ? "the pages have " + std::to_string(titles.size()) + " numbered buttons; a disc holds at most " +
-                      std::to_string(kMaxTitles) + " titles"
-                : "the disc would hold " + std::to_string(titles.size()) + " titles (" +
-                      std::to_string(films.films.size()) + " films and " + std::to_string(placeholders) +
-                      " placeholders); a disc holds at most " + std::to_string(kMaxTitles) +
-                      ": give the buttons fewer different films");
-    }
-    plan.titles = std::move(titles);
-    for (DiscPage& page : plan.pages) {
-        for (std::size_t i = 0; i < page.buttons.size(); ++i) {
-            DiscButton& button = page.buttons[i];
-            const auto played = playback.find({page.number, button.id});
-            if (button.title == 0 || played == playback.end()) {
-                continue;
-            }
-            button.title = played->second.first;
-            button.chapter = played->second.second;
-            button.command = playCommand(page.number, int(i + 1), button.title, button.chapter);
-        }
-    }
-    return problems;
+    return films;
 }
 
 }  // namespace kestrel::dvd

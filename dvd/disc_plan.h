@@ -1,8 +1,9 @@
 #pragma once
 // The disc as a player navigates it: for every page the DVD buttons in their order, with the
-// rectangles the disc stores, the links, the automatic actions and the commands, and the
-// titles that the numbered buttons play. Pure computation over the pages' MenuDesigns; every
-// problem found is returned with its severity, before anything is written or run.
+// rectangles the disc stores, the links, the automatic actions and what each button does, and
+// the titles that the numbered buttons play with their films, chapters, shapes and title sets.
+// Pure computation over the pages' MenuDesigns, the options and what ffprobe said of the
+// films; every problem found is returned with its severity, before anything is written or run.
 
 #include <array>
 #include <cstdint>
@@ -10,12 +11,15 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "analysis/design_frame.h"
 #include "analysis/menu_design.h"
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
+#include "dvd/kit_names.h"
+#include "dvd/size_model.h"
 #include "dvd/title_media.h"
 
 namespace kestrel::dvd {
@@ -40,6 +44,16 @@ bool hasSeverity(const Problems& problems, Severity severity);
 // Directions in the order of spumux's and the record's words.
 enum Direction { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
 
+// What activating a button does. dvd/navigation.h turns it into the disc's commands.
+struct PlayTitle {
+    int title = 0;      // the disc's title (1-based)
+    int chapter = 1;    // where it starts playing
+};
+struct ShowPage {
+    int page = 0;       // the page N or P goes to, with its first button highlighted
+};
+using ButtonAction = std::variant<PlayTitle, ShowPage>;
+
 struct DiscButton {
     ButtonId id = kNoButton;          // the design's button
     std::string name;                 // its text name: "1" .. "34", "n", "p"
@@ -49,16 +63,12 @@ struct DiscButton {
     bool widenedBottom = false;       // the bottom row moved down by one to an odd row
     std::array<std::string, 4> links; // button names by Direction
     bool autoAction = false;          // activated as soon as it is highlighted
-    int title = 0;                    // the title a numbered button plays (1-based); 0 for N and P
-    int chapter = 1;                  // the chapter of the title where it starts playing
-    int targetPage = 0;               // the page N and P go to; 0 for numbered buttons
-    std::string command;              // what activating it does, in dvdauthor's language
+    ButtonAction action;
 };
 
 struct DiscPage {
     int number = 0;                   // 1-based
     std::vector<DiscButton> buttons;  // DVD button 1, 2, ...: ascending ids, numbered first, then N, P
-    std::string pre;                  // commands run on entering the page
 
     // The DVD button number (1-based) of a design button; 0 when it is not on this page.
     int buttonNumber(ButtonId id) const;
@@ -78,34 +88,100 @@ struct DiscTitle {
     // The first button that plays it, which names its files in the kit.
     int page = 0;
     ButtonId button = kNoButton;
-    bool thumbnailArea = false;   // the page shows a frame of the title in the button's thumbnail area
-    // What the title plays (assignTitles): the user's file, or a placeholder picture.
+    // What the title plays: the user's file, or a placeholder picture.
     bool placeholder = true;
-    std::string file;             // the user's file, absolute and normalised, UTF-8
+    std::string file;             // the user's file, absolute and canonical, UTF-8
     std::string option;           // the --title value that named it, for messages
+    MediaFacts media;             // what ffprobe said of the file (default for a placeholder,
+                                  // or a film not probed with --kit-only)
     // Chapter points in milliseconds, sorted, the first 0: chapter n starts at chapterMs[n - 1].
     std::vector<std::int64_t> chapterMs{0};
     std::vector<TitleButton> buttons;   // every button that plays it, in page and button order
     bool wide = false;            // a 16:9 title (placeholders take the menus' aspect)
-    int titleset = 1;             // the title set of its aspect (placeTitleSets)
-    int inSet = 0;                // its number within the title set; 0 until placed
+    int titleset = 1;             // the title set of its aspect
+    int inSet = 1;                // its number within the title set
+    // On the disc: a film that is DVD video already (and needs no chapters) goes on as it is,
+    // where it is; the others are encoded at the plan's rates (0: the DVD target's own, when
+    // nothing was probed).
+    bool asIs = false;
+    int videoKbps = 0;
+    int audioKbps = kStereoKbps;  // all its audio tracks together
+    std::uint64_t plannedBytes = 0;
+    double seconds() const { return placeholder ? double(kPlaceholderSeconds) : media.duration; }
 };
 
+// The disc on its medium: the one video rate of every converted title, and what it all takes.
+struct SizePlan {
+    Medium medium = dvd5();
+    bool planned = false;         // false when the films were not probed (--kit-only)
+    RateChoice rates;
+    double seconds = 0;           // every title together
+};
+
+// The disc, complete: made once by planDisc and only read afterwards.
 struct DiscPlan {
     DesignFrame frame;            // the disc's standard and the menus' aspect
     std::vector<DiscPage> pages;
     std::vector<DiscTitle> titles;
+    SizePlan size;
 
-    // The title of a page's button; 0 when it has none.
-    int titleOf(int page, ButtonId id) const;
+    const DiscTitle& title(int number) const { return titles.at(std::size_t(number - 1)); }
+    // How many title sets the titles fill (1 or 2), and how many titles title set 1 holds.
+    int titlesets() const;
+    int titlesInFirstSet() const;
 };
 
-// The plan of the disc made of `pages` (the first is page 1). Problems go to `problems`: a
-// page without a button, a rectangle outside the frame, overlapping highlights or a contrast
-// above 15 refuse the page; links to buttons that are not DVD buttons (absent, or M) point
-// back at the button itself, N and P on a one-page disc lead back to the same page, and rows
-// that cannot be made even are warnings.
-DiscPlan planDisc(const std::vector<MenuDesign>& pages, Problems& problems);
+// "1" .. "34", "n", "p": dvd/kit_names.h's buttonName.
+
+// What --title chose, checked against the pages in one walk: every value that names a
+// numbered button of a page, by page and button. A value naming a page or button that is not
+// there, or a button that already has a title, is a Usage problem; so is every numbered button
+// left without a title when placeholders are not wanted (`missing`, kept apart so that the
+// command can report it after the problems of the --text values).
+struct TitleChoice {
+    std::map<std::pair<int, ButtonId>, TitleRequest> chosen;
+    Problems problems;
+    Problems missing;
+};
+TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
+                         bool placeholderTitles);
+
+// The films the chosen buttons play, in page and button order, each file once however it is
+// named (relative, absolute, through links: by its canonical path), with a chapter at every
+// button's time and every point --chapters gives for it. Usage problems: --chapters for a
+// file no button plays, more films or chapters than a disc holds.
+FilmPlan chooseFilms(const TitleChoice& choice, const std::vector<ChapterOption>& chapters, Problems& problems);
+
+// The file name a film is known by: absolute, its links resolved, normalised.
+std::string filmKey(const std::string& file);
+
+// What the plan is made of.
+struct DiscInputs {
+    std::vector<MenuDesign> designs;   // the pages, page 1 first
+    DesignFrame frame;                 // the disc's standard and the menus' aspect (chooseDiscFrame)
+    TitleChoice choice;
+    FilmPlan films;
+    std::vector<MediaFacts> facts;     // one per film of `films`; default facts for a film not probed
+    Medium medium = dvd5();
+};
+
+// The plan of the disc. Problems go to `problems`: a page without a button, a rectangle
+// outside the frame, overlapping highlights or a contrast above 15 refuse the page; links to
+// buttons that are not DVD buttons (absent, or M) point back at the button itself, N and P on
+// a one-page disc lead back to the same page, rows that cannot be made even and films at the
+// other standard's rate are warnings; more titles than a disc holds is a Usage problem (a
+// Refused one when they are all placeholders).
+//
+// Every numbered button plays a title: one per film, one per button that plays a placeholder,
+// numbered in the order the buttons first play them; each button starts at its chapter. Each
+// title takes its film's shape (a placeholder or a film not probed takes the menus'); title
+// set 1 holds the titles of title 1's shape, title set 2 the others. 16:9 menus get each
+// button's letterbox rectangle.
+//
+// Every converted title gets the one video rate that fills the medium (dvd/size_model.h): a
+// disc that would need a rate below the floor is Refused, with the length that fits; menus
+// alone larger than the medium are a Usage problem; a rate below kWarnKbps is a warning.
+DiscPlan planDisc(const DiscInputs& inputs, Problems& problems);
 
 // The --aspect value: nullopt when not given; "4:3" or "16:9", anything else a Usage problem.
 std::optional<DisplayAspect> aspectOption(const std::string& value, Problems& problems);
@@ -115,49 +191,5 @@ std::optional<DisplayAspect> aspectOption(const std::string& value, Problems& pr
 // without `aspect`, are a Usage problem naming the pages of each.
 DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<DisplayAspect> aspect,
                             Problems& problems);
-
-// Sets every button's letterbox rectangle when the plan's menus are 16:9.
-void placeLetterbox(DiscPlan& plan);
-
-// Each title's shape, from its film (`facts`, one per title) or, for a placeholder or a film
-// not probed, the menus' aspect. Returns a warning for each film at the other standard's frame rate.
-Problems shapeTitles(DiscPlan& plan, const std::vector<MediaFacts>& facts);
-
-// A title set holds titles of one aspect: title set 1 (with the menus) the titles of title 1's
-// aspect, title set 2 the others. Numbered buttons of titles in set 2 go through the disc's
-// first menu (register g2 names the title and chapter), and those titles return there.
-void placeTitleSets(DiscPlan& plan);
-inline constexpr const char* kTitleRegister = "g2";
-// What g2 holds for chapter `chapter` of the disc's title `onDisc` (both at most 99).
-constexpr int titleRegisterValue(int onDisc, int chapter) { return onDisc * 100 + chapter; }
-
-// What the --title options choose, checked against the pages in one walk: every value that
-// names a numbered button of a page, by page and button. A value naming a page or button that
-// is not there, or a button that already has a title, is a Usage problem; so is every
-// numbered button left without a title when placeholders are not wanted (`missing`, kept
-// apart so that the command can report it after the problems of the --text values).
-struct TitleChoice {
-    std::map<std::pair<int, ButtonId>, TitleRequest> chosen;
-    Problems problems;
-    Problems missing;
-};
-TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
-                         bool placeholderTitles);
-
-// Gives every title of the plan the file chosen for its button, as an absolute path (no tool
-// can take it for an option); a title with none plays a placeholder. Buttons that name the
-// same file share one title, with a chapter at every button's time and every point that
-// `chapters` gives for the file; each button starts at its chapter. Returns the Usage
-// problems: --chapters for a file no button plays, more titles or chapters than a disc holds.
-Problems assignTitles(DiscPlan& plan, const TitleChoice& choice, const std::vector<ChapterOption>& chapters = {});
-
-// "1" .. "34", "n", "p", "m" (M has no text name of its own in the menu description; here it
-// is only used in messages).
-std::string buttonName(ButtonId id);
-
-// The register that holds the page and the one that holds the highlighted button (times
-// 1024) between pages and titles; dvdauthor keeps g15 for its own button dispatch.
-inline constexpr const char* kPageRegister = "g0";
-inline constexpr const char* kButtonRegister = "g1";
 
 }  // namespace kestrel::dvd

@@ -19,6 +19,9 @@ struct DvdOptions {
     bool bakeNormal = false;
     std::string iso;                    // "" for none
     std::string aspect;                 // --aspect: "4:3", "16:9", or "" for each page's own
+    std::string medium;                 // --medium: "dvd5", "dvd9", a size; "" for dvd5
+    bool planOnly = false;              // --plan: probe, print the plan and stop
+    bool json = false;                  // --json: the plan as one JSON object (with --plan)
     bool quiet = false;
 };
 

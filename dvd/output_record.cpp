@@ -1,12 +1,14 @@
 #include "dvd/output_record.h"
 
 #include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <set>
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel::dvd {
 
@@ -38,6 +40,96 @@ bool present(const fs::path& path)
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
+bool escaped(unsigned char c) { return c <= ' ' || c == '%' || c == 0x7F; }
+
+std::string escapePath(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char ch : path) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (escaped(c)) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+std::optional<std::string> unescapePath(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c != '%') {
+            if (escaped(c)) {
+                return std::nullopt;   // written escaped, so never raw
+            }
+            out += text[i];
+            continue;
+        }
+        const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        out += char(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+// A whole unsigned decimal number of at most 19 digits (no sign, no spaces).
+std::optional<std::uint64_t> number(std::string_view text)
+{
+    if (text.empty() || text.size() > 19) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + std::uint64_t(c - '0');
+    }
+    return value;
+}
+
+void sortUnique(std::vector<RecordEntry>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const RecordEntry& a, const RecordEntry& b) { return a.path < b.path; });
+    // The last of equal paths wins: a later line replaces an earlier one.
+    std::vector<RecordEntry> unique;
+    for (RecordEntry& entry : entries) {
+        if (!unique.empty() && unique.back().path == entry.path) {
+            unique.back() = std::move(entry);
+        } else {
+            unique.push_back(std::move(entry));
+        }
+    }
+    entries = std::move(unique);
+}
+
 }  // namespace
 
 bool safeRecordEntry(const std::string& entry)
@@ -58,100 +150,274 @@ bool safeRecordEntry(const std::string& entry)
     return true;
 }
 
-std::vector<std::string> readOutputRecord(const fs::path& outdir, std::vector<std::string>* rejected)
+std::optional<FileIdentity> identityOf(const fs::path& file)
 {
-    std::vector<std::string> entries;
-    std::ifstream in(outdir / kOutputRecordName, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty()) {
-            continue;
-        }
-        if (safeRecordEntry(line)) {
-            entries.push_back(line);
-        } else if (rejected != nullptr) {
-            rejected->push_back(line);
-        }
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
     }
-    return entries;
+    return FileIdentity{std::uint64_t(info.st_size),
+                        std::int64_t(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
+                        std::uint64_t(info.st_ino)};
 }
 
-bool writeOutputRecord(const fs::path& outdir, std::vector<std::string> files, std::string& error)
+const RecordEntry* OutputRecord::find(const std::string& path) const
 {
-    for (const std::string& file : files) {
-        if (!safeRecordEntry(file)) {
-            error = "not a path inside the output folder: \"" + file + "\"";
+    const auto it = std::lower_bound(entries.begin(), entries.end(), path,
+                                     [](const RecordEntry& e, const std::string& p) { return e.path < p; });
+    return it != entries.end() && it->path == path ? &*it : nullptr;
+}
+
+std::string formatOutputRecord(const OutputRecord& record)
+{
+    std::string text = std::string(kRecordHeading) + "\n";
+    text += "# size, modification time (ns), inode and path of each file Kestrel wrote here; the next\n"
+            "# build removes a file it no longer writes only while all three are unchanged\n";
+    for (const RecordEntry& entry : record.entries) {
+        if (!entry.identity) {
+            continue;
+        }
+        text += std::to_string(entry.identity->size) + ' ' + std::to_string(entry.identity->modifiedNs) + ' ' +
+                std::to_string(entry.identity->inode) + ' ' + escapePath(entry.path) + '\n';
+    }
+    return text;
+}
+
+OutputRecord parseOutputRecord(std::string_view text, std::vector<std::string>* rejected)
+{
+    OutputRecord record;
+    const auto reject = [rejected](std::string_view line) {
+        if (rejected != nullptr) {
+            rejected->emplace_back(line);
+        }
+    };
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            first = false;
+            if (line == kRecordHeading) {
+                continue;
+            }
+            record.older = true;
+        }
+        if (line.empty() || (!record.older && line.front() == '#')) {
+            continue;
+        }
+        if (record.older) {
+            // One path a line, as it was written then.
+            const std::string path(line);
+            if (safeRecordEntry(path)) {
+                record.entries.push_back(RecordEntry{path, std::nullopt});
+            } else {
+                reject(line);
+            }
+            continue;
+        }
+        std::string_view fields[4];
+        std::string_view rest = line;
+        bool complete = true;
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t space = rest.find(' ');
+            if (space == std::string_view::npos) {
+                complete = false;
+                break;
+            }
+            fields[i] = rest.substr(0, space);
+            rest = rest.substr(space + 1);
+        }
+        fields[3] = rest;
+        const std::optional<std::uint64_t> size = complete ? number(fields[0]) : std::nullopt;
+        const std::optional<std::uint64_t> modified = complete ? number(fields[1]) : std::nullopt;
+        const std::optional<std::uint64_t> inode = complete ? number(fields[2]) : std::nullopt;
+        const std::optional<std::string> path = complete ? unescapePath(fields[3]) : std::nullopt;
+        if (!size || !modified || !inode || !path || !safeRecordEntry(*path) ||
+            *modified > std::uint64_t(INT64_MAX)) {
+            reject(line);
+            continue;
+        }
+        record.entries.push_back(RecordEntry{*path, FileIdentity{*size, std::int64_t(*modified), *inode}});
+    }
+    sortUnique(record.entries);
+    return record;
+}
+
+RecordReading readOutputRecord(const fs::path& outdir)
+{
+    RecordReading reading;
+    const fs::path file = outdir / kOutputRecordName;
+    // Never through a link; a FIFO or device is opened without waiting and then refused.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            reading.problem = entryText(file) + ": the record of Kestrel's files cannot be read (" +
+                              std::strerror(errno) + "); no file of an earlier build is removed";
+        }
+        return reading;
+    }
+    struct stat info {};
+    std::string text;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reading.problem = entryText(file) + ": the record of Kestrel's files is not a file; no file of an earlier "
+                                            "build is removed";
+    } else if (std::uint64_t(info.st_size) > kMaxRecordBytes) {
+        reading.problem = entryText(file) + ": the record of Kestrel's files is larger than " +
+                          std::to_string(kMaxRecordBytes / (1024 * 1024)) +
+                          " MiB, so it is damaged; no file of an earlier build is removed";
+    } else {
+        text.resize(std::size_t(info.st_size) + 1);
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            got += std::size_t(n);
+        }
+        // A file that grew while it was read is cut at the size it had.
+        text.resize(std::min(got, std::size_t(info.st_size)));
+    }
+    ::close(fd);
+    if (reading.problem.empty()) {
+        reading.record = parseOutputRecord(text, &reading.rejected);
+    }
+    return reading;
+}
+
+bool writeOutputRecord(const fs::path& outdir, const OutputRecord& record, std::string& error)
+{
+    for (const RecordEntry& entry : record.entries) {
+        if (!safeRecordEntry(entry.path)) {
+            error = "not a path inside the output folder: \"" + entry.path + "\"";
             return false;
         }
     }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    const fs::path record = outdir / kOutputRecordName;
-    const fs::path temporary = withSuffix(record, ".new");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& file : files) {
-            out << file << '\n';
-        }
-        out.flush();
-        if (!out) {
-            error = "could not write " + entryText(temporary);
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
+    const std::string text = formatOutputRecord(record);
+    const fs::path target = outdir / kOutputRecordName;
+    // A name of its own, created exclusively: a link or file planted at any name is never
+    // written through.
+    std::string pattern = (outdir / (std::string(kOutputRecordName) + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = "could not write " + entryText(target) + ": " + std::strerror(errno);
+        return false;
     }
+    const fs::path temporary = pattern;
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        done += ok ? std::size_t(n) : 0;
+    }
+    const int writeErrno = errno;
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
     std::error_code ec;
-    fs::rename(temporary, record, ec);
+    if (!ok) {
+        error = "could not write " + entryText(target) + ": " + std::strerror(writeErrno);
+        fs::remove(temporary, ec);
+        return false;
+    }
+    // rename replaces whatever is at the record's name (a link too) without following it.
+    fs::rename(temporary, target, ec);
     if (ec) {
-        error = "could not write " + entryText(record) + ": " + ec.message();
+        error = "could not write " + entryText(target) + ": " + ec.message();
         fs::remove(temporary, ec);
         return false;
     }
     return true;
 }
 
-StaleRemoval removeStaleFiles(const fs::path& outdir, const std::vector<std::string>& previous,
-                              const std::vector<std::string>& current)
+Ownership ownership(const fs::path& outdir, const OutputRecord& record, const std::string& entry)
+{
+    // Every folder on the way must be a real folder (or not there yet): a link could lead
+    // out of OUTDIR.
+    std::error_code ec;
+    fs::path folder;
+    for (const fs::path& part : entryPath(entry).parent_path()) {
+        folder /= part;
+        const fs::file_type type = fs::symlink_status(outdir / folder, ec).type();
+        if (type == fs::file_type::not_found) {
+            return Ownership::Absent;
+        }
+        if (type != fs::file_type::directory) {
+            return Ownership::NotOurs;
+        }
+    }
+    const fs::path path = outdir / entryPath(entry);
+    const fs::file_type type = fs::symlink_status(path, ec).type();
+    if (type == fs::file_type::not_found) {
+        return Ownership::Absent;
+    }
+    const RecordEntry* recorded = record.find(entry);
+    if (recorded == nullptr) {
+        return Ownership::NotOurs;
+    }
+    if (!recorded->identity) {
+        return type == fs::file_type::regular || type == fs::file_type::symlink ? Ownership::Ours
+                                                                                 : Ownership::NotOurs;
+    }
+    const std::optional<FileIdentity> now = identityOf(path);
+    return now && *now == *recorded->identity ? Ownership::Ours : Ownership::NotOurs;
+}
+
+OutputRecord updatedRecord(const fs::path& outdir, const OutputRecord& previous, const std::vector<std::string>& written)
+{
+    OutputRecord record;
+    const std::set<std::string> replaced(written.begin(), written.end());
+    for (const RecordEntry& entry : previous.entries) {
+        if (replaced.count(entry.path) == 0 && entry.identity &&
+            ownership(outdir, previous, entry.path) == Ownership::Ours) {
+            record.entries.push_back(entry);
+        }
+    }
+    for (const std::string& path : written) {
+        const std::optional<FileIdentity> identity = identityOf(outdir / entryPath(path));
+        if (identity && safeRecordEntry(path)) {
+            record.entries.push_back(RecordEntry{path, identity});
+        }
+    }
+    sortUnique(record.entries);
+    return record;
+}
+
+StaleRemoval removeStaleFiles(const fs::path& outdir, const OutputRecord& previous, const std::set<std::string>& current)
 {
     StaleRemoval result;
-    const std::set<std::string> keep(current.begin(), current.end());
     std::set<fs::path> folders;   // relative folders that held a removed file
-    for (const std::string& entry : previous) {
-        if (!safeRecordEntry(entry) || keep.count(entry) != 0) {
+    for (const RecordEntry& entry : previous.entries) {
+        if (current.count(entry.path) != 0 || !safeRecordEntry(entry.path)) {
             continue;
         }
-        const fs::path relative = entryPath(entry);
-        // Every folder on the way must be a real folder: a link could lead out of OUTDIR.
-        bool throughLink = false;
-        fs::path folder;
-        for (const fs::path& part : relative.parent_path()) {
-            folder /= part;
-            std::error_code ec;
-            if (fs::symlink_status(outdir / folder, ec).type() != fs::file_type::directory) {
-                throughLink = true;
-                break;
-            }
+        const fs::path path = outdir / entryPath(entry.path);
+        const Ownership owner = ownership(outdir, previous, entry.path);
+        if (owner == Ownership::Absent) {
+            continue;
         }
-        const fs::path path = outdir / relative;
+        if (owner != Ownership::Ours || !entry.identity) {
+            result.kept.push_back(entry.path);
+            continue;
+        }
         std::error_code ec;
-        const fs::file_type type = fs::symlink_status(path, ec).type();
-        if (type == fs::file_type::not_found) {
-            continue;
-        }
-        if (throughLink || type != fs::file_type::regular) {
-            result.kept.push_back(entry);
-            continue;
-        }
         if (!fs::remove(path, ec) || ec) {
-            result.failures.push_back(entry + ": " + (ec ? ec.message() : "not removed"));
+            result.failures.push_back(entry.path + ": " + (ec ? ec.message() : "not removed"));
             continue;
         }
-        result.removed.push_back(entry);
-        for (fs::path up = relative.parent_path(); !up.empty(); up = up.parent_path()) {
+        result.removed.push_back(entry.path);
+        for (fs::path up = entryPath(entry.path).parent_path(); !up.empty(); up = up.parent_path()) {
             folders.insert(up);
         }
     }
@@ -172,32 +438,16 @@ StaleRemoval removeStaleFiles(const fs::path& outdir, const std::vector<std::str
     return result;
 }
 
-std::vector<std::string> filesWrittenSince(const fs::path& outdir, fs::file_time_type since)
+std::vector<std::string> filesUnder(const fs::path& outdir, const fs::path& folder)
 {
     std::vector<std::string> files;
     std::error_code ec;
-    const auto sinceNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        fs::file_time_type::clock::to_sys(since).time_since_epoch()).count();
-    fs::recursive_directory_iterator it(outdir, fs::directory_options::none, ec);
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path& path = it->path();
-        const std::string name = entryText(path.filename());
-        const auto endsWith = [&name](const std::string& suffix) {
-            return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-        };
-        if (endsWith(".kestrel-new") || endsWith(".kestrel-previous")) {
-            it.disable_recursion_pending();
-            continue;
+        if (it->is_symlink(ec) || it->is_directory(ec)) {
+            continue;   // the iterator does not enter linked folders
         }
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
-            continue;
-        }
-        const long long ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-        const std::string entry = entryText(path.lexically_relative(outdir));
-        if (ns >= sinceNs && safeRecordEntry(entry)) {
-            files.push_back(entry);
-        }
+        files.push_back(entryText(it->path().lexically_relative(outdir)));
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -1,51 +1,103 @@
 #pragma once
-// Building again into the same output folder: the record of the files a build wrote, so that
-// the next build removes its own files that it no longer writes (and nothing else), and the
-// swap that puts a new disc in place only once its build has succeeded.
+// Building again into the same output folder: the record of the files a build wrote, each with
+// what identifies that write (size, modification time, inode), so that the next build replaces
+// or removes a file only while it is still exactly what Kestrel wrote, and never a file of the
+// user's; and the swap that puts a new disc in place only once its build has succeeded.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrel::dvd {
 
-// In the output folder: one path a line, relative to the folder, '/' between names, sorted.
+// In the output folder. Its first line is kRecordHeading; then one file a line: its size in
+// bytes, its modification time in nanoseconds, its inode, and its path relative to the folder
+// ('/' between names), the path's bytes below '!', '%' and DEL written as %XX so that a name
+// with any byte reads back as it was written. An older record held the paths alone.
 inline constexpr const char* kOutputRecordName = ".kestrel-files";
+inline constexpr const char* kRecordHeading = "kestrel-files 2";
+// A record larger than this is damaged: it is not read.
+inline constexpr std::size_t kMaxRecordBytes = 16 * 1024 * 1024;
 
 // A record entry that can name a file of ours: relative, no "." or ".." part, no empty part,
 // not the record itself.
 bool safeRecordEntry(const std::string& entry);
 
-// The entries of OUTDIR's record; none when there is no record. Entries that fail
-// safeRecordEntry (a damaged or edited record) are left out and listed in `rejected`.
-std::vector<std::string> readOutputRecord(const std::filesystem::path& outdir,
-                                          std::vector<std::string>* rejected = nullptr);
+// What identifies one write of a regular file.
+struct FileIdentity {
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the regular file at `file` (not through a link); nullopt for anything else.
+std::optional<FileIdentity> identityOf(const std::filesystem::path& file);
 
-// Writes the record (sorted, each entry once) through a temporary file renamed into place, so
-// a build stopped while writing it leaves the previous record. Write it last, after the files.
-// False with `error` set when it cannot be written or an entry is not safe.
-bool writeOutputRecord(const std::filesystem::path& outdir, std::vector<std::string> files,
-                       std::string& error);
+struct RecordEntry {
+    std::string path;
+    std::optional<FileIdentity> identity;   // nullopt in an older record
+};
 
-// The files (and symbolic links) under OUTDIR that were made or changed at `since` or later,
-// as record entries: what a build that started at `since` wrote. Symbolic links are not
-// followed; staged and set-aside parts and the record itself are left out.
-std::vector<std::string> filesWrittenSince(const std::filesystem::path& outdir,
-                                           std::filesystem::file_time_type since);
+struct OutputRecord {
+    std::vector<RecordEntry> entries;       // sorted by path, each path once
+    bool older = false;                     // names only: from a build before identities
+
+    const RecordEntry* find(const std::string& path) const;
+};
+
+// The record as text, and back. The parser keeps every safe entry and lists the lines it
+// cannot use (unsafe paths, malformed fields) in `rejected`.
+std::string formatOutputRecord(const OutputRecord& record);
+OutputRecord parseOutputRecord(std::string_view text, std::vector<std::string>* rejected = nullptr);
+
+// OUTDIR's record: read only from a regular file (never through a symbolic link, never a
+// FIFO or device), at most kMaxRecordBytes. No record: an empty one. A record that cannot be
+// read is an empty one with `problem` set.
+struct RecordReading {
+    OutputRecord record;
+    std::vector<std::string> rejected;
+    std::string problem;
+};
+RecordReading readOutputRecord(const std::filesystem::path& outdir);
+
+// Writes the record through a new file of its own (created exclusively, never through a link)
+// renamed into place, so that a build stopped while writing it leaves the previous record.
+// Write it last, after the files. False with `error` set when it cannot be written or an entry
+// is not safe.
+bool writeOutputRecord(const std::filesystem::path& outdir, const OutputRecord& record, std::string& error);
+
+// Whether `entry` in OUTDIR is a file Kestrel wrote and nobody changed since: recorded with the
+// identity it has now. An older record's entries count while they are regular files or links
+// (Kestrel made links to films then; replacing a link leaves its film alone), never for removal.
+enum class Ownership { Absent, Ours, NotOurs };
+Ownership ownership(const std::filesystem::path& outdir, const OutputRecord& record, const std::string& entry);
+
+// The record of what is in OUTDIR now: `written` (the files this build put there, with their
+// identities as they are now) and every entry of `previous` that still names an unchanged file
+// of ours and that `written` does not replace.
+OutputRecord updatedRecord(const std::filesystem::path& outdir, const OutputRecord& previous,
+                           const std::vector<std::string>& written);
 
 struct StaleRemoval {
     std::vector<std::string> removed;    // entries removed, and the folders emptied by that
-    std::vector<std::string> kept;       // entries left because they are no longer ours: a
-                                         // folder or link now, or under a linked folder
+    std::vector<std::string> kept;       // entries left because they are no longer ours: changed,
+                                         // replaced, a folder or link now, or under a linked folder
     std::vector<std::string> failures;   // "page3/menu.png: Permission denied"
 };
 
-// Removes the files that `previous` names and `current` does not, then each folder that held
-// one of them and is empty now (up to, never including, OUTDIR). Only regular files are
-// removed, never through a symbolic link, never outside OUTDIR.
-StaleRemoval removeStaleFiles(const std::filesystem::path& outdir,
-                              const std::vector<std::string>& previous,
-                              const std::vector<std::string>& current);
+// Removes the files that `previous` names and `current` does not, each only while it is still
+// exactly what Kestrel wrote (an older record's entries are never removed), then each folder
+// that held one of them and is empty now (up to, never including, OUTDIR). Only regular files
+// are removed, never through a symbolic link, never outside OUTDIR.
+StaleRemoval removeStaleFiles(const std::filesystem::path& outdir, const OutputRecord& previous,
+                              const std::set<std::string>& current);
+
+// The files under `folder` (not through links), as record entries relative to `outdir`.
+std::vector<std::string> filesUnder(const std::filesystem::path& outdir, const std::filesystem::path& folder);
 
 // ---- swapping a new disc in -------------------------------------------------------------------
 

@@ -5,24 +5,10 @@
 #include <cstring>
 
 #include "dvd/picture_io.h"
-#include "dvd/tool_calls.h"
+#include "dvd/kit_names.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
-
-std::string pageStem(int number) { return "page" + std::to_string(number); }
-
-StatePictureNames statePictureNames(int number)
-{
-    const std::string stem = pageStem(number);
-    return {stem + "-normal.png", stem + "-select.png", stem + "-active.png"};
-}
-
-StatePictureNames letterboxPictureNames(int number)
-{
-    const std::string stem = pageStem(number) + "-letterbox";
-    return {stem + "-normal.png", stem + "-select.png", stem + "-active.png"};
-}
 
 namespace {
 
@@ -47,7 +33,6 @@ QImage letterboxFrame(const QImage& frame)
 bool writePageKit(const PageKitInput& in, const std::filesystem::path& kit,
                   const std::filesystem::path* screens, Problems& problems, std::string& error)
 {
-    const std::string stem = pageStem(in.number);
     QImage frame = composeMenuFrame(*in.design, *in.pictures, *in.thumbnails, *in.texts, in.number, problems);
     const QImage normal = statePicture(*in.slotMap, *in.design, 1);
     const QImage select = statePicture(*in.slotMap, *in.design, 2);
@@ -58,9 +43,10 @@ bool writePageKit(const PageKitInput& in, const std::filesystem::path& kit,
         discNormal = transparentPicture(frame.width(), frame.height());
     }
     const StatePictureNames names = statePictureNames(in.number);
-    if (!savePng(frame, kit / (stem + "-menu.png"), error) || !savePng(discNormal, kit / names.normal, error) ||
+    if (!savePng(frame, kit / menuPictureName(in.number), error) || !savePng(discNormal, kit / names.normal, error) ||
         !savePng(select, kit / names.select, error) || !savePng(active, kit / names.active, error) ||
-        !saveText(spumuxXml(*in.disc, names, in.discFrame), kit / (stem + "-spumux.xml"), error)) {
+        !saveText(spumuxXml(*in.disc, names, in.discFrame), kit / spumuxXmlName(in.number, SubpictureStream::Main),
+                  error)) {
         return false;
     }
     const bool wide = in.discFrame.aspect == DisplayAspect::Wide16x9;
@@ -81,9 +67,9 @@ bool writePageKit(const PageKitInput& in, const std::filesystem::path& kit,
     // On a screen: the first button highlighted, as on arrival at the page.
     const Rect16 first = in.disc->buttons.front().rect;
     const auto shape = [wide](const QImage& screen) { return wide ? displayShape(screen, true) : screen; };
-    if (!savePng(shape(screenPicture(frame, discNormal, QImage(), first)), *screens / (stem + "-normal.png"), error) ||
-        !savePng(shape(screenPicture(frame, discNormal, select, first)), *screens / (stem + "-select.png"), error) ||
-        !savePng(shape(screenPicture(frame, discNormal, active, first)), *screens / (stem + "-active.png"), error)) {
+    if (!savePng(shape(screenPicture(frame, discNormal, QImage(), first)), *screens / names.normal, error) ||
+        !savePng(shape(screenPicture(frame, discNormal, select, first)), *screens / names.select, error) ||
+        !savePng(shape(screenPicture(frame, discNormal, active, first)), *screens / names.active, error)) {
         return false;
     }
     if (!wide) {

@@ -26,12 +26,6 @@ struct PageKitInput {
     DesignFrame discFrame;                               // the disc's standard and the menus' aspect
 };
 
-// The names of the page's kit files: "page1-menu.png", "page1-spumux.xml", ...
-std::string pageStem(int number);
-StatePictureNames statePictureNames(int number);
-// A 16:9 page's letterbox state pictures: "page1-letterbox-normal.png", ...
-StatePictureNames letterboxPictureNames(int number);
-
 // Writes pageN-menu.png (the menu frame), pageN-normal.png, pageN-select.png,
 // pageN-active.png (the subpicture's state pictures) and pageN-spumux.xml into `kit`. With
 // `screens` given, also the page on a screen with its first button highlighted, in each state

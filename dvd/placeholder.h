@@ -10,9 +10,6 @@
 
 namespace kestrel::dvd {
 
-// How long a placeholder title plays, in seconds.
-inline constexpr int kPlaceholderSeconds = 2;
-
 // 720 x 480. Needs a QGuiApplication, like all text drawing.
 QImage placeholderPicture(int page, const std::string& buttonName, int title, int height = kDesignHeight);
 

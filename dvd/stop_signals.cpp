@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace kestrel::dvd {
@@ -100,8 +101,17 @@ const char* stopSignalName(int signalNumber)
 
 void startInOwnProcessGroup(QProcess& process)
 {
-    // Runs in the child between fork and exec: only async-signal-safe calls.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: only async-signal-safe calls. The tool is
+    // killed when this program ends in any way, SIGKILL included; a parent that ended
+    // before the request took effect is seen at once.
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+    });
 }
 
 bool processGroupAlive(long long pgid)

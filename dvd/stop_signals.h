@@ -43,8 +43,10 @@ int stoppedExitStatus(int signalNumber);
 const char* stopSignalName(int signalNumber);
 
 // Before start(): the process becomes the leader of a process group of its own (its id is
-// the process id), which also keeps a terminal's Ctrl-C from reaching it directly. Give it no
-// terminal input (a process in a background group that reads the terminal is stopped).
+// the process id), which also keeps a terminal's Ctrl-C from reaching it directly, and it is
+// killed when this program ends, however it ends. Give it no terminal input (a process in a
+// background group that reads the terminal is stopped). Start it from a thread that outlives
+// it: the kernel sends the kill when the starting thread ends.
 void startInOwnProcessGroup(QProcess& process);
 
 // Ends a process started that way with every process of its group: SIGTERM to the group,

@@ -3,13 +3,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <cmath>
-
-#include "dvd/tool_calls.h"
+#include <sstream>
 
 namespace kestrel::dvd {
 
@@ -52,6 +50,7 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
     const QJsonArray streams = doc.object().value(QStringLiteral("streams")).toArray();
     facts.readable = !format.isEmpty();
     facts.duration = format.value(QStringLiteral("duration")).toString().toDouble();
+    facts.bytes = format.value(QStringLiteral("size")).toString().toULongLong();
 
     int videos = 0;
     int audios = 0;
@@ -62,11 +61,18 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
             reason = why;
         }
     };
+    const QString formatName = format.value(QStringLiteral("format_name")).toString();
+    // ffprobe reads single pictures through its image formats ("png_pipe", "image2", ...).
+    facts.picture = formatName == QLatin1String("image2") || formatName.endsWith(QLatin1String("_pipe"));
     for (const QJsonValue& value : streams) {
         const QJsonObject s = value.toObject();
         const QString type = s.value(QStringLiteral("codec_type")).toString();
         const QString codec = s.value(QStringLiteral("codec_name")).toString();
-        if (type == QLatin1String("video")) {
+        const bool coverPicture =
+            s.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() != 0;
+        if (type == QLatin1String("video") && coverPicture) {
+            note("its picture is a cover, not video");
+        } else if (type == QLatin1String("video")) {
             ++videos;
             const int width = s.value(QStringLiteral("width")).toInt();
             const int height = s.value(QStringLiteral("height")).toInt();
@@ -112,7 +118,6 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
     }
     facts.hasVideo = videos > 0;
     facts.hasAudio = audios > 0;
-    const QString formatName = format.value(QStringLiteral("format_name")).toString();
     if (!formatName.split(QLatin1Char(',')).contains(QLatin1String("mpeg"))) {
         note("it is not an MPEG program stream");
     }
@@ -130,44 +135,60 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
     return facts;
 }
 
-bool probeMedia(const std::string& absolutePath, const DesignFrame& disc, MediaFacts& facts, std::string& error)
+ToolCall probeCall(const std::string& absolutePath)
 {
-    const QString program = QString::fromStdString(findTool("ffprobe"));
-    if (program.isEmpty()) {
-        error = "ffprobe is not installed (Debian package ffmpeg)";
-        return false;
+    ToolCall call;
+    call.tool = "ffprobe";
+    call.arguments = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
+                      "file:" + absolutePath};
+    call.what = "reading " + absolutePath;
+    return call;
+}
+
+std::string notAFilmBecause(const MediaFacts& facts)
+{
+    if (facts.picture) {
+        return "it is a picture, not a film";
     }
-    QProcess process;
-    process.setProgram(program);
-    QStringList arguments;
-    for (const std::string& word : probeArguments(absolutePath)) {
-        arguments.append(QString::fromStdString(word));
+    if (!facts.hasVideo) {
+        return "it has no video (a film needs a picture; for sound alone make it a film with a still picture)";
     }
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(-1)) {
-        error = "ffprobe could not be started: " + process.errorString().toStdString();
-        return false;
+    return {};
+}
+
+ProbeResult probeMedia(const std::string& absolutePath, const DesignFrame& disc, const RunWatch& watch)
+{
+    ProbeResult result;
+    const RunResult run = ToolRunner({}).run(probeCall(absolutePath), watch);
+    result.status = run.status;
+    if (run.stopped()) {
+        return result;
     }
-    process.waitForFinished(-1);
-    const QByteArray out = process.readAllStandardOutput();
-    const QString err = QString::fromUtf8(process.readAllStandardError()).trimmed();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        while (lines.size() > 4) {
-            lines.removeFirst();
+    if (!run.done()) {
+        // ffprobe's own last lines, on one line.
+        std::string lines;
+        std::istringstream in(lastLinesOf(run.messages, 4));
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t start = line.find_first_not_of(' ');
+            lines += (lines.empty() ? "" : "; ") + line.substr(start == std::string::npos ? line.size() : start);
         }
-        error = lines.isEmpty() ? std::string("ffprobe cannot read it")
-                                : "ffprobe cannot read it: " + lines.join(QStringLiteral("; ")).toStdString();
-        return false;
+        result.error = run.failure.find("is not installed") != std::string::npos
+                           ? "ffprobe is not installed (Debian package ffmpeg)"
+                           : lines.empty() ? std::string("ffprobe cannot read it") : "ffprobe cannot read it: " + lines;
+        return result;
     }
-    facts = readMediaFacts(out.toStdString(), disc);
-    if (!facts.readable || !facts.hasVideo) {
-        error = "ffprobe finds no video in it";
-        return false;
+    result.facts = readMediaFacts(run.standardOutput, disc);
+    if (!result.facts.readable) {
+        result.status = RunResult::Status::Failed;
+        result.error = "ffprobe finds no film in it";
+        return result;
     }
-    return true;
+    const std::string notAFilm = notAFilmBecause(result.facts);
+    if (!notAFilm.empty()) {
+        result.status = RunResult::Status::Failed;
+        result.error = notAFilm;
+    }
+    return result;
 }
 
 }  // namespace kestrel::dvd

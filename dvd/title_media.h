@@ -2,10 +2,13 @@
 // The videos that the numbered buttons play: what ffprobe says about a user's file and whether
 // it can go on the disc as it is (dvd/tool_calls.h builds the calls that convert it).
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/design_frame.h"
+#include "dvd/tool_runner.h"
 
 namespace kestrel::dvd {
 
@@ -13,7 +16,9 @@ namespace kestrel::dvd {
 struct MediaFacts {
     bool readable = false;
     double duration = 0;          // seconds; 0 when unknown
-    bool hasVideo = false;
+    std::uint64_t bytes = 0;      // the file's size as ffprobe read it; 0 when unknown
+    bool hasVideo = false;        // a video stream that is not a cover picture
+    bool picture = false;         // a single picture (an image format), not a film
     bool hasAudio = false;
     bool dvdReady = false;        // DVD MPEG-2 of the disc's standard that dvdauthor takes as it is
     std::string notReadyBecause;  // why not, in words
@@ -30,9 +35,22 @@ struct MediaFacts {
 // the converted ones.
 MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& disc = designFrameOf(VideoStandard::Ntsc));
 
-// Runs ffprobe (found on PATH) on a file given by its absolute path and reads what it says.
-// Nothing is written. False, with ffprobe's own last lines in `error`, when ffprobe cannot
-// read the file.
-bool probeMedia(const std::string& absolutePath, const DesignFrame& disc, MediaFacts& facts, std::string& error);
+// ffprobe's call for a user's file (given by its absolute path, as a "file:" URL so that
+// neither a leading '-' nor a colon can change what it does): its format and streams as JSON
+// on standard output, kept in memory with its messages.
+ToolCall probeCall(const std::string& absolutePath);
+
+// Runs ffprobe through the tool runner (its own process group, stopped when `watch` asks)
+// and reads what it says. Nothing is written.
+struct ProbeResult {
+    RunResult::Status status = RunResult::Status::Failed;
+    MediaFacts facts;
+    std::string error;   // Failed: why the file is no film of ours, with ffprobe's last lines
+};
+ProbeResult probeMedia(const std::string& absolutePath, const DesignFrame& disc, const RunWatch& watch = {});
+
+// Why the facts of a readable file make it no film: "" for a film; "it is a picture, not a
+// film" for a single picture; "it has no video" for sound alone.
+std::string notAFilmBecause(const MediaFacts& facts);
 
 }  // namespace kestrel::dvd

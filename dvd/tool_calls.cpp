@@ -5,8 +5,7 @@
 #include <numeric>
 #include <sstream>
 
-#include "dvd/page_kit.h"
-#include "dvd/placeholder.h"
+#include "dvd/kit_names.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
@@ -32,11 +31,20 @@ std::vector<std::string> ffmpegStart()
 
 bool isPal(const DesignFrame& disc) { return disc.standard == VideoStandard::Pal; }
 
-// The end of every DVD video call: ffmpeg's DVD target of the disc's standard, and the
-// picture's shape.
-void appendTarget(std::vector<std::string>& a, const DesignFrame& disc, bool wide, const std::string& output)
+// The end of every DVD video call: ffmpeg's DVD target of the disc's standard, the picture's
+// shape, and the planned rates over the target's own (0: the target's).
+void appendTarget(std::vector<std::string>& a, const DesignFrame& disc, bool wide, const std::string& output,
+                  const EncodeRates& rates = {})
 {
     a.insert(a.end(), {"-target", isPal(disc) ? "pal-dvd" : "ntsc-dvd", "-aspect", wide ? "16:9" : "4:3"});
+    if (rates.videoKbps > 0) {
+        const int peak = std::min(kVideoPeakKbps, kStreamsKbps - rates.audioKbps);
+        a.insert(a.end(), {"-b:v", std::to_string(rates.videoKbps) + "k", "-maxrate", std::to_string(peak) + "k",
+                           "-bufsize", std::to_string(kVideoBufferKbit) + "k"});
+    }
+    if (rates.audioKbps > 0) {
+        a.insert(a.end(), {"-b:a", std::to_string(rates.audioKbps) + "k"});
+    }
     a.push_back(output);
 }
 
@@ -57,8 +65,6 @@ std::string fitFilter(const DesignFrame& disc, bool wide)
            "/" + std::to_string(sarDen / g);
 }
 
-std::string titleLog(const DiscTitle& title) { return "../logs/title-" + titleStem(title) + ".log"; }
-
 // An ffmpeg call with its common start, logging into `log`.
 ToolCall ffmpegCall(const std::string& log)
 {
@@ -71,12 +77,7 @@ ToolCall ffmpegCall(const std::string& log)
 
 }  // namespace
 
-std::string titleStem(const DiscTitle& title)
-{
-    return "p" + std::to_string(title.page) + "-b" + buttonName(title.button);
-}
-
-std::string titleVideoName(const DiscTitle& title) { return "title-" + titleStem(title) + ".mpg"; }
+std::string titleVideoName(const DiscTitle& title) { return dvd::titleVideoName(title.page, title.button); }
 
 std::string titleWords(const DiscTitle& title)
 {
@@ -85,11 +86,6 @@ std::string titleWords(const DiscTitle& title)
 }
 
 std::string ffmpegInput(const std::string& absolutePath) { return "file:" + absolutePath; }
-
-std::vector<std::string> probeArguments(const std::string& absolutePath)
-{
-    return {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", ffmpegInput(absolutePath)};
-}
 
 std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs)
 {
@@ -117,7 +113,7 @@ std::vector<std::int64_t> chapterKeyFrames(const std::vector<std::int64_t>& chap
 
 ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
                           const std::string& output, const std::string& log,
-                          const std::vector<std::int64_t>& keyFramesMs)
+                          const std::vector<std::int64_t>& keyFramesMs, const EncodeRates& rates)
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
@@ -136,20 +132,20 @@ ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const 
         // A group of pictures starts at every chapter point, so that a jump lands on it.
         a.insert(a.end(), {"-force_key_frames", keyFrameTimes(keyFramesMs)});
     }
-    appendTarget(a, disc, wide, output);
+    appendTarget(a, disc, wide, output, rates);
     call.advice = std::string("Check that the file plays; Kestrel converts it with ffmpeg's ") +
                   standardName(disc.standard) + " DVD target.";
     return call;
 }
 
 ToolCall stillVideoCall(const std::string& picture, double secondsLong, const DesignFrame& disc,
-                        const std::string& output, const std::string& log)
+                        const std::string& output, const std::string& log, const EncodeRates& rates)
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
     a.insert(a.end(), {"-loop", "1", "-framerate", isPal(disc) ? "25" : "30000/1001", "-i", picture, "-f",
                        "lavfi", "-i", kSilence, "-t", seconds(secondsLong)});
-    appendTarget(a, disc, disc.aspect == DisplayAspect::Wide16x9, output);
+    appendTarget(a, disc, disc.aspect == DisplayAspect::Wide16x9, output, rates);
     return call;
 }
 
@@ -158,29 +154,29 @@ ToolCall frameGrabCall(const std::string& video, double at, const DesignFrame& d
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
-    a.insert(a.end(), {"-ss", seconds(at), "-i", video, "-frames:v", "1", "-update", "1", "-vf",
+    const std::string input = video.rfind('/', 0) == 0 ? ffmpegInput(video) : video;
+    a.insert(a.end(), {"-ss", seconds(at), "-i", input, "-frames:v", "1", "-update", "1", "-vf",
                        "scale=" + std::to_string(disc.width) + ":" + std::to_string(disc.height), output});
     return call;
 }
 
-std::string placeholderPictureName(const DiscTitle& title) { return "placeholder-" + titleStem(title) + ".png"; }
-
-std::string thumbnailPictureName(const DiscTitle& title) { return "thumbnail-" + titleStem(title) + ".png"; }
-
 ToolCall placeholderVideoCall(const DiscTitle& title, const DesignFrame& disc)
 {
-    ToolCall call = stillVideoCall(placeholderPictureName(title), kPlaceholderSeconds, disc, titleVideoName(title),
-                                   titleLog(title));
+    ToolCall call = stillVideoCall(placeholderPictureName(title.page, title.button), kPlaceholderSeconds, disc,
+                                   titleVideoName(title), titleLogName(title.page, title.button),
+                                   EncodeRates{title.videoKbps, title.videoKbps > 0 ? title.audioKbps : 0});
     call.what = "encoding placeholder " + titleWords(title);
     return call;
 }
 
-ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc)
+ToolCall titleConversionCall(const DiscTitle& title, const DesignFrame& disc)
 {
+    const MediaFacts& facts = title.media;
     const std::vector<std::int64_t> keyFrames =
         title.chapterMs.size() > 1 ? chapterKeyFrames(title.chapterMs) : std::vector<std::int64_t>{};
     ToolCall call = convertTitleCall(title.file, facts.hasAudio, disc, title.wide, titleVideoName(title),
-                                     titleLog(title), keyFrames);
+                                     titleLogName(title.page, title.button), keyFrames,
+                                     EncodeRates{title.videoKbps, title.videoKbps > 0 ? title.audioKbps : 0});
     // Its progress blocks on standard output, for the progress line; the log keeps the
     // messages without the periodic statistics line.
     call.arguments.insert(call.arguments.begin() + 3, {"-progress", "pipe:1", "-nostats"});
@@ -188,17 +184,6 @@ ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, co
     call.what = "converting " + titleWords(title) + " from " + title.file +
                 (facts.notReadyBecause.empty() ? "" : " (" + facts.notReadyBecause + ")");
     return call;
-}
-
-ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc)
-{
-    return thumbnailCall(title, TitleButton{title.page, title.button, 1, std::nullopt, title.thumbnailArea}, facts,
-                         disc);
-}
-
-std::string thumbnailPictureName(const TitleButton& button)
-{
-    return "thumbnail-p" + std::to_string(button.page) + "-b" + buttonName(button.button) + ".png";
 }
 
 double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts)
@@ -210,12 +195,12 @@ double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts)
     return start + kChapterThumbnailDelay < facts.duration ? start + kChapterThumbnailDelay : start;
 }
 
-ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts,
+ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const std::string& video,
                        const DesignFrame& disc)
 {
-    const std::string stem = "p" + std::to_string(button.page) + "-b" + buttonName(button.button);
-    ToolCall call = frameGrabCall(titleVideoName(title), thumbnailSeconds(button, facts), disc,
-                                  thumbnailPictureName(button), "../logs/thumbnail-" + stem + ".log");
+    ToolCall call = frameGrabCall(video, thumbnailSeconds(button, title.media), disc,
+                                  thumbnailPictureName(button.page, button.button),
+                                  thumbnailLogName(button.page, button.button));
     call.what = button.page == title.page && button.button == title.button
                     ? "taking the thumbnail of " + titleWords(title)
                     : "taking the thumbnail of page " + std::to_string(button.page) + ", button " +
@@ -225,39 +210,30 @@ ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const 
 
 ToolCall menuVideoCall(int page, const DesignFrame& disc)
 {
-    const std::string stem = pageStem(page);
-    ToolCall call =
-        stillVideoCall(stem + "-menu.png", kMenuSeconds, disc, stem + "-menu.mpg", "../logs/" + stem + "-menu.log");
+    ToolCall call = stillVideoCall(menuPictureName(page), kMenuSeconds, disc, menuVideoName(page), menuLogName(page));
     call.what = "encoding the menu of page " + std::to_string(page);
     return call;
 }
 
-std::string menuWithSubpictureName(int page) { return pageStem(page) + "-menu-sp.mpg"; }
-
-std::string spumuxXmlName(int page, SubpictureStream stream)
-{
-    return pageStem(page) + (stream == SubpictureStream::Letterbox ? "-spumux-letterbox.xml" : "-spumux.xml");
-}
-
 ToolCall subpictureCall(int page, const fs::path& kit, const DesignFrame& disc, SubpictureStream stream)
 {
-    const std::string stem = pageStem(page);
     const bool wide = disc.aspect == DisplayAspect::Wide16x9;
     ToolCall call;
     call.tool = "spumux";
     call.arguments = {"-m", "dvd", "-s", stream == SubpictureStream::Letterbox ? "1" : "0",
                       spumuxXmlName(page, stream)};
     // A 16:9 page: the widescreen stream first, into its own file; the letterbox stream added to that.
-    call.input = stream == SubpictureStream::Letterbox ? stem + "-menu-wide.mpg" : stem + "-menu.mpg";
-    call.output = wide && stream != SubpictureStream::Letterbox ? stem + "-menu-wide.mpg" : menuWithSubpictureName(page);
-    call.log = "../logs/" + stem + (stream == SubpictureStream::Letterbox ? "-spumux-letterbox.log" : "-spumux.log");
+    call.input = stream == SubpictureStream::Letterbox ? menuWideVideoName(page) : menuVideoName(page);
+    call.output = wide && stream != SubpictureStream::Letterbox ? menuWideVideoName(page) : menuWithSubpictureName(page);
+    call.log = spumuxLogName(page, stream);
     call.videoFormat = standardName(disc.standard);
     // spumux reports success when it skipped the subpicture.
     call.requiredLogText = "INFO: 1 subtitles added";
     call.what = std::string("adding the ") + (stream == SubpictureStream::Letterbox ? "letterbox " : "") +
                 "subpicture and buttons of page " + std::to_string(page);
-    call.advice = "Check the pictures and " + spumuxXmlName(page, stream) + " in " + pathToUtf8(kit) + ", then run " +
-                  pathToUtf8(kit / "build.sh") + " to build the disc again.";
+    call.advice = "Run again with --kit-only to keep the kit, check the pictures and " + spumuxXmlName(page, stream) +
+                  " in " + pathToUtf8(kit) + ", then run " + pathToUtf8(kit / kBuildScriptName) +
+                  " to build the disc.";
     return call;
 }
 
@@ -265,12 +241,12 @@ ToolCall authorCall(const fs::path& kit, const DesignFrame& disc)
 {
     ToolCall call;
     call.tool = "dvdauthor";
-    call.arguments = {"-o", kPartialDisc, "-x", "dvdauthor.xml"};
-    call.log = "../logs/dvdauthor.log";
+    call.arguments = {"-o", kPartialDisc, "-x", kAuthorXmlName};
+    call.log = kAuthorLog;
     call.videoFormat = standardName(disc.standard);
     call.what = "authoring the disc";
-    call.advice = "Check dvdauthor.xml in " + pathToUtf8(kit) + ", then run " + pathToUtf8(kit / "build.sh") +
-                  " to build the disc again.";
+    call.advice = "Run again with --kit-only to keep the kit, check " + std::string(kAuthorXmlName) + " in " +
+                  pathToUtf8(kit) + ", then run " + pathToUtf8(kit / kBuildScriptName) + " to build the disc.";
     return call;
 }
 
@@ -279,7 +255,7 @@ ToolCall masterCall(const fs::path& outdir, const fs::path& image, const fs::pat
     ToolCall call;
     call.tool = "genisoimage";
     call.arguments = {"-dvd-video", "-V", volumeLabel(outdir), "-o", pathToUtf8(partialImage), kPartialDisc};
-    call.log = "../logs/iso.log";
+    call.log = kImageLog;
     call.what = "mastering " + pathToUtf8(image);
     return call;
 }

@@ -15,8 +15,6 @@
 
 namespace kestrel::dvd {
 
-// The menu video of a page lasts this long.
-inline constexpr double kMenuSeconds = 1.0;
 // The thumbnail of a user's title: its frame at this share of its length, past the opening
 // fade or black frames that most videos start with.
 inline constexpr double kThumbnailShare = 0.1;
@@ -24,30 +22,28 @@ inline constexpr double kThumbnailShare = 0.1;
 // chapter's start, past a cut's first frames, or the chapter's first frame when the film ends
 // sooner.
 inline constexpr double kChapterThumbnailDelay = 1.0;
-// The kit's folder where dvdauthor builds the disc before it is moved beside the kit.
-inline constexpr const char* kPartialDisc = "disc-partial";
-
-// The kit's names of a title: "p1-b2", its DVD video "title-p1-b2.mpg", and in messages
-// "title 2 (page 1, button 2)".
-std::string titleStem(const DiscTitle& title);
-std::string titleVideoName(const DiscTitle& title);
+// A title in messages: "title 2 (page 1, button 2)"; its DVD video in the kit.
 std::string titleWords(const DiscTitle& title);
+std::string titleVideoName(const DiscTitle& title);
 
 // ffmpeg input words for a user's file: "file:" and the absolute path, so that neither a
 // leading '-' nor a colon in the name can change what ffmpeg does with it.
 std::string ffmpegInput(const std::string& absolutePath);
-
-// ffprobe's arguments for a user's file: its format and streams as JSON on standard output.
-std::vector<std::string> probeArguments(const std::string& absolutePath);
 
 // Converts a user's file to DVD video of the disc's standard (ffmpeg's DVD target: 720 x 480
 // at 30000/1001 or 720 x 576 at 25 frames per second; a file at the standard's rate keeps its
 // frames): the picture fitted into 4:3, or 16:9 anamorphic when `wide` (letterboxed or
 // pillarboxed, never stretched), AC-3 stereo audio (silence when the file has none). A group
 // of pictures starts at each of `keyFramesMs` (the chapter points; none asked for when empty).
+// The planned rates in kbit/s over the DVD target's own (6 Mbit/s of video, 448 kbit/s of
+// AC-3): video with the DVD's peak rate and buffer, audio; 0 keeps the target's.
+struct EncodeRates {
+    int videoKbps = 0;
+    int audioKbps = 0;
+};
 ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
                           const std::string& output, const std::string& log,
-                          const std::vector<std::int64_t>& keyFramesMs = {});
+                          const std::vector<std::int64_t>& keyFramesMs = {}, const EncodeRates& rates = {});
 // "0.000,1.500,12.040": ffmpeg's -force_key_frames times.
 std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs);
 
@@ -62,41 +58,32 @@ std::vector<std::int64_t> chapterKeyFrames(const std::vector<std::int64_t>& chap
 // A still picture (kit-relative PNG) as `seconds` of DVD video of the disc's standard and
 // aspect with silent AC-3 audio.
 ToolCall stillVideoCall(const std::string& picture, double seconds, const DesignFrame& disc,
-                        const std::string& output, const std::string& log);
+                        const std::string& output, const std::string& log, const EncodeRates& rates = {});
 
-// One frame of a DVD video at `seconds`, as a PNG of the disc's frame size.
+// One frame of a DVD video (a kit file, or an absolute path) at `seconds`, as a PNG of the
+// disc's frame size.
 ToolCall frameGrabCall(const std::string& video, double seconds, const DesignFrame& disc, const std::string& output,
                        const std::string& log);
 
 // The calls of a title, with what they do for the progress lines: its placeholder picture
-// ("placeholder-p1-b2.png") as video, the user's file converted, and the thumbnail's frame
-// taken from the title's video ("thumbnail-p1-b2.png").
-std::string placeholderPictureName(const DiscTitle& title);
-std::string thumbnailPictureName(const DiscTitle& title);
+// as video, the user's file converted, and the thumbnail's frame taken from the title's video.
 ToolCall placeholderVideoCall(const DiscTitle& title, const DesignFrame& disc);
-ToolCall titleConversionCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc);
-// The thumbnail of its first button.
-ToolCall thumbnailCall(const DiscTitle& title, const MediaFacts& facts, const DesignFrame& disc);
-// The thumbnail of each button that plays the title: "thumbnail-p2-b3.png", taken at
-// thumbnailSeconds: 10 % into the film for a button without a time, else its chapter's start
-// plus kChapterThumbnailDelay (while that is before the end).
-std::string thumbnailPictureName(const TitleButton& button);
+ToolCall titleConversionCall(const DiscTitle& title, const DesignFrame& disc);
+// The thumbnail of each button that plays the title, taken at thumbnailSeconds: 10 % into the
+// film for a button without a time, else its chapter's start plus kChapterThumbnailDelay
+// (while that is before the end).
 double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts);
-ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const MediaFacts& facts,
+// `video`: the title's video as dvdauthor reads it (a kit file, or a film's absolute path).
+ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const std::string& video,
                        const DesignFrame& disc);
 
 // The calls of a page (1-based) after its kit files are written: the menu frame as video, and
 // spumux adding the subpicture and buttons to it. `kit` goes into the advice on failure.
 // A 16:9 page has two subpicture streams: 0 as drawn, for widescreen sets, and 1 the letterbox
 // view for 4:3 sets; spumux adds one per call, the widescreen one into "page1-menu-wide.mpg".
-enum class SubpictureStream { Main, Letterbox };
-std::string spumuxXmlName(int page, SubpictureStream stream);
 ToolCall menuVideoCall(int page, const DesignFrame& disc);
 ToolCall subpictureCall(int page, const std::filesystem::path& kit, const DesignFrame& disc,
                         SubpictureStream stream = SubpictureStream::Main);
-// The menu video with its subpicture, which dvdauthor reads: "page1-menu-sp.mpg".
-std::string menuWithSubpictureName(int page);
-
 // dvdauthor making the disc in kPartialDisc from dvdauthor.xml.
 ToolCall authorCall(const std::filesystem::path& kit, const DesignFrame& disc);
 

@@ -7,8 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
+#include <sstream>
+
+#include <sys/statvfs.h>
 
 #include "dvd/build_progress.h"
 #include "dvd/stop_signals.h"
@@ -42,6 +46,17 @@ std::string findTool(const std::string& tool)
 std::string lastLines(const std::filesystem::path& log, int count)
 {
     std::ifstream in(log, std::ios::binary);
+    return lastLinesOf(in, count);
+}
+
+std::string lastLinesOf(const std::string& text, int count)
+{
+    std::istringstream in(text);
+    return lastLinesOf(in, count);
+}
+
+std::string lastLinesOf(std::istream& in, int count)
+{
     std::deque<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
@@ -72,8 +87,9 @@ ToolRunner::ToolRunner(std::filesystem::path kitFolder) : kit_(std::move(kitFold
 
 bool ToolRunner::run(const ToolCall& call, std::string& failure) const
 {
-    bool stopped = false;
-    return run(call, RunWatch{}, failure, stopped);
+    RunResult result = run(call);
+    failure = std::move(result.failure);
+    return result.done();
 }
 
 std::string ffmpegOutputOf(const ToolCall& call)
@@ -87,28 +103,47 @@ std::string ffmpegOutputOf(const ToolCall& call)
     return {};
 }
 
-bool ToolRunner::run(const ToolCall& call, const RunWatch& watch, std::string& failure, bool& stopped) const
+bool outOfSpace(const std::string& messages, const std::filesystem::path& folder)
 {
-    stopped = false;
-    const std::filesystem::path log = kit_ / pathFromUtf8(call.log);
+    if (messages.find("No space left on device") != std::string::npos) {
+        return true;
+    }
+    struct statvfs info {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    // Less than a block or two: a write of any size failed for want of room.
+    return std::uint64_t(info.f_bavail) * info.f_frsize < 64 * 1024;
+}
+
+RunResult ToolRunner::run(const ToolCall& call, const RunWatch& watch) const
+{
+    RunResult result;
+    const bool inMemory = call.log.empty();
+    const std::filesystem::path log = inMemory ? std::filesystem::path() : kit_ / pathFromUtf8(call.log);
     const std::string logName = pathToUtf8(log.lexically_normal());
+    std::string& messages = result.messages;   // a call without a log: its standard error
     const auto fail = [&](const std::string& what, bool withLines) {
-        failure = call.what + ": " + what + "\n";
+        result.status = RunResult::Status::Failed;
+        result.failure = call.what + ": " + what + "\n";
         if (withLines) {
-            const std::string lines = lastLines(log);
-            failure += lines.empty() ? "  (" + call.tool + " wrote nothing to " + logName + ")\n"
-                                     : "  the last lines of " + logName + ":\n" + lines;
+            const std::string lines = inMemory ? lastLinesOf(messages, 4) : lastLines(log);
+            if (inMemory) {
+                result.failure += lines.empty() ? "" : "  its last lines:\n" + lines;
+            } else {
+                result.failure += lines.empty() ? "  (" + call.tool + " wrote nothing to " + logName + ")\n"
+                                                : "  the last lines of " + logName + ":\n" + lines;
+            }
         }
         if (!call.advice.empty()) {
-            failure += "  " + call.advice + "\n";
+            result.failure += "  " + call.advice + "\n";
         }
-        return false;
+        return result;
     };
 
     const std::string program = findTool(call.tool);
     if (program.empty()) {
-        return fail(call.tool + " is not installed (Debian package " + packageOfTool(call.tool) + ")",
-                    false);
+        return fail(call.tool + " is not installed (Debian package " + packageOfTool(call.tool) + ")", false);
     }
     QStringList arguments;
     for (const std::string& a : call.arguments) {
@@ -117,7 +152,9 @@ bool ToolRunner::run(const ToolCall& call, const RunWatch& watch, std::string& f
     QProcess process;
     process.setProgram(q(program));
     process.setArguments(arguments);
-    process.setWorkingDirectory(q(kit_));
+    if (!kit_.empty()) {
+        process.setWorkingDirectory(q(kit_));
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!call.videoFormat.empty()) {
         environment.insert(QStringLiteral("VIDEO_FORMAT"), q(call.videoFormat));
@@ -125,7 +162,9 @@ bool ToolRunner::run(const ToolCall& call, const RunWatch& watch, std::string& f
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(call.input.empty() ? QProcess::nullDevice()
                                                     : q(kit_ / pathFromUtf8(call.input)));
-    if (call.progress) {
+    if (inMemory) {
+        // Both channels read below, as they come, so that neither pipe fills up.
+    } else if (call.progress) {
         process.setStandardErrorFile(q(log), QIODevice::Truncate);
     } else if (call.output.empty()) {
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -141,9 +180,12 @@ bool ToolRunner::run(const ToolCall& call, const RunWatch& watch, std::string& f
     }
     const long long group = process.processId();
     FfmpegProgressReader progress;
-    const auto readProgress = [&] {
-        if (call.progress && progress.feed(process.readAllStandardOutput().toStdString()) && watch.position &&
-            progress.outTimeUs()) {
+    const auto readOutput = [&] {
+        if (inMemory) {
+            result.standardOutput += process.readAllStandardOutput().toStdString();
+            messages += process.readAllStandardError().toStdString();
+        } else if (call.progress && progress.feed(process.readAllStandardOutput().toStdString()) &&
+                   watch.position && progress.outTimeUs()) {
             watch.position(*progress.outTimeUs());
         }
     };
@@ -151,7 +193,7 @@ bool ToolRunner::run(const ToolCall& call, const RunWatch& watch, std::string& f
         if (process.state() == QProcess::NotRunning) {
             break;
         }
-        readProgress();
+        readOutput();
         if (watch.stopRequested && watch.stopRequested()) {
             stopProcessGroup(process, group);
             const std::string output = ffmpegOutputOf(call);
@@ -159,28 +201,40 @@ bool ToolRunner::run(const ToolCall& call, const RunWatch& watch, std::string& f
                 std::error_code code;
                 std::filesystem::remove(kit_ / pathFromUtf8(output), code);
             }
-            stopped = true;
-            failure = call.what + ": stopped\n";
-            return false;
+            result.status = RunResult::Status::Stopped;
+            result.failure = call.what + ": stopped\n";
+            return result;
         }
     }
-    readProgress();
+    readOutput();
+    // A stop that came while the tool ended (a signal that reached it too) is a stop, not
+    // the tool's failure.
+    if (watch.stopRequested && watch.stopRequested()) {
+        result.status = RunResult::Status::Stopped;
+        result.failure = call.what + ": stopped\n";
+        return result;
+    }
+    std::string logText;
+    if (!inMemory) {
+        QFile file(q(log));
+        logText = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+    const auto failed = [&](const std::string& what) {
+        fail(what, true);
+        result.diskFull = outOfSpace(inMemory ? messages : logText, kit_);
+        return result;
+    };
     if (process.exitStatus() != QProcess::NormalExit) {
-        return fail(call.tool + " stopped abnormally (a crash or a signal)", true);
+        return failed(call.tool + " stopped abnormally (a crash or a signal)");
     }
     if (process.exitCode() != 0) {
-        return fail(call.tool + " failed with exit status " + std::to_string(process.exitCode()), true);
+        return failed(call.tool + " failed with exit status " + std::to_string(process.exitCode()));
     }
-    if (!call.requiredLogText.empty()) {
-        QFile file(q(log));
-        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (!text.contains(QByteArray::fromStdString(call.requiredLogText))) {
-            return fail(call.tool + " reported success but did not write \"" + call.requiredLogText +
-                            "\"",
-                        true);
-        }
+    if (!call.requiredLogText.empty() && logText.find(call.requiredLogText) == std::string::npos) {
+        return failed(call.tool + " reported success but did not write \"" + call.requiredLogText + "\"");
     }
-    return true;
+    result.status = RunResult::Status::Done;
+    return result;
 }
 
 std::string shellQuote(const std::string& text)
@@ -219,7 +273,10 @@ std::string buildScript(const std::vector<ScriptLine>& lines)
     for (const ScriptLine& line : lines) {
         script += '\n';
         if (!line.comment.empty()) {
-            script += "# " + line.comment + "\n";
+            // A comment ends at its line: a file name's line break would start a command.
+            std::string comment = line.comment;
+            std::replace_if(comment.begin(), comment.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            script += "# " + comment + "\n";
         }
         if (!line.shell.empty()) {
             script += line.shell + "\n";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct ToolCall {
     std::vector<std::string> arguments;
     std::string input;                    // standard input from this file (kit-relative); "" none
     std::string output;                   // standard output to this file (kit-relative); "" the log
-    std::string log;                      // standard error (and output) to this file, kit-relative
+    std::string log;                      // standard error (and output) to this file, kit-relative;
+                                          // "" keeps both in memory (a probe: its report and messages)
     std::string videoFormat;              // VIDEO_FORMAT in the environment: "NTSC", "PAL" or none
     std::string requiredLogText;          // the log must hold this when the tool reports success
     bool progress = false;                // ffmpeg writes its progress blocks to standard output
@@ -38,8 +40,11 @@ std::string packageOfTool(const std::string& tool);
 // The tool's full path on PATH; "" when it is not there.
 std::string findTool(const std::string& tool);
 
-// The last `count` non-blank lines of a log, each indented by four spaces.
+// The last `count` non-blank lines of a log (or of a tool's messages), each indented by four
+// spaces.
 std::string lastLines(const std::filesystem::path& log, int count = 8);
+std::string lastLinesOf(const std::string& text, int count = 8);
+std::string lastLinesOf(std::istream& in, int count);
 
 // What a run is watched for while the tool works: a request to stop, and (for a call with
 // `progress`) the position ffmpeg reports, in microseconds of output.
@@ -48,23 +53,45 @@ struct RunWatch {
     std::function<void(std::int64_t doneUs)> position;
 };
 
+// How a run ended.
+struct RunResult {
+    enum class Status {
+        Done,       // exit status 0 (and the required text written)
+        Failed,     // not installed, not started, crashed, a status other than 0, or the
+                    // required text missing; `failure` says which
+        Stopped,    // the watch asked to stop: the tool and its programs were ended
+    };
+    Status status = Status::Failed;
+    std::string failure;          // what went wrong, the tool's last lines and the advice
+    bool diskFull = false;        // the tool ran out of space on the disk it wrote to
+    std::string standardOutput;   // a call without a log: what the tool wrote on stdout
+    std::string messages;         // ... and on stderr
+
+    bool done() const { return status == Status::Done; }
+    bool stopped() const { return status == Status::Stopped; }
+};
+
 class ToolRunner {
 public:
+    // Tools run in `kitFolder` (the current folder when empty).
     explicit ToolRunner(std::filesystem::path kitFolder);
 
-    // Runs the call and waits for it. False, with `failure` holding what went wrong, the
-    // tool's last lines and the advice, when the tool could not start, crashed, exited with a
-    // status other than 0, or did not write `requiredLogText`.
-    bool run(const ToolCall& call, std::string& failure) const;
+    // Runs the call and waits for it. The tool runs in a process group of its own and dies
+    // with this program. When `watch` asks to stop, the tool and every program it started
+    // are ended and its output file (`output`, or the last argument of an ffmpeg call) is
+    // removed.
+    RunResult run(const ToolCall& call, const RunWatch& watch = {}) const;
 
-    // The same, watched: the tool runs in a process group of its own, and when `watch` asks
-    // to stop, the tool and every program it started are ended, its output file (`output`,
-    // or the last argument of an ffmpeg call) is removed, and `stopped` is set.
-    bool run(const ToolCall& call, const RunWatch& watch, std::string& failure, bool& stopped) const;
+    // The same, as true when it succeeded; otherwise `failure` says why.
+    bool run(const ToolCall& call, std::string& failure) const;
 
 private:
     std::filesystem::path kit_;
 };
+
+// Whether a tool's failure came from a full disk: its messages say so, or `folder`'s file
+// system has (next to) no space left.
+bool outOfSpace(const std::string& messages, const std::filesystem::path& folder);
 
 // The file an ffmpeg call writes: its last argument, kit-relative or absolute.
 std::string ffmpegOutputOf(const ToolCall& call);

@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
+#include "core/media.h"
 #include "dvdcheck/subpicture.h"
 
 namespace kestrel::dvdcheck {
@@ -147,6 +149,14 @@ std::vector<SubpictureStream> subpictureStreams(const pgc_t& pgc)
                                        int((control >> 8) & 0x1F), int(control & 0x1F)});
     }
     return out;
+}
+
+// Whether a domain's menus have video: a menu VOB with cells in it. A domain whose menus only
+// run commands (a start sector, but no cell) has none, whatever its attributes say.
+bool hasMenuVideo(const ifo_handle_t& ifo, std::uint32_t menuVobs)
+{
+    return menuVobs != 0 && ifo.menu_c_adt != nullptr && ifo.menu_c_adt->nr_of_vobs > 0 &&
+           ifo.menu_c_adt->last_byte >= C_ADT_SIZE + sizeof(cell_adr_t) - 1;
 }
 
 Domain domainOf(const video_attr_t& video, int subpictureStreams, int titleset, bool menus)
@@ -366,10 +376,53 @@ void readChapters(const ifo_handle_t* vts, int titleset, Disc& disc)
 
 }  // namespace
 
+std::vector<std::string> mediaHolding(std::uint64_t bytes)
+{
+    std::vector<std::string> media;
+    for (const MediumKind& kind : kMediumKinds) {
+        if (bytes <= kind.bytes) {
+            media.emplace_back(kind.name);
+        }
+    }
+    return media;
+}
+
+namespace {
+
+// An image's size, or the files of VIDEO_TS and AUDIO_TS together (given the folder that holds
+// them, or VIDEO_TS itself).
+std::uint64_t discBytes(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    if (fs::is_regular_file(path, code)) {
+        return fs::file_size(path, code);
+    }
+    fs::path top = path;
+    if (top.filename() == "VIDEO_TS" || (top.filename().empty() && top.parent_path().filename() == "VIDEO_TS")) {
+        top = fs::path(path).lexically_normal().parent_path();
+        if (top.filename() == "VIDEO_TS") {
+            top = top.parent_path();
+        }
+    }
+    std::uint64_t bytes = 0;
+    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(top / folder, code)) {
+            if (entry.is_regular_file(code)) {
+                bytes += entry.file_size(code);
+            }
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
 bool readDisc(const std::string& path, Disc& disc, std::string& error)
 {
     disc = Disc{};
     disc.path = path;
+    disc.bytes = discBytes(path);
     const Reader dvd(DVDOpen2(nullptr, &kQuietRead, path.c_str()));
     if (dvd == nullptr) {
         return fail(error, Failure::NotADvd);
@@ -386,7 +439,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
             disc.titleList.push_back(Title{i + 1, info.title_set_nr, info.vts_ttn, {}, 0});
         }
         disc.domains.push_back(domainOf(vmg->vmgi_mat->vmgm_video_attr, vmg->vmgi_mat->nr_of_vmgm_subp_streams, 0, true));
-        disc.domains.back().video = vmg->vmgi_mat->vmgm_vobs != 0;
+        disc.domains.back().video = hasMenuVideo(*vmg, vmg->vmgi_mat->vmgm_vobs);
         readMenus(dvd.get(), vmg.get(), 0, disc);
         titlesets = vmg->vmgi_mat->vmg_nr_of_title_sets;
     }
@@ -398,7 +451,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
         if (vts->vtsi_mat != nullptr) {
             const vtsi_mat_t& mat = *vts->vtsi_mat;
             disc.domains.push_back(domainOf(mat.vtsm_video_attr, mat.nr_of_vtsm_subp_streams, t, true));
-            disc.domains.back().video = mat.vtsm_vobs != 0;
+            disc.domains.back().video = hasMenuVideo(*vts, mat.vtsm_vobs);
             disc.domains.push_back(domainOf(mat.vts_video_attr, mat.nr_of_vts_subp_streams, t, false));
         }
         readMenus(dvd.get(), vts.get(), t, disc);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ struct Title {
 
 struct Disc {
     std::string path;
+    std::uint64_t bytes = 0;            // the image's size, or the disc folders' files together
     std::vector<Title> titleList;       // every title of the disc's table of titles
     std::vector<Domain> domains;
     std::vector<Page> pages;
@@ -129,6 +131,9 @@ struct Disc {
 // of the last byte the frame rate, 1 for 25 and 3 for 29.97, the rest the frames as BCD) in
 // milliseconds.
 long playbackMs(unsigned hour, unsigned minute, unsigned second, unsigned frames);
+
+// The media (core/media.h) that hold a disc of `bytes`: "DVD-5", "DVD-9", smallest first.
+std::vector<std::string> mediaHolding(std::uint64_t bytes);
 
 // The domain of a page's menus; null when the disc has none for it.
 const Domain* menuDomain(const Disc& disc, const Page& page);

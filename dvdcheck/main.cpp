@@ -86,6 +86,21 @@ std::string timeText(long ms)
     return text;
 }
 
+// "size: 4,381,204,480 bytes, fits DVD-5 and DVD-9".
+std::string sizeText(std::uint64_t bytes)
+{
+    std::string digits = std::to_string(bytes);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(std::size_t(at), ",");
+    }
+    const std::vector<std::string> media = mediaHolding(bytes);
+    std::string fits = media.empty() ? "larger than a DVD-9" : "fits ";
+    for (std::size_t i = 0; i < media.size(); ++i) {
+        fits += (i == 0 ? "" : i + 1 == media.size() ? " and " : ", ") + media[i];
+    }
+    return "size: " + digits + " bytes, " + fits + "\n";
+}
+
 std::string titleText(const Title& t)
 {
     std::string chapters;
@@ -437,6 +452,7 @@ int main(int argc, char** argv)
     if (!asJson && (!parser.isSet(plays) || parser.isSet(list))) {
         print(path + ": " + std::to_string(disc.pages.size()) + " menu pages, " + std::to_string(disc.titleList.size()) +
               " titles\n");
+        print(sizeText(disc.bytes));
         for (const Domain& domain : disc.domains) {
             print(domainText(domain));
         }
@@ -465,7 +481,13 @@ int main(int argc, char** argv)
         for (const Title& title : disc.titleList) {
             titleList.append(titleJson(title));
         }
+        QJsonArray media;
+        for (const std::string& medium : mediaHolding(disc.bytes)) {
+            media.append(QString::fromStdString(medium));
+        }
         const QJsonObject report{{QStringLiteral("disc"), QString::fromStdString(path)},
+                                 {QStringLiteral("bytes"), double(disc.bytes)},
+                                 {QStringLiteral("media"), media},
                                  {QStringLiteral("domains"), domains},
                                  {QStringLiteral("titles"), int(disc.titleList.size())},
                                  {QStringLiteral("titleList"), titleList},

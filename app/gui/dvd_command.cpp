@@ -15,6 +15,11 @@ namespace {
 class StandardReport : public dvd::DvdReport {
 public:
     void progress(const std::string& line) override { print(stdout, line); }
+    void output(const std::string& text) override
+    {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
     void problem(const std::string& line) override
     {
         std::fflush(stdout);

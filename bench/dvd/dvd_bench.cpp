@@ -52,7 +52,11 @@ struct ExamplePage {
             return;
         }
         Problems problems;
-        plan = planDisc({design}, problems);
+        DiscInputs inputs;
+        inputs.designs = {design};
+        inputs.frame = design.frame;
+        inputs.choice = chooseTitles(inputs.designs, {}, true);
+        plan = planDisc(inputs, problems);
         for (const DiscTitle& title : plan.titles) {
             thumbnails[title.button] = placeholderPicture(1, buttonName(title.button), title.number);
         }

@@ -22,7 +22,7 @@ std::string expected(const char* name)
 
 // Two pages: "1" and "3" on the first (with an odd top row to widen, N acting by itself),
 // "2" alone on the second.
-DiscPlan twoPages()
+std::vector<MenuDesign> twoPageDesigns()
 {
     const Rect16 none{-1, -1, -1, -1};
     MenuDesign first;
@@ -39,10 +39,35 @@ DiscPlan twoPages()
     second.buttonRegions.rects.fill(none);
     second.buttonRegions.rects[1] = Rect16{100, 100, 141, 200};
     second.navLinks[1] = NavLinks{1, 1, 1, 1};
+    return {first, second};
+}
+
+// The two pages' plan: the buttons `choice` names play films (`facts` by film), the others
+// placeholders.
+DiscPlan twoPages(const TitleChoice& choice = {}, const std::vector<ChapterOption>& chapters = {},
+                  std::vector<MediaFacts> facts = {}, DesignFrame frame = designFrameOf(VideoStandard::Ntsc))
+{
+    DiscInputs in;
+    in.designs = twoPageDesigns();
+    in.frame = frame;
+    in.choice = choice;
     Problems problems;
-    const DiscPlan plan = planDisc({first, second}, problems);
-    EXPECT_TRUE(problems.empty());
+    in.films = chooseFilms(choice, chapters, problems);
+    in.facts = std::move(facts);
+    in.facts.resize(in.films.films.size());
+    const DiscPlan plan = planDisc(in, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front().text;
     return plan;
+}
+
+// A film of 16:9 or 4:3, as ffprobe reports it.
+MediaFacts film(bool wide)
+{
+    MediaFacts facts;
+    facts.readable = true;
+    facts.hasVideo = true;
+    facts.wide = wide;
+    return facts;
 }
 
 TEST(AuthoringXml, SpumuxPageMatchesTheExpectedFile)
@@ -64,7 +89,6 @@ TEST(AuthoringXml, DvdauthorDiscMatchesTheExpectedFile)
 // adds a point: one title, its chapters sorted, every button starting at its own.
 TEST(AuthoringXml, ButtonsSharingAFilmPlayOneTitleFromTheirChapters)
 {
-    DiscPlan plan = twoPages();
     TitleChoice choice;
     const auto choose = [&](int page, ButtonId button, const char* option, std::optional<std::int64_t> startMs) {
         choice.chosen[{page, button}] = TitleRequest{page, button, "/films/holiday.mp4", startMs, option};
@@ -72,8 +96,7 @@ TEST(AuthoringXml, ButtonsSharingAFilmPlayOneTitleFromTheirChapters)
     choose(1, 0, "1:1=/films/holiday.mp4", std::nullopt);
     choose(1, 2, "1:3=/films/holiday.mp4@1:30", 90000);
     choose(2, 1, "2:2=/films/holiday.mp4@45", 45000);
-    const Problems problems = assignTitles(plan, choice, {ChapterOption{"/films/holiday.mp4", {60000, 45000}}});
-    EXPECT_TRUE(problems.empty());
+    const DiscPlan plan = twoPages(choice, {ChapterOption{"/films/holiday.mp4", {60000, 45000}}});
     ASSERT_EQ(plan.titles.size(), 1u);
     EXPECT_EQ(plan.titles[0].buttons.size(), 3u);
     const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"}, {"title-p1-b1.mpg"});
@@ -120,13 +143,12 @@ TEST(AuthoringXml, EachFormat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DiscPlan plan = twoPages();
-        plan.frame = c.frame;
-        for (std::size_t i = 0; i < plan.titles.size(); ++i) {
-            plan.titles[i].wide = c.wideTitles[i];
-        }
-        placeLetterbox(plan);
-        placeTitleSets(plan);
+        TitleChoice choice;
+        choice.chosen[{1, 0}] = TitleRequest{1, 0, "/t1.mp4", std::nullopt, "1:1=/t1.mp4"};
+        choice.chosen[{1, 2}] = TitleRequest{1, 2, "/t2.mp4", std::nullopt, "1:3=/t2.mp4"};
+        choice.chosen[{2, 1}] = TitleRequest{2, 1, "/t3.mp4", std::nullopt, "2:2=/t3.mp4"};
+        const DiscPlan plan =
+            twoPages(choice, {}, {film(c.wideTitles[0]), film(c.wideTitles[1]), film(c.wideTitles[2])}, c.frame);
         const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"},
                                              {"title-p1-b1.mpg", "title-p1-b3.mpg", "title-p2-b2.mpg"});
         for (const std::string& part : c.contains) {
@@ -157,8 +179,6 @@ TEST(AuthoringXml, EachFormat)
 // disc's first menu at the chapter its button names, and it returns through that menu.
 TEST(AuthoringXml, ChaptersOfATitleInTheSecondTitleSet)
 {
-    DiscPlan plan = twoPages();
-    plan.frame = designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9);
     TitleChoice choice;
     const auto choose = [&](int page, ButtonId button, const char* file, std::optional<std::int64_t> startMs) {
         choice.chosen[{page, button}] = TitleRequest{page, button, file, startMs, file};
@@ -166,13 +186,9 @@ TEST(AuthoringXml, ChaptersOfATitleInTheSecondTitleSet)
     choose(1, 0, "/films/wide.mp4", std::nullopt);
     choose(1, 2, "/films/narrow.mp4", std::nullopt);
     choose(2, 1, "/films/narrow.mp4", 45000);
-    EXPECT_TRUE(assignTitles(plan, choice).empty());
+    const DiscPlan plan =
+        twoPages(choice, {}, {film(true), film(false)}, designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9));
     ASSERT_EQ(plan.titles.size(), 2u);
-    std::vector<MediaFacts> facts(2);
-    facts[0].readable = facts[1].readable = true;
-    facts[0].wide = true;
-    EXPECT_TRUE(shapeTitles(plan, facts).empty());
-    placeTitleSets(plan);
     const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"},
                                          {"title-p1-b1.mpg", "title-p1-b3.mpg"});
     for (const char* part : {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dvd/disc_plan.h"
+#include "dvd/navigation.h"
 
 namespace kestrel::dvd {
 namespace {
@@ -57,10 +58,40 @@ std::vector<std::string> texts(const Problems& problems, Severity severity)
     return out;
 }
 
+TitleRequest titleRequest(int page, ButtonId button, const std::string& file)
+{
+    TitleRequest t;
+    t.page = page;
+    t.button = button;
+    t.file = file;
+    t.option = std::to_string(page) + ":" + buttonName(button) + "=" + file;
+    return t;
+}
+
+// The plan of `designs` with placeholders for every button `titles` leaves; `facts` by film.
+DiscPlan planOf(const std::vector<MenuDesign>& designs, Problems& problems, const std::vector<TitleRequest>& titles = {},
+                std::vector<MediaFacts> facts = {}, DesignFrame frame = designFrameOf(VideoStandard::Ntsc))
+{
+    DiscInputs in;
+    in.designs = designs;
+    in.frame = frame;
+    in.choice = chooseTitles(designs, titles, true);
+    in.films = chooseFilms(in.choice, {}, problems);
+    in.facts = std::move(facts);
+    in.facts.resize(in.films.films.size());
+    return planDisc(in, problems);
+}
+
+// The commands of page `page`'s button `index` (both 0-based).
+std::string command(const DiscPlan& plan, std::size_t page, std::size_t index)
+{
+    return buttonCommands(plan, plan.pages.at(page), index);
+}
+
 TEST(DiscPlan, ButtonsLinksTitlesAndCommandsOverThreePages)
 {
     Problems problems;
-    const DiscPlan plan = planDisc({chainPage(), chainPage(), chainPage()}, problems);
+    const DiscPlan plan = planOf({chainPage(), chainPage(), chainPage()}, problems);
     EXPECT_TRUE(problems.empty()) << problems.front().text;
     ASSERT_EQ(plan.pages.size(), 3u);
 
@@ -80,15 +111,15 @@ TEST(DiscPlan, ButtonsLinksTitlesAndCommandsOverThreePages)
 
     // Titles in page order; each numbered button keeps its page and itself for the return.
     ASSERT_EQ(plan.titles.size(), 6u);
-    EXPECT_EQ(plan.titleOf(2, 1), 4);
-    EXPECT_EQ(plan.pages[1].buttons[1].command, "g0 = 2; g1 = 2048; jump title 4;");
+    EXPECT_EQ(std::get<PlayTitle>(plan.pages[1].buttons[0].action).title, 3);
+    EXPECT_EQ(command(plan, 1, 1), "g0 = 2; g1 = 2048; jump title 4;");
     // N and P wrap around, arriving with the first button highlighted.
-    EXPECT_EQ(plan.pages[2].buttons[2].command, "g0 = 1; g1 = 1024; jump menu 1;");
-    EXPECT_EQ(plan.pages[0].buttons[3].command, "g0 = 3; g1 = 1024; jump menu 3;");
-    EXPECT_EQ(plan.pages[0].buttons[3].targetPage, 3);
+    EXPECT_EQ(command(plan, 2, 2), "g0 = 1; g1 = 1024; jump menu 1;");
+    EXPECT_EQ(command(plan, 0, 3), "g0 = 3; g1 = 1024; jump menu 3;");
+    EXPECT_EQ(std::get<ShowPage>(plan.pages[0].buttons[3].action).page, 3);
     // Page 1 is where titles return: it passes on to the page in g0.
-    EXPECT_EQ(plan.pages[0].pre, "if (g0 eq 2) jump menu 2; if (g0 eq 3) jump menu 3; button = g1;");
-    EXPECT_EQ(plan.pages[2].pre, "button = g1;");
+    EXPECT_EQ(pageEntryCommands(plan, plan.pages[0]), "if (g0 eq 2) jump menu 2; if (g0 eq 3) jump menu 3; button = g1;");
+    EXPECT_EQ(pageEntryCommands(plan, plan.pages[2]), "button = g1;");
 }
 
 TEST(DiscPlan, RefusedPages)
@@ -116,14 +147,14 @@ TEST(DiscPlan, RefusedPages)
         MenuDesign page = chainPage();
         c.change(page);
         Problems problems;
-        planDisc({page, chainPage()}, problems);
+        planOf({page, chainPage()}, problems);
         const std::vector<std::string> refused = texts(problems, Severity::Refused);
         ASSERT_EQ(refused.size(), 1u);
         EXPECT_EQ(refused[0].rfind(c.message, 0), 0u) << refused[0];
     }
 
     Problems problems;
-    planDisc(std::vector<MenuDesign>(100, chainPage()), problems);
+    planOf(std::vector<MenuDesign>(100, chainPage()), problems);
     EXPECT_TRUE(hasSeverity(problems, Severity::Usage));
 }
 
@@ -134,7 +165,7 @@ TEST(DiscPlan, LinksThatLeaveTheDiscStayOnTheButton)
     page.navLinks[1].right = 5;            // button 6 is absent
     page.autoAction[1] = 0;                // an automatic action naming another button
     Problems problems;
-    const DiscPlan plan = planDisc({page}, problems);
+    const DiscPlan plan = planOf({page}, problems);
     EXPECT_EQ(plan.pages[0].buttons[0].links[kDown], "1");
     EXPECT_EQ(plan.pages[0].buttons[1].links[kRight], "2");
     EXPECT_TRUE(plan.pages[0].buttons[1].autoAction);
@@ -145,7 +176,7 @@ TEST(DiscPlan, LinksThatLeaveTheDiscStayOnTheButton)
     EXPECT_NE(warnings[2].find("automatic action names button 1"), std::string::npos);
     // One page: N and P come back to it.
     EXPECT_EQ(warnings[3], "the disc has one page: N and P lead back to it, with its first button highlighted");
-    EXPECT_EQ(plan.pages[0].buttons[2].command, "g0 = 1; g1 = 1024; jump menu 1;");
+    EXPECT_EQ(command(plan, 0, 2), "g0 = 1; g1 = 1024; jump menu 1;");
 }
 
 TEST(DiscPlan, HighlightsWidenToWholeLinePairsWhereTheyCan)
@@ -176,7 +207,7 @@ TEST(DiscPlan, HighlightsWidenToWholeLinePairsWhereTheyCan)
         page.navLinks[0] = NavLinks{0, 0, 1, 1};
         page.navLinks[1] = NavLinks{0, 0, 1, 1};
         Problems problems;
-        const DiscPlan plan = planDisc({page}, problems);
+        const DiscPlan plan = planOf({page}, problems);
         EXPECT_EQ(plan.pages[0].buttons[0].rect, c.expected);
         const std::vector<std::string> warnings = texts(problems, Severity::Warning);
         EXPECT_EQ(!warnings.empty(), c.warned);
@@ -184,16 +215,6 @@ TEST(DiscPlan, HighlightsWidenToWholeLinePairsWhereTheyCan)
             EXPECT_NE(warnings[0].find("flickers"), std::string::npos) << warnings[0];
         }
     }
-}
-
-TitleRequest titleRequest(int page, ButtonId button, const std::string& file)
-{
-    TitleRequest t;
-    t.page = page;
-    t.button = button;
-    t.file = file;
-    t.option = std::to_string(page) + ":" + buttonName(button) + "=" + file;
-    return t;
 }
 
 // Each --title value is checked once against the pages, and every numbered button gets its
@@ -235,8 +256,13 @@ TEST(DiscPlan, TitlesChosenByTheOptions)
         EXPECT_EQ(choice.problems.size(), c.problems.size());
         EXPECT_EQ(texts(choice.missing, Severity::Usage), c.missing);
         Problems problems;
-        DiscPlan plan = planDisc(pages, problems);
-        assignTitles(plan, choice);
+        DiscInputs in;
+        in.designs = pages;
+        in.frame = designFrameOf(VideoStandard::Ntsc);
+        in.choice = choice;
+        in.films = chooseFilms(choice, {}, problems);
+        in.facts.resize(in.films.films.size());
+        const DiscPlan plan = planDisc(in, problems);
         ASSERT_EQ(plan.titles.size(), c.files.size());
         for (std::size_t i = 0; i < c.files.size(); ++i) {
             EXPECT_EQ(plan.titles[i].placeholder, c.files[i].empty()) << i;
@@ -244,9 +270,9 @@ TEST(DiscPlan, TitlesChosenByTheOptions)
         }
     }
     Problems problems;
-    const DiscPlan plan = planDisc(pages, problems);
-    EXPECT_FALSE(plan.titles[1].thumbnailArea);
-    EXPECT_TRUE(plan.titles[3].thumbnailArea);
+    const DiscPlan plan = planOf(pages, problems);
+    EXPECT_FALSE(plan.titles[1].buttons[0].thumbnailArea);
+    EXPECT_TRUE(plan.titles[3].buttons[0].thumbnailArea);
 }
 
 // Each title takes its film's shape (a placeholder, or a film not probed as with --kit-only,
@@ -266,7 +292,7 @@ TEST(DiscPlan, TitleShapesTitleSetsAndRates)
     const struct Case {
         const char* name;
         DesignFrame disc;
-        std::vector<MediaFacts> facts;   // by title: page 1 button 1, 2, page 2 button 1, 2
+        std::vector<MediaFacts> facts;   // by film: /wide.mp4, /pal.mp4, /unprobed.mp4
         std::vector<bool> wide;
         std::vector<int> titleset;
         std::vector<int> inSet;
@@ -275,34 +301,96 @@ TEST(DiscPlan, TitleShapesTitleSetsAndRates)
     } cases[] = {
         {"NTSC 4:3 disc: a 16:9 film first, a placeholder, a PAL-rate film, a film not probed",
          designFrameOf(VideoStandard::Ntsc),
-         {film(true, VideoStandard::Ntsc), MediaFacts{}, film(false, VideoStandard::Pal), MediaFacts{}},
+         {film(true, VideoStandard::Ntsc), film(false, VideoStandard::Pal), MediaFacts{}},
          {true, false, false, false}, {1, 2, 2, 2}, {1, 1, 2, 3},
          {"--title 2:1=/pal.mp4: /pal.mp4 runs at 25/1 frames per second, a PAL rate; the NTSC disc plays it "
           "converted to 29.97 frames per second, which makes motion less smooth"},
          "g0 = 1; g1 = 2048; g2 = 201; jump vmgm menu 1;"},
         {"PAL 16:9 disc, nothing probed", designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9),
-         {MediaFacts{}, MediaFacts{}, MediaFacts{}, MediaFacts{}}, {true, true, true, true}, {1, 1, 1, 1},
+         {MediaFacts{}, MediaFacts{}, MediaFacts{}}, {true, true, true, true}, {1, 1, 1, 1},
          {1, 2, 3, 4}, {}, "g0 = 1; g1 = 2048; jump title 2;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TitleChoice choice = chooseTitles(
-            pages, {titleRequest(1, 0, "/wide.mp4"), titleRequest(2, 0, "/pal.mp4"), titleRequest(2, 1, "/unprobed.mp4")},
-            true);
         Problems problems;
-        DiscPlan plan = planDisc(pages, problems);
-        plan.frame = c.disc;
-        EXPECT_TRUE(assignTitles(plan, choice).empty());
+        const DiscPlan plan = planOf(
+            pages, problems,
+            {titleRequest(1, 0, "/wide.mp4"), titleRequest(2, 0, "/pal.mp4"), titleRequest(2, 1, "/unprobed.mp4")},
+            c.facts, c.disc);
         ASSERT_EQ(plan.titles.size(), 4u);
-        EXPECT_EQ(texts(shapeTitles(plan, c.facts), Severity::Warning), c.warnings);
-        placeTitleSets(plan);
+        EXPECT_EQ(texts(problems, Severity::Warning), c.warnings);
         for (std::size_t i = 0; i < plan.titles.size(); ++i) {
             SCOPED_TRACE("title " + std::to_string(i + 1));
             EXPECT_EQ(plan.titles[i].wide, c.wide[i]);
             EXPECT_EQ(plan.titles[i].titleset, c.titleset[i]);
             EXPECT_EQ(plan.titles[i].inSet, c.inSet[i]);
         }
-        EXPECT_EQ(plan.pages[0].buttons[1].command, c.secondButton);
+        EXPECT_EQ(command(plan, 0, 1), c.secondButton);
+    }
+}
+
+// Every converted title gets the rate that fills the medium; a film used as it is counts with
+// its size; a disc that cannot fit is refused with its numbers, menus larger than the medium
+// are a usage error.
+TEST(DiscPlan, TheDiscFitsItsMedium)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    const auto film = [](double minutes, bool dvdReady = false, std::uint64_t bytes = 0) {
+        MediaFacts f;
+        f.readable = true;
+        f.hasVideo = true;
+        f.duration = minutes * 60;
+        f.dvdReady = dvdReady;
+        f.bytes = bytes;
+        return f;
+    };
+    std::string error;
+    const struct Case {
+        const char* name;
+        std::vector<MediaFacts> facts;   // of /a.mp4 and /b.mp4, on buttons 1 and 2
+        Medium medium;
+        std::vector<std::string> problems;
+        int videoKbps;
+        bool secondAsIs;
+    } cases[] = {
+        {"two films of 50 minutes", {film(50), film(50)}, dvd5(), {}, 5755, false},
+        {"one of them DVD video already, of 2 GB", {film(50), film(50, true, 2000000000)}, dvd5(), {}, 6492, true},
+        {"one short film: the cap", {film(10), film(10, true, 1000000)}, dvd5(), {}, kVideoCapKbps, true},
+        {"too long", {film(200), film(200)}, dvd5(),
+         {"2 titles, 6 h 40 min, do not fit DVD-5 (4.70 GB): they would need a video rate of 1.2 Mbit/s, and below "
+          "2.0 Mbit/s the picture breaks up; at 2.0 Mbit/s it holds about 4 h 26 min of film. Give --medium dvd9, or "
+          "put fewer or shorter films on the disc"},
+         0, false},
+        {"long", {film(90), film(90)}, dvd5(),
+         {"to fit DVD-5 (4.70 GB) the titles get a video rate of 3.1 Mbit/s: fast motion will show blocks (3.5 Mbit/s "
+          "and more looks clean); --medium dvd9 gives them more"},
+         3081, false},
+        {"menus larger than the medium", {film(1), film(1)}, *parseMedium("1MB", error),
+         {"--medium: the menus alone take about 1.4 MB, more than the 1.0 MB medium holds: give a larger --medium"}, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscInputs in;
+        in.designs = pages;
+        in.frame = designFrameOf(VideoStandard::Ntsc);
+        in.choice = chooseTitles(pages, {titleRequest(1, 0, "/a.mp4"), titleRequest(1, 1, "/b.mp4")}, false);
+        Problems problems;
+        in.films = chooseFilms(in.choice, {}, problems);
+        in.facts = c.facts;
+        in.medium = c.medium;
+        const DiscPlan plan = planDisc(in, problems);
+        std::vector<std::string> said;
+        for (const Problem& p : problems) {
+            if (p.text.find("one page") == std::string::npos) {
+                said.push_back(p.text);
+            }
+        }
+        EXPECT_EQ(said, c.problems);
+        ASSERT_EQ(plan.titles.size(), 2u);
+        EXPECT_EQ(plan.titles[0].videoKbps, c.videoKbps);
+        EXPECT_EQ(plan.titles[1].asIs, c.secondAsIs);
+        EXPECT_TRUE(plan.size.planned);
     }
 }
 

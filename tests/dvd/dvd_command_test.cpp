@@ -22,53 +22,17 @@
 #include <vector>
 
 #include "generate/menu_description_reader.h"
-#include "tests/support/files.h"
-#include "tests/support/menu_fixture.h"
-#include "tests/support/run_program.h"
+#include "tests/dvd/disc_test_support.h"
 
 namespace kestrel {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing::disc;
 using testing::MenuFixture;
 using testing::menuFixture;
-using testing::readWholeFile;
 
-using ProgramRun = testing::ProgramResult;
-
-// Runs a program of the build (or any program with `program` absolute) without a shell;
-// `path` replaces PATH.
-ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& path = QString())
-{
-    testing::RunOptions options;
-    options.timeout = std::chrono::seconds(300);
-    if (!path.isNull()) {
-        options.environment["PATH"] = path.toStdString();
-    }
-    return testing::runProgram(program.startsWith(QLatin1Char('/')) ? fs::path(program.toStdString())
-                                                                    : testing::builtProgram(program.toStdString()),
-                               arguments, options);
-}
-
-ProgramRun kestrel(const QStringList& arguments, const QString& path = QString())
-{
-    return runProgram(QStringLiteral("kestrel"), arguments, path);
-}
-
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
-class DvdCommand : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
-    QString design(const MenuFixture& fixture, const std::string& name = "menu.psd") const
-    {
-        testing::writeMenuFixture(fixture, path(name));
-        return q(path(name));
-    }
-
-    QTemporaryDir dir_;
-};
+using DvdCommand = DvdTest;
 
 // --- refusals before anything is written ----------------------------------------------------
 
@@ -134,7 +98,7 @@ TEST_F(DvdCommand, RefusedInputsSayWhyAndWriteNothing)
     std::ofstream(path("notes.txt")) << "not a video";
     // A hand edit that makes a thumbnail far larger than the frame.
     ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), design(menuFixture()), q(path("huge"))}).status, 0);
-    std::string huge = readWholeFile(path("huge/GP1.txt"));
+    std::string huge = readText(path("huge/GP1.txt"));
     const std::string thumbnail = "thumbnail 2 340 460 230 310 btn2thumMASK.bmp";
     ASSERT_NE(huge.find(thumbnail), std::string::npos) << huge;
     huge.replace(huge.find(thumbnail), thumbnail.size(), "thumbnail 2 0 3000 0 2000 btn2thumMASK.bmp");
@@ -202,7 +166,7 @@ TEST_F(DvdCommand, MissingToolsExit69WithTheirPackagesAndTheKitNeedsNone)
         EXPECT_TRUE(fs::exists(path("out") / name)) << name;
     }
     EXPECT_FALSE(fs::exists(path("out/VIDEO_TS")));
-    const std::string spumux = readWholeFile(path("out/kit/page1-spumux.xml"));
+    const std::string spumux = readText(path("out/kit/page1-spumux.xml"));
     EXPECT_NE(spumux.find("<button name=\"1\" x0=\"80\" y0=\"150\" x1=\"300\" y1=\"191\""), std::string::npos) << spumux;
     EXPECT_NE(spumux.find("<action name=\"n\""), std::string::npos) << spumux;
     EXPECT_EQ(spumux.find("name=\"37\""), std::string::npos);
@@ -213,7 +177,7 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
     const QString menu = design(menuFixture());
     ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), menu, q(path("assets"))}).status, 0);
     // As if the dialog had changed slot 1's Select colour and contrast.
-    std::string text = readWholeFile(path("assets/GP1.txt"));
+    std::string text = readText(path("assets/GP1.txt"));
     const std::string from = "selectcolor 1 0 0 0 8\n";
     ASSERT_NE(text.find(from), std::string::npos) << text;
     text.replace(text.find(from), from.size(), "selectcolor 1 10 20 30 5\n");
@@ -222,7 +186,7 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
     const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), q(path("assets")), q(path("out")),
                              QStringLiteral("--placeholder-titles")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readWholeFile(path("out/page1/GP1.txt")), text);
+    EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
     const QImage select(q(path("out/kit/page1-select.png")));
     ASSERT_FALSE(select.isNull());
     // The fixture's subpicture: slot 1 (black) inside button 1.
@@ -233,7 +197,7 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
                                       q(path("out")), QStringLiteral("--placeholder-titles")});
     EXPECT_EQ(clash.status, 64);
     EXPECT_NE(clash.err.find("page 1's assets are written into this folder"), std::string::npos) << clash.err;
-    EXPECT_EQ(readWholeFile(path("out/page1/GP1.txt")), text);
+    EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
 }
 
 TEST_F(DvdCommand, ATextThatCannotBeReadGetsAWarning)
@@ -347,32 +311,6 @@ void expectPagesAsDesigned(const QJsonArray& pages, const fs::path& out, int pag
             }
         }
     }
-}
-
-void expectPlaysPass(const QJsonObject& report)
-{
-    for (const QJsonValue& play : report.value(QStringLiteral("plays")).toArray()) {
-        for (const QJsonValue& step : play.toObject().value(QStringLiteral("steps")).toArray()) {
-            const QJsonObject s = step.toObject();
-            EXPECT_TRUE(s.value(QStringLiteral("ok")).toBool())
-                << s.value(QStringLiteral("step")).toString().toStdString() << ": "
-                << s.value(QStringLiteral("result")).toString().toStdString();
-        }
-    }
-}
-
-QJsonObject check(const fs::path& disc, const QStringList& plays, int expectedStatus = 0)
-{
-    QStringList arguments = {q(disc), QStringLiteral("--json")};
-    for (const QString& play : plays) {
-        arguments << QStringLiteral("--play") << play;
-    }
-    const ProgramRun run = runProgram(QStringLiteral("kestrel-dvdcheck"), arguments);
-    EXPECT_EQ(run.status, expectedStatus) << run.err << run.out;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
-    return doc.object();
 }
 
 // The chapter starts of the disc's title `number` as kestrel-dvdcheck reads them from the
@@ -509,7 +447,9 @@ TEST_F(DvdCommand, UserTitlesWithAwkwardNamesAndTheNormalStateBakedIn)
                              QStringLiteral("--title=1:1=") + q(ready), QStringLiteral("--title=1:2=") + q(awkward),
                              QStringLiteral("--text=1:main=Kestrel \u00b7 test disc")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(fs::is_symlink(out / "kit/title-p1-b1.mpg"));
+    // The film that is DVD video already is read where it is: no copy, no link in the kit.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / "kit/title-p1-b1.mpg")));
+    EXPECT_NE(readText(out / "kit/dvdauthor.xml").find("<vob file=\"" + ready.string() + "\"/>"), std::string::npos);
     EXPECT_NE(run.out.find("converting title 2 (page 1, button 2) from " + awkward.string()), std::string::npos) << run.out;
     // The thumbnail of button 2 shows a frame of its converted title: green, letterboxed.
     const QImage frame(q(out / "kit/page1-menu.png"));
@@ -552,14 +492,6 @@ QJsonObject probeVideo(const fs::path& file, bool count = false)
         .toArray()
         .first()
         .toObject();
-}
-
-ProgramRun makeFilm(const fs::path& file, const QString& source)
-{
-    return runProgram(QStringLiteral("/usr/bin/ffmpeg"),
-                      {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                       QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-pix_fmt"),
-                       QStringLiteral("yuv420p"), q(file)});
 }
 
 // The four formats, each from an example page and a film of the disc's rate in the menus'
@@ -702,7 +634,7 @@ TEST_F(DvdCommand, EveryFormatEndToEnd)
             << onFourThree.out;
 
         // The letterbox stream: every button at three quarters of the height, centred.
-        const std::string letterbox = readWholeFile(out / "kit/page1-spumux-letterbox.xml");
+        const std::string letterbox = readText(out / "kit/page1-spumux-letterbox.xml");
         EXPECT_EQ(letterbox.empty(), !c.wide);
         EXPECT_EQ(fs::exists(out / "screens/page1-letterbox-select.png"), c.wide);
         const QImage screen(q(out / "screens/page1-select.png"));
@@ -752,6 +684,15 @@ TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
     expectPlaysPass(report);
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
     expectChapterStarts(report, 2, {0, 1500});
+    // The menus that only pass the player on (the video manager's, title set 2's) have no
+    // video, and are listed so.
+    std::vector<std::string> withoutVideo;
+    for (const QJsonValue& value : report.value(QStringLiteral("domains")).toArray()) {
+        if (!value.toObject().value(QStringLiteral("video")).toBool()) {
+            withoutVideo.push_back(value.toObject().value(QStringLiteral("name")).toString().toStdString());
+        }
+    }
+    EXPECT_EQ(withoutVideo, (std::vector<std::string>{"video manager menus", "titleset 2 menus"}));
 }
 
 TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
@@ -769,33 +710,6 @@ TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
 }
 
 // Every file of a disc and its image, by content: what "left as it was" is compared with.
-std::map<std::string, std::string> discContents(const fs::path& out, const fs::path& iso)
-{
-    std::map<std::string, std::string> files;
-    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
-        std::error_code code;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out / folder, code)) {
-            files[fs::relative(entry.path(), out).string()] = readWholeFile(entry.path());
-        }
-    }
-    files["image"] = readWholeFile(iso);
-    return files;
-}
-
-// A bin folder of the real tools with `failing` replaced by a script that fails.
-fs::path toolsWithAFailing(const fs::path& bin, const std::string& failing)
-{
-    fs::create_directories(bin);
-    for (const char* tool : {"ffmpeg", "ffprobe", "spumux", "dvdauthor", "genisoimage"}) {
-        if (tool != failing) {
-            fs::create_symlink(fs::path("/usr/bin") / tool, bin / tool);
-        }
-    }
-    std::ofstream(bin / failing) << "#!/bin/sh\necho 'ERR: out of disc space' >&2\nexit 3\n";
-    fs::permissions(bin / failing, fs::perms::owner_all);
-    return bin;
-}
-
 TEST_F(DvdCommand, AFailedRebuildLeavesThePreviousDiscAndImageAsTheyWere)
 {
     const fs::path out = path("out");
@@ -821,10 +735,8 @@ TEST_F(DvdCommand, AFailedRebuildLeavesThePreviousDiscAndImageAsTheyWere)
         EXPECT_NE(run.err.find("    ERR: out of disc space"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("the build failed: the previous disc in " + out.string() + " is left as it was"),
                   std::string::npos) << run.err;
-        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc or image changed";
-        EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
-        EXPECT_FALSE(fs::exists(out / "VIDEO_TS.kestrel-new"));
-        EXPECT_FALSE(fs::exists(fs::path(iso.string() + ".partial")));
+        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc, image or kit changed";
+        EXPECT_EQ(leftovers(out), std::vector<std::string>{});
     }
 }
 
@@ -834,7 +746,7 @@ TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
     const QString menu = design(menuFixture());
     ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), QStringLiteral("--placeholder-titles")}).status, 0);
     ASSERT_TRUE(fs::exists(out / "VIDEO_TS/VIDEO_TS.IFO"));
-    const std::string ifo = readWholeFile(out / "VIDEO_TS/VIDEO_TS.IFO");
+    const std::string ifo = readText(out / "VIDEO_TS/VIDEO_TS.IFO");
 
     // The real tools, but a spumux that skips the subpicture and still reports success.
     const fs::path bin = path("bin");
@@ -855,7 +767,7 @@ TEST_F(DvdCommand, AToolThatFailsLeavesNoDiscThatLooksComplete)
         << run.err;
     EXPECT_NE(run.err.find("    INFO: 0 subtitles added, 1 subtitles skipped, stream: 32"), std::string::npos) << run.err;
     // The disc of the first run stays, and nothing half-built took its place.
-    EXPECT_EQ(readWholeFile(out / "VIDEO_TS/VIDEO_TS.IFO"), ifo);
+    EXPECT_EQ(readText(out / "VIDEO_TS/VIDEO_TS.IFO"), ifo);
     EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
     EXPECT_TRUE(fs::exists(out / "kit/build.sh"));
 }
@@ -889,7 +801,7 @@ TEST_F(DvdCommand, OneFilmSharedByThreeButtonsIsOneTitleWithChapters)
         }
     }
     EXPECT_EQ(videos, (std::set<std::string>{"title-p1-b1.mpg", "title-p1-b4.mpg"}));
-    EXPECT_NE(readWholeFile(out / "kit/dvdauthor.xml").find("chapters=\"0:00,0:01,0:01.500,0:03\""), std::string::npos);
+    EXPECT_NE(readText(out / "kit/dvdauthor.xml").find("chapters=\"0:00,0:01,0:01.500,0:03\""), std::string::npos);
     for (const char* thumbnail : {"thumbnail-p1-b1.png", "thumbnail-p1-b2.png", "thumbnail-p1-b3.png"}) {
         EXPECT_TRUE(fs::exists(out / "kit" / thumbnail)) << thumbnail;
     }
@@ -966,25 +878,10 @@ TEST_F(DvdCommand, ARebuildRemovesOnlyItsOwnFilesThatItNoLongerWrites)
             EXPECT_TRUE(name.find("page3") == std::string::npos || name == "page3-mine.txt") << entry.path();
         }
     }
-    EXPECT_EQ(readWholeFile(out / "notes.txt"), "mine");
-    EXPECT_EQ(readWholeFile(out / "page3/mine.txt"), "mine too");
-    EXPECT_EQ(readWholeFile(out / "kit/page3-mine.txt"), "and this");
+    EXPECT_EQ(readText(out / "notes.txt"), "mine");
+    EXPECT_EQ(readText(out / "page3/mine.txt"), "mine too");
+    EXPECT_EQ(readText(out / "kit/page3-mine.txt"), "and this");
     EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
-}
-
-// The processes whose command line names `text`.
-std::vector<std::string> processesNaming(const std::string& text)
-{
-    std::vector<std::string> found;
-    std::error_code code;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", code)) {
-        std::string line = readWholeFile(entry.path() / "cmdline");
-        std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line.find(text) != std::string::npos) {
-            found.push_back(entry.path().filename().string() + ": " + line);
-        }
-    }
-    return found;
 }
 
 TEST_F(DvdCommand, AStopSignalEndsEveryToolAndKeepsThePreviousDisc)
@@ -1030,16 +927,10 @@ TEST_F(DvdCommand, AStopSignalEndsEveryToolAndKeepsThePreviousDisc)
                   std::string::npos) << run.err;
         // No tool of the build is left: none names the film or works in the kit.
         EXPECT_EQ(processesNaming(film.string()), std::vector<std::string>{});
-        // Nothing half-written: no conversion, no partial disc or image, no staged part.
-        EXPECT_FALSE(fs::exists(out / "kit/title-p1-b1.mpg"));
-        EXPECT_FALSE(fs::exists(out / "kit/disc-partial"));
-        EXPECT_FALSE(fs::exists(fs::path(iso.string() + ".partial")));
-        for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name.find(".kestrel-new") == std::string::npos &&
-                        name.find(".kestrel-previous") == std::string::npos) << entry.path();
-        }
-        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc or image changed";
+        // Nothing half-written: no conversion, no partial disc or image, no staged part; the
+        // previous kit (its placeholder title among it) as it was.
+        EXPECT_EQ(leftovers(out), std::vector<std::string>{});
+        EXPECT_TRUE(discContents(out, iso) == before) << "the previous disc, image or kit changed";
     }
 }
 

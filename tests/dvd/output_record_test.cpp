@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "dvd/output_record.h"
 #include "tests/support/files.h"
+
+#include <sys/stat.h>
 
 namespace kestrel::dvd {
 namespace {
@@ -35,6 +38,12 @@ protected:
     fs::path out_;
 };
 
+// The record of `files` in `out` as they are now.
+OutputRecord recordOf(const fs::path& out, const std::vector<std::string>& files)
+{
+    return updatedRecord(out, {}, files);
+}
+
 TEST(OutputRecord, SafeEntries)
 {
     for (const char* good : {"menu.png", "page2/menu.png", "kit/page-2.xml", "a..b", ".hidden"}) {
@@ -46,48 +55,185 @@ TEST(OutputRecord, SafeEntries)
     }
 }
 
-TEST_F(Rebuild, RecordRoundTripAndADamagedRecord)
+// Every name reads back as it was written, whatever bytes it holds; lines that cannot be used
+// are set aside, and a record of names alone (an earlier build's) is read as such.
+TEST(OutputRecord, EntriesReadBackAsWritten)
 {
-    std::string error;
-    ASSERT_TRUE(writeOutputRecord(out_, {"page2/menu.png", "a.xml", "a.xml"}, error)) << error;
-    EXPECT_EQ(readWholeFile(out_ / kOutputRecordName), "a.xml\npage2/menu.png\n");
-    EXPECT_EQ(readOutputRecord(out_), (std::vector<std::string>{"a.xml", "page2/menu.png"}));
-    EXPECT_FALSE(fs::exists(out_ / ".kestrel-files.new"));
-
-    EXPECT_FALSE(writeOutputRecord(out_, {"../x"}, error));
-    EXPECT_EQ(readOutputRecord(out_).size(), 2U);   // the previous record stays
-
-    writeFile(out_ / kOutputRecordName, "a.xml\r\n../../home/user/film.mp4\n/etc/hosts\n\nb\n");
+    OutputRecord record;
+    const std::vector<std::string> names = {"kit/a b.png", "notes\r", "line\nbreak", "100%.txt", "caf\xC3\xA9/menu.png",
+                                            "tab\there", "del\x7F"};
+    std::uint64_t inode = 1;
+    for (const std::string& name : names) {
+        record.entries.push_back(RecordEntry{name, FileIdentity{12, 1700000000123456789, inode++}});
+    }
+    std::sort(record.entries.begin(), record.entries.end(),
+              [](const RecordEntry& a, const RecordEntry& b) { return a.path < b.path; });
+    const std::string text = formatOutputRecord(record);
+    EXPECT_EQ(text.rfind(std::string(kRecordHeading) + "\n", 0), 0u);
     std::vector<std::string> rejected;
-    EXPECT_EQ(readOutputRecord(out_, &rejected), (std::vector<std::string>{"a.xml", "b"}));
-    EXPECT_EQ(rejected, (std::vector<std::string>{"../../home/user/film.mp4", "/etc/hosts"}));
+    const OutputRecord back = parseOutputRecord(text, &rejected);
+    EXPECT_TRUE(rejected.empty());
+    EXPECT_FALSE(back.older);
+    ASSERT_EQ(back.entries.size(), record.entries.size());
+    for (std::size_t i = 0; i < back.entries.size(); ++i) {
+        EXPECT_EQ(back.entries[i].path, record.entries[i].path);
+        EXPECT_EQ(back.entries[i].identity, record.entries[i].identity);
+    }
 
-    EXPECT_TRUE(readOutputRecord(out_ / "none").empty());
+    const struct {
+        const char* line;
+        bool used;
+    } lines[] = {
+        {"5 6 7 kit/a.png", true},
+        {"5 6 7 ../../home/user/film.mp4", false},
+        {"5 6 7 /etc/hosts", false},
+        {"5 6 kit/a.png", false},
+        {"-5 6 7 kit/a.png", false},
+        {"5 6 7 kit/a.png\r", false},           // a raw control byte: it would have been escaped
+        {"5 6 7 kit/%ZZ.png", false},
+        {"5 6 7 kit/%4", false},
+        {"99999999999999999999 6 7 kit/a.png", false},
+        {"5 9223372036854775808 7 kit/a.png", false},
+        {"# a comment", false},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.line);
+        std::vector<std::string> set;
+        const OutputRecord one = parseOutputRecord(std::string(kRecordHeading) + "\n" + line.line + "\n", &set);
+        EXPECT_EQ(one.entries.size(), line.used ? 1u : 0u);
+        EXPECT_EQ(set.size(), line.used || line.line[0] == '#' ? 0u : 1u);
+    }
+
+    std::vector<std::string> older;
+    const OutputRecord names2 = parseOutputRecord("a.xml\r\n../../home/user/film.mp4\n/etc/hosts\n\nb\n", &older);
+    EXPECT_TRUE(names2.older);
+    ASSERT_EQ(names2.entries.size(), 2u);
+    EXPECT_EQ(names2.entries[0].path, "a.xml\r");
+    EXPECT_FALSE(names2.entries[0].identity);
+    EXPECT_EQ(older, (std::vector<std::string>{"../../home/user/film.mp4", "/etc/hosts"}));
 }
 
-TEST_F(Rebuild, RemovesOnlyOurFilesTheNewBuildNoLongerWrites)
+// The record is read only from a regular file of a sane size, and written through a new file
+// of its own: links planted at its name or at the name an earlier build used are not followed.
+TEST_F(Rebuild, TheRecordNeverGoesThroughALink)
 {
-    // The previous build: two pages. The user put a note into page3/ and a file beside.
-    for (const char* file : {"page1/menu.png", "page2/menu.png", "page3/menu.png",
+    const fs::path outside = out_.parent_path() / "precious.txt";
+    writeFile(outside, "the user's");
+    writeFile(out_ / "kit/a.png", "ours");
+    fs::create_symlink(outside, out_ / ".kestrel-files.new");
+    fs::create_symlink(outside, out_ / kOutputRecordName);
+
+    RecordReading reading = readOutputRecord(out_);
+    EXPECT_TRUE(reading.record.entries.empty());
+    EXPECT_NE(reading.problem.find("cannot be read"), std::string::npos) << reading.problem;
+
+    std::string error;
+    ASSERT_TRUE(writeOutputRecord(out_, recordOf(out_, {"kit/a.png"}), error)) << error;
+    EXPECT_EQ(readWholeFile(outside), "the user's");
+    EXPECT_FALSE(fs::is_symlink(out_ / kOutputRecordName));
+    EXPECT_TRUE(fs::is_symlink(out_ / ".kestrel-files.new"));
+    reading = readOutputRecord(out_);
+    EXPECT_TRUE(reading.problem.empty()) << reading.problem;
+    ASSERT_EQ(reading.record.entries.size(), 1u);
+    EXPECT_EQ(reading.record.entries[0].path, "kit/a.png");
+    EXPECT_EQ(reading.record.entries[0].identity, identityOf(out_ / "kit/a.png"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(out_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "kit" || name == kOutputRecordName || name == ".kestrel-files.new") << name;
+    }
+
+    // A FIFO is not waited on, a file too large for a record is not read.
+    fs::remove(out_ / kOutputRecordName);
+    ASSERT_EQ(::mkfifo((out_ / kOutputRecordName).c_str(), 0600), 0);
+    reading = readOutputRecord(out_);
+    EXPECT_NE(reading.problem.find("not a file"), std::string::npos) << reading.problem;
+    fs::remove(out_ / kOutputRecordName);
+    {
+        std::ofstream big(out_ / kOutputRecordName, std::ios::binary);
+        big.seekp(std::streamoff(kMaxRecordBytes) + 1);
+        big.put('\n');
+    }
+    reading = readOutputRecord(out_);
+    EXPECT_NE(reading.problem.find("larger than"), std::string::npos) << reading.problem;
+    EXPECT_TRUE(reading.record.entries.empty());
+
+    EXPECT_TRUE(readOutputRecord(out_ / "none").problem.empty());
+    EXPECT_FALSE(writeOutputRecord(out_, OutputRecord{{RecordEntry{"../x", FileIdentity{}}}, false}, error));
+}
+
+// A file is Kestrel's only while it is exactly as Kestrel left it.
+TEST_F(Rebuild, OwnershipFollowsEachWrite)
+{
+    for (const char* file : {"kit/same.png", "kit/edited.png", "kit/replaced.png", "kit/touched.png", "linked/a.png"}) {
+        writeFile(out_ / file, "ours");
+    }
+    const OutputRecord record =
+        recordOf(out_, {"kit/same.png", "kit/edited.png", "kit/replaced.png", "kit/touched.png", "linked/a.png"});
+    std::ofstream(out_ / "kit/edited.png", std::ios::app) << ", edited";
+    fs::remove(out_ / "kit/replaced.png");
+    writeFile(out_ / "kit/replaced.tmp", "ours");
+    fs::rename(out_ / "kit/replaced.tmp", out_ / "kit/replaced.png");
+    // The same bytes with another time (a camera's clock ahead).
+    fs::last_write_time(out_ / "kit/touched.png", fs::last_write_time(out_ / "kit/touched.png") + std::chrono::hours(24));
+    const fs::path elsewhere = out_.parent_path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::rename(out_ / "linked", elsewhere / "linked");
+    fs::create_directory_symlink(elsewhere / "linked", out_ / "linked");
+    writeFile(out_ / "kit/unrecorded.png", "the user's");
+
+    const struct {
+        const char* entry;
+        Ownership owner;
+    } cases[] = {
+        {"kit/same.png", Ownership::Ours},         {"kit/edited.png", Ownership::NotOurs},
+        {"kit/replaced.png", Ownership::NotOurs},  {"kit/touched.png", Ownership::NotOurs},
+        {"linked/a.png", Ownership::NotOurs},      {"kit/unrecorded.png", Ownership::NotOurs},
+        {"kit/absent.png", Ownership::Absent},     {"nowhere/absent.png", Ownership::Absent},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ownership(out_, record, c.entry), c.owner) << c.entry;
+    }
+
+    // An earlier build's record names files alone: they count as Kestrel's where it writes
+    // (a link it made to a film included), never for removal.
+    writeFile(out_.parent_path() / "film.mpg", "the user's film");
+    fs::create_symlink(out_.parent_path() / "film.mpg", out_ / "kit/title.mpg");
+    const OutputRecord older = parseOutputRecord("kit/title.mpg\nkit/same.png\n");
+    EXPECT_EQ(ownership(out_, older, "kit/title.mpg"), Ownership::Ours);
+    const StaleRemoval removal = removeStaleFiles(out_, older, {});
+    EXPECT_TRUE(removal.removed.empty());
+    EXPECT_TRUE(fs::exists(out_ / "kit/same.png"));
+    EXPECT_EQ(readWholeFile(out_.parent_path() / "film.mpg"), "the user's film");
+}
+
+TEST_F(Rebuild, RemovesOnlyUnchangedFilesOfOursTheNewBuildNoLongerWrites)
+{
+    // The previous build: three pages. The user put a note into page3/ and a file beside,
+    // edited one of Kestrel's files, and a hand edit of the record names a file of theirs.
+    for (const char* file : {"page1/menu.png", "page2/menu.png", "page3/menu.png", "page3/edited.png",
                              "kit/page3/a.xml", "kit/page1/a.xml", "screens/page3-1.png"}) {
         writeFile(out_ / file, "ours");
     }
+    OutputRecord previous = recordOf(out_, {"page1/menu.png", "page2/menu.png", "page3/menu.png", "page3/edited.png",
+                                            "kit/page3/a.xml", "kit/page1/a.xml", "screens/page3-1.png"});
     writeFile(out_ / "screens/notes.txt", "the user's");
     writeFile(out_ / "page3/keep-me.txt", "the user's");
-    // Outside OUTDIR, named by a damaged record: never touched.
+    writeFile(out_ / "page3/listed.txt", "the user's, listed by hand");
+    std::ofstream(out_ / "page3/edited.png", std::ios::app) << " and the user's";
+    previous.entries.push_back(RecordEntry{"page3/listed.txt", FileIdentity{3, 4, 5}});
+    previous.entries.push_back(RecordEntry{"page4/gone.png", FileIdentity{3, 4, 5}});
+    // Outside OUTDIR, named by a damaged record: never read as an entry.
     writeFile(out_.parent_path() / "film.mp4", "the user's film");
+    std::string text = formatOutputRecord(previous) + "1 2 3 ../film.mp4\n";
+    previous = parseOutputRecord(text);
 
-    const std::vector<std::string> previous = {
-        "page1/menu.png", "page2/menu.png",   "page3/menu.png",      "kit/page3/a.xml",
-        "kit/page1/a.xml", "screens/page3-1.png", "../film.mp4", "page4/gone.png"};
-    const std::vector<std::string> current = {"page1/menu.png", "page2/menu.png", "kit/page1/a.xml"};
-    const StaleRemoval result = removeStaleFiles(out_, previous, current);
-
+    const StaleRemoval result =
+        removeStaleFiles(out_, previous, {"page1/menu.png", "page2/menu.png", "kit/page1/a.xml"});
     for (const char* gone : {"page3/menu.png", "kit/page3", "screens/page3-1.png"}) {
         EXPECT_FALSE(fs::exists(out_ / gone)) << gone;
     }
-    for (const char* kept : {"page1/menu.png", "page2/menu.png", "kit/page1/a.xml",
-                             "screens/notes.txt", "page3/keep-me.txt"}) {
+    for (const char* kept : {"page1/menu.png", "page2/menu.png", "kit/page1/a.xml", "screens/notes.txt",
+                             "page3/keep-me.txt", "page3/listed.txt", "page3/edited.png"}) {
         EXPECT_TRUE(fs::exists(out_ / kept)) << kept;
     }
     EXPECT_EQ(readWholeFile(out_.parent_path() / "film.mp4"), "the user's film");
@@ -95,20 +241,27 @@ TEST_F(Rebuild, RemovesOnlyOurFilesTheNewBuildNoLongerWrites)
     std::sort(removed.begin(), removed.end());
     EXPECT_EQ(removed, (std::vector<std::string>{"kit/page3/", "kit/page3/a.xml", "page3/menu.png",
                                                  "screens/page3-1.png"}));
+    EXPECT_EQ(result.kept, (std::vector<std::string>{"page3/edited.png", "page3/listed.txt"}));
     EXPECT_TRUE(result.failures.empty());
 }
 
 TEST_F(Rebuild, NeverRemovesThroughALinkOrWhatIsNoLongerAFile)
 {
+    writeFile(out_ / "page3/menu.png", "ours");
+    writeFile(out_ / "page4/menu.png", "ours");
+    writeFile(out_ / "page5.png", "ours");
+    const OutputRecord previous = recordOf(out_, {"page3/menu.png", "page4/menu.png", "page5.png"});
     const fs::path elsewhere = out_.parent_path() / "elsewhere";
     writeFile(elsewhere / "menu.png", "not ours any more");
+    fs::remove_all(out_ / "page3");
     fs::create_directory_symlink(elsewhere, out_ / "page3");   // page3 is now a link
+    fs::remove_all(out_ / "page4");
     fs::create_directories(out_ / "page4/menu.png");           // a folder where our file was
     writeFile(out_ / "target.txt", "the user's");
+    fs::remove(out_ / "page5.png");
     fs::create_symlink(out_ / "target.txt", out_ / "page5.png");   // a link where our file was
 
-    const StaleRemoval result =
-        removeStaleFiles(out_, {"page3/menu.png", "page4/menu.png", "page5.png"}, {});
+    const StaleRemoval result = removeStaleFiles(out_, previous, {});
     EXPECT_TRUE(result.removed.empty());
     EXPECT_EQ(result.kept.size(), 3U);
     EXPECT_TRUE(fs::exists(elsewhere / "menu.png"));

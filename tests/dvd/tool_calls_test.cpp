@@ -18,6 +18,17 @@ DiscTitle placeholderTitle()
     return t;
 }
 
+MediaFacts filmFacts()
+{
+    MediaFacts f;
+    f.readable = true;
+    f.hasVideo = true;
+    f.hasAudio = true;
+    f.duration = 40;
+    f.notReadyBecause = "its video is h264, not MPEG-2";
+    return f;
+}
+
 DiscTitle userTitle()
 {
     DiscTitle t;
@@ -27,7 +38,8 @@ DiscTitle userTitle()
     t.placeholder = false;
     t.file = "/home/u/film.mp4";
     t.option = "2:12=film.mp4";
-    t.thumbnailArea = true;
+    t.media = filmFacts();
+    t.buttons = {TitleButton{2, 11, 1, std::nullopt, true}};
     return t;
 }
 
@@ -39,17 +51,6 @@ DiscTitle chapteredTitle()
     t.buttons = {TitleButton{2, 11, 1, std::nullopt, true}, TitleButton{3, 0, 2, 12500, true},
                  TitleButton{3, 1, 3, 39040, true}};
     return t;
-}
-
-MediaFacts filmFacts()
-{
-    MediaFacts f;
-    f.readable = true;
-    f.hasVideo = true;
-    f.hasAudio = true;
-    f.duration = 40;
-    f.notReadyBecause = "its video is h264, not MPEG-2";
-    return f;
 }
 
 using Words = std::vector<std::string>;
@@ -78,7 +79,7 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=48000", "-t", "2.000", "-target",
           "ntsc-dvd", "-aspect", "4:3", "title-p1-b1.mpg"},
          "", "", "../logs/title-p1-b1.log", "", "", "encoding placeholder title 1 (page 1, button 1)"},
-        {"conversion", titleConversionCall(userTitle(), filmFacts(), kNtsc), "ffmpeg",
+        {"conversion", titleConversionCall(userTitle(), kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map",
           "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
@@ -86,11 +87,11 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "-ac", "2", "-target", "ntsc-dvd", "-aspect", "4:3", "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
-        {"thumbnail", thumbnailCall(userTitle(), filmFacts(), kNtsc), "ffmpeg",
+        {"thumbnail", thumbnailCall(userTitle(), userTitle().buttons[0], "title-p2-b12.mpg", kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-ss", "4.000", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
           "-vf", "scale=720:480", "thumbnail-p2-b12.png"},
          "", "", "../logs/thumbnail-p2-b12.log", "", "", "taking the thumbnail of title 2 (page 2, button 12)"},
-        {"conversion with chapters", titleConversionCall(chapteredTitle(), filmFacts(), kNtsc), "ffmpeg",
+        {"conversion with chapters", titleConversionCall(chapteredTitle(), kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
@@ -98,13 +99,13 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
-        {"thumbnail at a chapter", thumbnailCall(chapteredTitle(), chapteredTitle().buttons[1], filmFacts(), kNtsc), "ffmpeg",
+        {"thumbnail at a chapter", thumbnailCall(chapteredTitle(), chapteredTitle().buttons[1], "title-p2-b12.mpg", kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-ss", "13.500", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
           "-vf", "scale=720:480", "thumbnail-p3-b1.png"},
          "", "", "../logs/thumbnail-p3-b1.log", "", "",
          "taking the thumbnail of page 3, button 1 (title 2 (page 2, button 12))"},
         {"thumbnail at a chapter less than a second before the end",
-         thumbnailCall(chapteredTitle(), chapteredTitle().buttons[2], filmFacts(), kNtsc), "ffmpeg",
+         thumbnailCall(chapteredTitle(), chapteredTitle().buttons[2], "title-p2-b12.mpg", kNtsc), "ffmpeg",
          {"-nostdin", "-hide_banner", "-y", "-ss", "39.040", "-i", "title-p2-b12.mpg", "-frames:v", "1", "-update", "1",
           "-vf", "scale=720:480", "thumbnail-p3-b2.png"},
          "", "", "../logs/thumbnail-p3-b2.log", "", "",
@@ -136,12 +137,14 @@ TEST(ToolCalls, ArgumentListsOfADisc)
         // Only a conversion reports its progress (the menus and thumbnails take a moment).
         EXPECT_EQ(c.call.progress, std::string(c.name).rfind("conversion", 0) == 0);
     }
-    // Where a step fails, the advice names the kit's files and its build script.
+    // Where a step fails, the advice names the kit's files and its build script (a failed
+    // build keeps the previous kit: --kit-only writes this one).
     EXPECT_EQ(subpictureCall(2, kit, kNtsc).advice,
-              "Check the pictures and page2-spumux.xml in /out/My Disc/kit, then run /out/My Disc/kit/build.sh "
-              "to build the disc again.");
+              "Run again with --kit-only to keep the kit, check the pictures and page2-spumux.xml in /out/My Disc/kit, "
+              "then run /out/My Disc/kit/build.sh to build the disc.");
     EXPECT_EQ(authorCall(kit, kNtsc).advice,
-              "Check dvdauthor.xml in /out/My Disc/kit, then run /out/My Disc/kit/build.sh to build the disc again.");
+              "Run again with --kit-only to keep the kit, check dvdauthor.xml in /out/My Disc/kit, then run "
+              "/out/My Disc/kit/build.sh to build the disc.");
 }
 
 // Every chapter point after the first has a key frame half a second before it as well, so
@@ -167,7 +170,10 @@ TEST(ToolCalls, UserFilesReachFfmpegAsFileUrlsOfAbsolutePaths)
     EXPECT_NE(std::find(a.begin(), a.end(), "-shortest"), a.end());
     EXPECT_EQ(a.back(), "title-p1-b1.mpg");
     EXPECT_NE(std::find(a.begin(), a.end(), "ntsc-dvd"), a.end());
-    EXPECT_EQ(probeArguments("/home/u/-a.mp4").back(), "file:/home/u/-a.mp4");
+    EXPECT_EQ(probeCall("/home/u/-a.mp4").arguments.back(), "file:/home/u/-a.mp4");
+    // A film used as it is gives its frame from where it is.
+    const ToolCall grab = frameGrabCall("/home/u/-ready.mpg", 1.0, kNtsc, "thumbnail-p1-b1.png", "../logs/t.log");
+    EXPECT_NE(std::find(grab.arguments.begin(), grab.arguments.end(), "file:/home/u/-ready.mpg"), grab.arguments.end());
 }
 
 // The calls that change with the disc's format: the DVD target and rate of every video, the
@@ -226,11 +232,11 @@ TEST(ToolCalls, EachFormat)
         EXPECT_EQ(after(menu, "-framerate"), c.rate);
         EXPECT_EQ(after(menu, "-aspect"), c.aspect);
         EXPECT_EQ(after(placeholderVideoCall(placeholderTitle(), c.disc).arguments, "-aspect"), c.aspect);
-        const Words convert = titleConversionCall(title, filmFacts(), c.disc).arguments;
+        const Words convert = titleConversionCall(title, c.disc).arguments;
         EXPECT_EQ(after(convert, "-target"), c.target);
         EXPECT_EQ(after(convert, "-aspect"), c.titleAspect);
         EXPECT_EQ(after(convert, "-vf"), c.fit);
-        EXPECT_EQ(after(thumbnailCall(title, filmFacts(), c.disc).arguments, "-vf"), c.grab);
+        EXPECT_EQ(after(thumbnailCall(title, title.buttons[0], "title.mpg", c.disc).arguments, "-vf"), c.grab);
         EXPECT_EQ(authorCall(kit, c.disc).videoFormat, c.videoFormat);
 
         const ToolCall main = subpictureCall(1, kit, c.disc);

@@ -142,10 +142,8 @@ TEST_F(Tools, ProgressBlocksOnStandardOutputReachTheWatchAndMessagesTheLog)
     std::vector<std::int64_t> positions;
     RunWatch watch;
     watch.position = [&positions](std::int64_t us) { positions.push_back(us); };
-    std::string failure;
-    bool stopped = true;
-    ASSERT_TRUE(ToolRunner(kit_).run(c, watch, failure, stopped)) << failure;
-    EXPECT_FALSE(stopped);
+    const RunResult result = ToolRunner(kit_).run(c, watch);
+    ASSERT_TRUE(result.done()) << result.failure;
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.back(), 2500000);
     EXPECT_EQ(readWholeFile(log("sh")), "a message\n");
@@ -159,10 +157,7 @@ TEST_F(Tools, AStopEndsTheToolWithItsChildrenAndRemovesItsOutput)
     int asked = 0;
     RunWatch watch;
     watch.stopRequested = [&asked] { return ++asked > 3; };
-    std::string failure;
-    bool stopped = false;
-    EXPECT_FALSE(ToolRunner(kit_).run(c, watch, failure, stopped));
-    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(ToolRunner(kit_).run(c, watch).stopped());
     EXPECT_FALSE(fs::exists(kit_ / "out.mpg"));
 }
 

@@ -1,7 +1,8 @@
-// Replays every folder of inputs the fuzz targets once stumbled on (tests/*/…crashers) through
-// the entry points of the targets that read such inputs, so that each stays fixed. A finding
-// goes into its target's folder; a new folder of findings goes into the table below, which
-// the first test holds to every crashers folder of the tree.
+// Replays every folder of inputs the fuzz targets once stumbled on (tests/.../crashers, or a
+// folder for each target inside one) through the entry points of the targets that read such
+// inputs, so that each stays fixed. A finding goes into its target's folder; a new folder of
+// findings goes into the table below, which the first test holds to every crashers folder of
+// the tree.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exercise/dvd_exercise.h"
 #include "exercise/generate_exercise.h"
 #include "exercise/menu_description_exercise.h"
 #include "exercise/psd_exercise.h"
@@ -31,6 +33,10 @@ struct Target {
 const Target kReader{"reader", psd::exercisePsd};
 const Target kPipeline{"analysis and generation", exerciseGenerate};
 const Target kMenuDescription{"menu description", exerciseMenuDescription};
+const Target kDiscOptions{"kestrel dvd's option values", exerciseDiscOptions};
+const Target kToolReports{"ffprobe's report and ffmpeg's progress", exerciseToolReports};
+const Target kAssetFolder{"an asset folder", exerciseAssetFolder};
+const Target kOutputRecord{"OUTDIR's record", exerciseOutputRecord};
 
 struct KeptFolder {
     const char* folder;   // in the source tree; a folder starts with its first finding
@@ -45,6 +51,10 @@ const std::vector<KeptFolder>& keptFolders()
         {"tests/psd/crashers", {kReader, kPipeline}},
         {"tests/hostile/crashers", {kReader, kPipeline}},
         {"tests/generate/menu_description_crashers", {kMenuDescription}},
+        {"tests/dvd/crashers/disc_options", {kDiscOptions}},
+        {"tests/dvd/crashers/tool_reports", {kToolReports}},
+        {"tests/dvd/crashers/asset_folder", {kAssetFolder}},
+        {"tests/dvd/crashers/output_record", {kOutputRecord}},
     };
     return folders;
 }
@@ -64,12 +74,26 @@ TEST(KeptCrashFiles, EveryFolderOfTheTreeIsReplayed)
     for (const KeptFolder& kept : keptFolders()) {
         listed.insert(kept.folder);
     }
+    const auto expectListed = [&](const fs::path& folder) {
+        const std::string relative = fs::relative(folder, sourceDir()).generic_string();
+        EXPECT_EQ(listed.count(relative), 1u) << relative << " is not replayed: add it to keptFolders()";
+    };
     for (const char* top : {"tests", "fuzz"}) {
         for (const auto& entry : fs::recursive_directory_iterator(sourceDir() / top)) {
             const std::string name = entry.path().filename().string();
-            if (entry.is_directory() && name.size() >= 8 && name.compare(name.size() - 8, 8, "crashers") == 0) {
-                const std::string relative = fs::relative(entry.path(), sourceDir()).generic_string();
-                EXPECT_EQ(listed.count(relative), 1u) << relative << " is not replayed: add it to keptFolders()";
+            if (!entry.is_directory() || name.size() < 8 || name.compare(name.size() - 8, 8, "crashers") != 0) {
+                continue;
+            }
+            // A crashers folder of folders holds one for each target.
+            bool ofFolders = false;
+            for (const auto& inside : fs::directory_iterator(entry.path())) {
+                if (inside.is_directory()) {
+                    ofFolders = true;
+                    expectListed(inside.path());
+                }
+            }
+            if (!ofFolders) {
+                expectListed(entry.path());
             }
         }
     }

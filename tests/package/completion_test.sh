@@ -77,13 +77,15 @@ kestrel inspect menu.psd \s             |
 # the interactive run: the design, then the output folder
 kestrel menu.psd \s                     | designs out
 # dvd: pages, options, files for --title after '=', images for --iso, nothing for --text
-kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --iso --kit-only --placeholder-titles --quiet --text --title
+kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --iso --json --kit-only --medium --placeholder-titles --plan --quiet --text --title
 kestrel dvd menu.psd --title 1:1=mo     | movie.mp4
 kestrel dvd menu.psd --title 1:1=       | OTHER.PSD designs disc.iso menu.psd movie.mp4 notes.txt out
 kestrel dvd menu.psd --iso \s           | designs disc.iso out
 kestrel dvd menu.psd --text \s          |
 kestrel dvd menu.psd --aspect \s        | 16:9 4:3
 kestrel dvd menu.psd --aspect 1         | 16:9
+kestrel dvd menu.psd --medium \s        | dvd5 dvd9
+kestrel dvd --chapters m.mp4=1 menu.psd o | out
 kestrel dvd --title 1:1=movie.mp4 d     | designs
 kestrel-dvdcheck \s                     | designs disc.iso out
 kestrel-dvdcheck out --                 | --display --help --help-all --json --list --play

@@ -170,6 +170,9 @@ RunningProgram::RunningProgram(const std::filesystem::path& program, const std::
     result_.baselineKiB = residentKiB();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (options.processGroup) {
+            ::setpgid(0, 0);
+        }
         ::dup2(feeds ? inPipe[0] : devNull, 0);
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
@@ -179,6 +182,9 @@ RunningProgram::RunningProgram(const std::filesystem::path& program, const std::
         const int error = errno;
         [[maybe_unused]] const ssize_t written = ::write(execPipe[1], &error, sizeof error);
         ::_exit(127);
+    }
+    if (options.processGroup && pid > 0) {
+        ::setpgid(pid, pid);   // here as well, so that the group exists before any signal
     }
     closeQuietly(outPipe[1]);
     closeQuietly(errPipe[1]);
@@ -216,7 +222,7 @@ RunningProgram::RunningProgram(const std::filesystem::path& program, const std::
 RunningProgram::~RunningProgram()
 {
     if (!reaped_) {
-        ::kill(pid_, SIGKILL);
+        ::kill(signalled(), SIGKILL);
         reap();
     }
 }
@@ -224,6 +230,11 @@ RunningProgram::~RunningProgram()
 bool RunningProgram::ended() const
 {
     return reaped_;
+}
+
+int RunningProgram::signalled() const
+{
+    return options_.processGroup ? -pid_ : pid_;
 }
 
 bool RunningProgram::pump(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)
@@ -280,7 +291,7 @@ bool RunningProgram::pump(const std::function<bool()>& done, std::chrono::steady
         if (options_.signalWhen && result_.sentSignal == 0) {
             const int number = options_.signalWhen(result_);
             if (number != 0) {
-                ::kill(pid_, number);
+                ::kill(signalled(), number);
                 result_.sentSignal = number;
             }
         }
@@ -333,7 +344,7 @@ bool RunningProgram::waitForOutput(const std::function<bool(const ProgramResult&
 void RunningProgram::signal(int number)
 {
     if (!reaped_) {
-        ::kill(pid_, number);
+        ::kill(signalled(), number);
     }
 }
 
@@ -344,7 +355,7 @@ ProgramResult RunningProgram::finish()
     }
     if (!reaped_) {
         result_.timedOut = true;
-        ::kill(pid_, SIGKILL);
+        ::kill(signalled(), SIGKILL);
         reap();
         ADD_FAILURE() << commandLine_ << " did not end within " << options_.timeout.count()
                       << " s and was killed; stderr: " << result_.err;
@@ -355,11 +366,11 @@ ProgramResult RunningProgram::finish()
 ProgramResult RunningProgram::stop(int number, std::chrono::milliseconds grace)
 {
     if (!reaped_) {
-        ::kill(pid_, number);
+        ::kill(signalled(), number);
         pump([] { return false; }, std::chrono::steady_clock::now() + grace);
     }
     if (!reaped_) {
-        ::kill(pid_, SIGKILL);
+        ::kill(signalled(), SIGKILL);
         reap();
     }
     return result_;

@@ -33,9 +33,12 @@ struct RunOptions {
     std::filesystem::path workingFolder;   // empty: the test's own
     std::string input;                     // standard input; empty: /dev/null
     std::chrono::seconds timeout{120};     // then the child is killed
-    // Asked while the child runs, with what it has printed so far: a signal number to send
-    // it (once), or 0 for none yet.
+    // Asked while the child runs (at least once a second), with what it has printed so far: a
+    // signal number to send it (once), or 0 for none yet.
     std::function<int(const ProgramResult& soFar)> signalWhen;
+    // The child leads a process group of its own, and the signal goes to the whole group, as a
+    // terminal's Ctrl-C does.
+    bool processGroup = false;
 };
 
 struct ProgramResult {
@@ -93,7 +96,7 @@ public:
     // closes its outputs or `wait` passes (false).
     bool waitForOutput(const std::function<bool(const ProgramResult& soFar)>& until,
                        std::chrono::milliseconds wait);
-    // Sends a signal to a child that has not ended.
+    // Sends a signal to a child that has not ended (to its group with RunOptions::processGroup).
     void signal(int number);
     // Waits for the end until the time allowed is up, then kills the child (a test failure,
     // as in runProgram), and gives the result.
@@ -105,6 +108,8 @@ private:
     // Reads and feeds until `done`, the end of the outputs or `deadline`; true for `done`.
     bool pump(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
     void reap();
+    // Where signals go: the child, or its process group (RunOptions::processGroup).
+    int signalled() const;
 
     std::string commandLine_;
     RunOptions options_;

@@ -1,0 +1,248 @@
+#include "dvd/build_folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace kestrel::dvd {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path entryPath(const std::string& entry) { return fs::path(std::u8string(entry.begin(), entry.end())); }
+
+std::string text(const fs::path& path)
+{
+    const std::u8string u = path.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+// The nearest path on the way to `path` that exists (`path` itself when it does).
+fs::path existingPart(fs::path path)
+{
+    path = fs::absolute(path).lexically_normal();
+    std::error_code ec;
+    while (!fs::exists(path, ec) && path.has_parent_path() && path != path.parent_path()) {
+        path = path.parent_path();
+    }
+    return path;
+}
+
+// Makes the folders of `relative`'s parent inside `root`, one by one, each a real folder.
+bool makeRealFolders(const fs::path& root, const fs::path& relative, std::string& why)
+{
+    fs::path folder = root;
+    for (const fs::path& part : relative.parent_path()) {
+        folder /= part;
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                why = text(folder) + " is not a folder of Kestrel's";
+                return false;
+            }
+            continue;
+        }
+        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+            why = text(folder) + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+OutdirLock::~OutdirLock()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool OutdirLock::lock(const fs::path& outdir, std::string& error)
+{
+    const int fd = ::open(outdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = text(outdir) + ": the output folder cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        ::close(fd);
+        error = code == EWOULDBLOCK
+                    ? text(outdir) + ": another kestrel dvd is building into this folder; wait for it to end, "
+                                     "or give another output folder"
+                    : text(outdir) + ": the output folder cannot be locked: " + std::strerror(code);
+        return false;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool makeBuildFolder(const fs::path& outdir, const std::vector<std::string>& subfolders, fs::path& folder,
+                     std::string& error)
+{
+    std::string pattern = text(outdir / (std::string(kBuildFolderPrefix) + "XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error = text(outdir) + ": a folder for the build cannot be made there: " + std::strerror(errno);
+        return false;
+    }
+    folder = fs::path(pattern);
+    const int marker = ::open((folder / kBuildMarker).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (marker < 0) {
+        error = text(folder) + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(marker);
+    for (const std::string& name : subfolders) {
+        if (::mkdir((folder / name).c_str(), 0777) != 0) {
+            error = text(folder / name) + ": the folder cannot be made: " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+void removeLeftoverBuildFolders(const fs::path& outdir)
+{
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(outdir, ec)) {
+        const std::string name = text(entry.path().filename());
+        if (name.rfind(kBuildFolderPrefix, 0) != 0 || entry.is_symlink(ec) || !entry.is_directory(ec)) {
+            continue;
+        }
+        if (fs::is_regular_file(fs::symlink_status(entry.path() / kBuildMarker, ec))) {
+            fs::remove_all(entry.path(), ec);
+        }
+    }
+}
+
+MoveInResult moveIntoPlace(const fs::path& buildFolder, const fs::path& outdir, const std::vector<std::string>& files,
+                           const OutputRecord& record)
+{
+    MoveInResult result;
+    for (const std::string& file : files) {
+        const Ownership owner = ownership(outdir, record, file);
+        if (owner == Ownership::NotOurs) {
+            result.failures.push_back(file + ": a file that is not Kestrel's is there; it is left as it was");
+            continue;
+        }
+        std::string why;
+        if (!makeRealFolders(outdir, entryPath(file), why)) {
+            result.failures.push_back(file + ": " + why);
+            continue;
+        }
+        // rename replaces a file of ours, or a link of an older build, without following it.
+        std::error_code ec;
+        fs::rename(buildFolder / entryPath(file), outdir / entryPath(file), ec);
+        if (ec) {
+            result.failures.push_back(file + ": " + ec.message());
+            continue;
+        }
+        result.moved.push_back(file);
+    }
+    return result;
+}
+
+std::vector<std::string> foreignFiles(const fs::path& outdir, const OutputRecord& record,
+                                      const std::vector<std::string>& planned)
+{
+    std::vector<std::string> foreign;
+    for (const std::string& file : planned) {
+        if (ownership(outdir, record, file) == Ownership::NotOurs) {
+            foreign.push_back(file);
+        }
+    }
+    return foreign;
+}
+
+bool replaceableDiscFolder(const fs::path& outdir, const std::string& folder, const OutputRecord& record,
+                           std::string& error)
+{
+    const fs::path path = outdir / folder;
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(path, ec).type();
+    if (type == fs::file_type::not_found) {
+        return true;
+    }
+    if (type != fs::file_type::directory) {
+        error = text(path) + " is not a folder Kestrel made; move it away and run again";
+        return false;
+    }
+    fs::recursive_directory_iterator it(path, fs::directory_options::none, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_symlink(ec) && it->is_directory(ec)) {
+            continue;
+        }
+        const std::string entry = text(it->path().lexically_relative(outdir).generic_u8string());
+        if (ownership(outdir, record, entry) != Ownership::Ours) {
+            error = text(path) + " holds " + entry +
+                    ", which Kestrel did not write (or which changed since); move the folder away and run again";
+            return false;
+        }
+    }
+    if (ec) {
+        error = text(path) + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool replaceableImage(const fs::path& outdir, const OutputRecord& record, const fs::path& image, std::string& error)
+{
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(image, ec).type();
+    if (type == fs::file_type::not_found) {
+        return true;
+    }
+    const fs::path relative = image.lexically_relative(fs::absolute(outdir).lexically_normal());
+    const std::string entry = text(relative.generic_u8string());
+    if (!relative.empty() && safeRecordEntry(entry) && ownership(outdir, record, entry) == Ownership::Ours) {
+        return true;
+    }
+    if (type == fs::file_type::regular) {
+        // An ISO 9660 volume descriptor starts at sector 16 with "CD001".
+        char magic[5] = {};
+        const int fd = ::open(image.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const bool iso = fd >= 0 && ::pread(fd, magic, sizeof magic, 16 * 2048 + 1) == ssize_t(sizeof magic) &&
+                         std::memcmp(magic, "CD001", sizeof magic) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (iso) {
+            return true;
+        }
+    }
+    error = "--iso " + text(image) + ": that file is not a disc image; Kestrel does not replace it: give another "
+                                      "name, or move it away";
+    return false;
+}
+
+std::optional<std::uint64_t> freeSpace(const fs::path& path)
+{
+    struct statvfs info {};
+    if (::statvfs(existingPart(path).c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return std::uint64_t(info.f_bavail) * std::uint64_t(info.f_frsize);
+}
+
+bool sameFileSystem(const fs::path& a, const fs::path& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(existingPart(a).c_str(), &first) == 0 && ::stat(existingPart(b).c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev;
+}
+
+}  // namespace kestrel::dvd

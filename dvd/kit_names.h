@@ -1,0 +1,74 @@
+#pragma once
+// The names of everything `kestrel dvd` writes into OUTDIR: the page folders, the kit's files
+// (menu frames, state pictures, spumux files, title videos, placeholders, thumbnails), the
+// screens and the logs. Kit files are named relative to the kit folder, where every tool
+// runs; logs from there are "../logs/...". Every other file of dvd/ takes its names from here.
+
+#include <string>
+
+#include "analysis/buttons.h"
+
+namespace kestrel::dvd {
+
+// How long a placeholder title plays, and a page's menu video, in seconds.
+inline constexpr int kPlaceholderSeconds = 2;
+inline constexpr double kMenuSeconds = 1.0;
+
+// The kit's folder where dvdauthor builds the disc before it is moved beside the kit.
+inline constexpr const char* kPartialDisc = "disc-partial";
+
+// OUTDIR's folders.
+inline constexpr const char* kKitFolder = "kit";
+inline constexpr const char* kLogFolder = "logs";
+inline constexpr const char* kScreenFolder = "screens";
+// The kit's dvdauthor file and build script.
+inline constexpr const char* kAuthorXmlName = "dvdauthor.xml";
+inline constexpr const char* kBuildScriptName = "build.sh";
+
+// A button's text name on the disc: "1" .. "34", "n", "p" ("m" only in messages).
+std::string buttonName(ButtonId id);
+
+// "page1", ...: the folder of a page's menu assets in OUTDIR, and the stem of its kit files.
+std::string pageFolderName(int page);
+std::string pageStem(int page);
+
+struct StatePictureNames {
+    std::string normal;
+    std::string select;
+    std::string active;
+};
+// "page1-normal.png", "page1-select.png", "page1-active.png"; for a 16:9 page's letterbox
+// stream "page1-letterbox-normal.png", ... The screens of a page have the same names.
+StatePictureNames statePictureNames(int page);
+StatePictureNames letterboxPictureNames(int page);
+
+// The menu frame "page1-menu.png", its video "page1-menu.mpg", the widescreen stream's step
+// "page1-menu-wide.mpg", and the menu with its subpictures "page1-menu-sp.mpg".
+std::string menuPictureName(int page);
+std::string menuVideoName(int page);
+std::string menuWideVideoName(int page);
+std::string menuWithSubpictureName(int page);
+
+// spumux's file of a page's stream: "page1-spumux.xml", "page1-spumux-letterbox.xml".
+enum class SubpictureStream { Main, Letterbox };
+std::string spumuxXmlName(int page, SubpictureStream stream);
+
+// A title is named by the first button that plays it: "p1-b2"; its DVD video
+// "title-p1-b2.mpg", its placeholder picture "placeholder-p1-b2.png". A button's thumbnail
+// frame: "thumbnail-p1-b2.png".
+std::string titleStem(int page, ButtonId button);
+std::string titleVideoName(int page, ButtonId button);
+std::string placeholderPictureName(int page, ButtonId button);
+std::string thumbnailPictureName(int page, ButtonId button);
+
+// Logs, relative to the kit: "../logs/title-p1-b2.log", "../logs/thumbnail-p1-b2.log",
+// "../logs/page1-menu.log", "../logs/page1-spumux.log", "../logs/page1-spumux-letterbox.log",
+// "../logs/dvdauthor.log", "../logs/iso.log".
+std::string titleLogName(int page, ButtonId button);
+std::string thumbnailLogName(int page, ButtonId button);
+std::string menuLogName(int page);
+std::string spumuxLogName(int page, SubpictureStream stream);
+inline constexpr const char* kAuthorLog = "../logs/dvdauthor.log";
+inline constexpr const char* kImageLog = "../logs/iso.log";
+
+}  // namespace kestrel::dvd

@@ -1,0 +1,93 @@
+#include "dvd/navigation.h"
+
+#include <set>
+#include <utility>
+
+namespace kestrel::dvd {
+
+namespace {
+
+std::string n(int value) { return std::to_string(value); }
+
+// Keeps the page and the button (times 1024) for the return at the title's end.
+std::string keepPlace(int page, int buttonNumber)
+{
+    return std::string(kPageRegister) + " = " + n(page) + "; " + kButtonRegister + " = " + n(1024 * buttonNumber) +
+           "; ";
+}
+
+std::string jumpTitle(int inSet, int chapter)
+{
+    return "jump title " + n(inSet) + (chapter > 1 ? " chapter " + n(chapter) : std::string()) + ";";
+}
+
+}  // namespace
+
+std::string firstPlayCommands(const DiscPlan&)
+{
+    return std::string(kPageRegister) + " = 1; " + kButtonRegister + " = 1024; jump titleset 1 menu;";
+}
+
+std::string discMenuCommands(const DiscPlan&)
+{
+    return std::string("if (") + kTitleRegister + " ne 0) jump titleset 2 menu; jump titleset 1 menu;";
+}
+
+std::string pageEntryCommands(const DiscPlan& plan, const DiscPage& page)
+{
+    std::string commands;
+    if (page.number == 1) {
+        for (int other = 2; other <= int(plan.pages.size()); ++other) {
+            commands += "if (" + std::string(kPageRegister) + " eq " + n(other) + ") jump menu " + n(other) + "; ";
+        }
+    }
+    return commands + "button = " + kButtonRegister + ";";
+}
+
+std::string buttonCommands(const DiscPlan& plan, const DiscPage& page, std::size_t index)
+{
+    const DiscButton& button = page.buttons.at(index);
+    if (const ShowPage* show = std::get_if<ShowPage>(&button.action)) {
+        // The first button of the page is highlighted on arrival.
+        return std::string(kPageRegister) + " = " + n(show->page) + "; " + kButtonRegister + " = 1024; jump menu " +
+               n(show->page) + ";";
+    }
+    const PlayTitle& play = std::get<PlayTitle>(button.action);
+    const DiscTitle& title = plan.title(play.title);
+    const std::string keep = keepPlace(page.number, int(index) + 1);
+    if (title.titleset == 1) {
+        return keep + jumpTitle(title.inSet, play.chapter);
+    }
+    return keep + kTitleRegister + " = " + n(titleRegisterValue(plan.titlesInFirstSet() + title.inSet, play.chapter)) +
+           "; jump vmgm menu 1;";
+}
+
+std::string secondSetMenuCommands(const DiscPlan& plan)
+{
+    std::set<std::pair<int, int>> played;   // title in the set, chapter
+    for (const DiscPage& page : plan.pages) {
+        for (const DiscButton& button : page.buttons) {
+            if (const PlayTitle* play = std::get_if<PlayTitle>(&button.action)) {
+                const DiscTitle& title = plan.title(play->title);
+                if (title.titleset != 1) {
+                    played.emplace(title.inSet, play->chapter);
+                }
+            }
+        }
+    }
+    std::string commands;
+    const int first = plan.titlesInFirstSet();
+    for (const auto& [inSet, chapter] : played) {
+        commands += "if (" + std::string(kTitleRegister) + " eq " + n(titleRegisterValue(first + inSet, chapter)) +
+                    ") { " + kTitleRegister + " = 0; " + jumpTitle(inSet, chapter) + " } ";
+    }
+    // The menu key while such a title plays, or a register nothing matches: the pages.
+    return commands + kTitleRegister + " = 0; jump vmgm menu 1;";
+}
+
+std::string titleEndCommands(const DiscPlan&, const DiscTitle& title)
+{
+    return title.titleset == 1 ? "call menu entry root;" : "call vmgm menu 1;";
+}
+
+}  // namespace kestrel::dvd

@@ -1,0 +1,49 @@
+#pragma once
+// The disc's commands, in dvdauthor's command language: the one place that turns the plan's
+// button actions and page flow into commands and registers.
+//
+// Registers between the pages and the titles (dvdauthor keeps g15 for its own button
+// dispatch):
+//   g0  the page shown
+//   g1  the highlighted button, times 1024 (the form of the button register)
+//   g2  on a disc of two title sets: the title to play in title set 2, as
+//       titleRegisterValue(its number on the disc, the chapter); 0 when none
+//
+// Page 1 is title set 1's root menu, where titles return to: it passes control on to the
+// page g0 names, which highlights the button g1 names. A menu of one title set cannot jump
+// into another, so a button of a title in title set 2 goes through the disc's first menu,
+// which passes on to title set 2's one menu, which starts the title g2 names; those titles
+// come back through the disc's first menu.
+
+#include <string>
+
+#include "dvd/disc_plan.h"
+
+namespace kestrel::dvd {
+
+inline constexpr const char* kPageRegister = "g0";
+inline constexpr const char* kButtonRegister = "g1";
+inline constexpr const char* kTitleRegister = "g2";
+// What g2 holds for chapter `chapter` of the disc's title `onDisc` (both at most 99).
+constexpr int titleRegisterValue(int onDisc, int chapter) { return onDisc * 100 + chapter; }
+
+// The first play: page 1 with its first button.
+std::string firstPlayCommands(const DiscPlan& plan);
+
+// The disc's first menu (only on a disc of two title sets): title set 2 when g2 names a
+// title, title set 1's pages otherwise.
+std::string discMenuCommands(const DiscPlan& plan);
+
+// On entering a page: page 1 passes on to the page g0 names; every page highlights g1's button.
+std::string pageEntryCommands(const DiscPlan& plan, const DiscPage& page);
+
+// What the page's button `index` (0-based, in DVD button order) does when activated.
+std::string buttonCommands(const DiscPlan& plan, const DiscPage& page, std::size_t index);
+
+// Title set 2's menu: starts the title and chapter g2 names; the pages otherwise.
+std::string secondSetMenuCommands(const DiscPlan& plan);
+
+// At a title's end: back to the page and button that started it.
+std::string titleEndCommands(const DiscPlan& plan, const DiscTitle& title);
+
+}  // namespace kestrel::dvd

@@ -1,0 +1,276 @@
+#include "exercise/dvd_exercise.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "dvd/build_progress.h"
+#include "dvd/dvd_request.h"
+#include "dvd/film_options.h"
+#include "dvd/menu_pictures.h"
+#include "dvd/output_record.h"
+#include "dvd/size_model.h"
+#include "dvd/title_media.h"
+#include "generate/menu_description_reader.h"
+
+namespace kestrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void brokenPromise(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "broken promise: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+std::string textOf(const std::uint8_t* data, std::size_t size)
+{
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, std::size_t(in.gcount()));
+    }
+    return text;
+}
+
+void writeAll(const fs::path& file, std::string_view text)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));
+}
+
+// A folder of this process in the temporary folder, removed at exit.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* name)
+    {
+        std::error_code error;
+        path_ = fs::temp_directory_path(error) /
+                (std::string("kestrel-fuzz-") + name + "-" + std::to_string(static_cast<long>(::getpid())));
+        fs::remove_all(path_, error);
+        fs::create_directories(path_, error);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void checkTime(std::string_view text)
+{
+    std::string error;
+    const std::optional<std::int64_t> ms = dvd::parseTime(text, error);
+    if (!ms) {
+        if (error.empty()) {
+            brokenPromise("a time was refused without a reason", std::string(text));
+        }
+        return;
+    }
+    const std::string written = dvd::formatTime(*ms);
+    const std::optional<std::int64_t> again = dvd::parseTime(written, error);
+    if (!again || *again != *ms) {
+        brokenPromise("a time does not come back from its written form", std::string(text) + " -> " + written);
+    }
+}
+
+}  // namespace
+
+std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) {
+        return "refused";
+    }
+    const char kind = char(data[0]);
+    const std::string value = textOf(data + 1, size - 1);
+    std::string error;
+    bool accepted = false;
+    switch (kind) {
+    case 't': {
+        dvd::TitleRequest request;
+        accepted = dvd::parseTitleOption(value, request, error);
+        if (accepted && (request.page < 1 || request.file.empty() || request.button >= kButtonNext)) {
+            brokenPromise("a --title value was accepted without a page, a numbered button and a file", value);
+        }
+        if (accepted && request.startMs) {
+            checkTime(dvd::formatTime(*request.startMs));
+        }
+        break;
+    }
+    case 'x': {
+        dvd::TextRequest request;
+        accepted = dvd::parseTextOption(value, request, error);
+        if (accepted && (request.page < 1 || request.text.size() > 255)) {
+            brokenPromise("a --text value was accepted without a page or with a text too long", value);
+        }
+        break;
+    }
+    case 'c': {
+        dvd::ChapterOption option;
+        accepted = dvd::parseChapterOption(value, option, error);
+        if (accepted && (option.file.empty() || option.pointsMs.empty())) {
+            brokenPromise("a --chapters value was accepted without a file or a point", value);
+        }
+        for (const std::int64_t point : option.pointsMs) {
+            checkTime(dvd::formatTime(point));
+        }
+        break;
+    }
+    case 'm': {
+        const std::optional<dvd::Medium> medium = dvd::parseMedium(value, error);
+        accepted = medium.has_value();
+        if (accepted && medium->bytes == 0) {
+            brokenPromise("a medium of no bytes was accepted", value);
+        }
+        break;
+    }
+    case 'f': {
+        dvd::FileAtTime film;
+        accepted = dvd::parseFileAtTime(value, film, error);
+        if (accepted && film.file.empty()) {
+            brokenPromise("FILE@TIME was accepted without a file", value);
+        }
+        break;
+    }
+    default:
+        checkTime(textOf(data, size));
+        return "time";
+    }
+    if (!accepted && error.empty()) {
+        brokenPromise("a value was refused without a reason", value);
+    }
+    return accepted ? "accepted" : "refused";
+}
+
+std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text = textOf(data, size);
+    (void)dvd::readMediaFacts(text, designFrameOf(VideoStandard::Pal));
+    (void)dvd::parseProbedDuration(text);
+    dvd::FfmpegProgressReader whole;
+    whole.feed(text);
+    dvd::FfmpegProgressReader pieces;
+    // Pieces of changing sizes, taken from the bytes themselves.
+    std::size_t at = 0;
+    std::size_t step = size == 0 ? 1 : std::size_t(data[0] % 7) + 1;
+    while (at < size) {
+        const std::size_t length = std::min(step, size - at);
+        pieces.feed(std::string_view(text).substr(at, length));
+        at += length;
+        step = step % 13 + 1;
+    }
+    if (whole.outTimeUs() != pieces.outTimeUs() || whole.ended() != pieces.ended()) {
+        brokenPromise("ffmpeg's progress read in pieces differs from the progress read whole", text);
+    }
+    return "read";
+}
+
+std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
+{
+    static ScratchFolder scratch("assets");
+    const std::size_t textLength = size < 2 ? 0 : std::min<std::size_t>(size - 2, std::size_t(data[0]) * 256 + data[1]);
+    const std::string text = size < 2 ? std::string() : textOf(data + 2, textLength);
+    const std::string picture = size < 2 ? std::string() : textOf(data + 2 + textLength, size - 2 - textLength);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path(), error)) {
+        fs::remove_all(entry.path(), error);
+    }
+    writeAll(scratch.path() / "GP1.txt", text);
+    writeAll(scratch.path() / "DSC_BG.bmp", picture);
+    MenuDesign design;
+    MenuDescriptionError problem;
+    if (!readMenuDescriptionFile(scratch.path() / "GP1.txt", design, &problem)) {
+        if (problem.text().empty()) {
+            brokenPromise("GP1.txt was refused without a reason", text);
+        }
+        return "refused: " + problem.text();
+    }
+    dvd::PagePictures pictures;
+    std::string why;
+    if (!dvd::loadPagePictures(scratch.path(), design, pictures, why)) {
+        if (why.empty()) {
+            brokenPromise("the asset folder's pictures were refused without a reason", text);
+        }
+        return "refused: " + why;
+    }
+    return "read";
+}
+
+std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
+{
+    static ScratchFolder scratch("record");
+    const fs::path& root = scratch.path();
+    const fs::path out = root / "out";
+    const fs::path outside = root / "outside";
+    std::error_code error;
+    fs::remove_all(out, error);
+    fs::remove_all(outside, error);
+    fs::create_directories(out / "kit", error);
+    fs::create_directories(outside / "folder", error);
+    writeAll(outside / "precious.txt", "outside");
+    writeAll(outside / "folder" / "menu.png", "outside, through a linked folder");
+    writeAll(out / "kit" / "ours.png", "Kestrel's");
+    writeAll(out / "user.txt", "the user's");
+    fs::create_symlink(outside / "precious.txt", out / "link.png", error);
+    fs::create_directory_symlink(outside / "folder", out / "linked", error);
+
+    dvd::OutputRecord ours;
+    ours.entries.push_back(dvd::RecordEntry{"kit/ours.png", dvd::identityOf(out / "kit" / "ours.png")});
+    std::string text = textOf(data, size);
+    const std::string oursLine = dvd::formatOutputRecord(ours);
+    text += "\n" + oursLine.substr(oursLine.rfind('\n', oursLine.size() - 2) + 1);
+
+    std::vector<std::string> rejected;
+    const dvd::OutputRecord record = dvd::parseOutputRecord(text, &rejected);
+    for (const dvd::RecordEntry& entry : record.entries) {
+        if (!dvd::safeRecordEntry(entry.path)) {
+            brokenPromise("the record gave an entry outside OUTDIR", entry.path);
+        }
+    }
+    if (!record.older) {
+        const dvd::OutputRecord again = dvd::parseOutputRecord(dvd::formatOutputRecord(record));
+        bool same = again.entries.size() == record.entries.size();
+        for (std::size_t i = 0; same && i < record.entries.size(); ++i) {
+            same = again.entries[i].path == record.entries[i].path && again.entries[i].identity == record.entries[i].identity;
+        }
+        if (!same) {
+            brokenPromise("the record's entries do not read back as written", text);
+        }
+    }
+
+    const dvd::StaleRemoval removal = dvd::removeStaleFiles(out, record, {});
+    const auto intact = [](const fs::path& file, const char* expected) { return readAll(file) == expected; };
+    if (!intact(outside / "precious.txt", "outside") ||
+        !intact(outside / "folder" / "menu.png", "outside, through a linked folder") ||
+        !intact(out / "user.txt", "the user's") || !fs::is_symlink(out / "link.png") ||
+        !fs::is_symlink(out / "linked")) {
+        brokenPromise("a file Kestrel did not write was removed", text);
+    }
+    const auto files = std::count_if(removal.removed.begin(), removal.removed.end(),
+                                     [](const std::string& entry) { return entry.back() != '/'; });
+    return "removed " + std::to_string(files);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,34 @@
+#pragma once
+// Runs the parsers of `kestrel dvd`'s outside input over arbitrary bytes and checks their
+// promises: the option values and their times, ffprobe's report and ffmpeg's progress lines,
+// an asset folder's GP1.txt with its background picture, and OUTDIR's record of written files.
+// The fuzz targets call these on every input; the tests replay the kept inputs through them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kestrel {
+
+// The first byte chooses the option ("t" --title, "x" --text, "c" --chapters, "m" --medium,
+// "f" FILE@TIME, anything else a time); the rest is its value. "accepted" or "refused". Aborts when an
+// accepted time does not come back from its written form, or a value is accepted without
+// what it must hold.
+std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size);
+
+// The bytes as ffprobe's JSON report and as ffmpeg's progress output fed in pieces. "read".
+// Aborts when the progress read in pieces differs from the progress read whole.
+std::string exerciseToolReports(const std::uint8_t* data, std::size_t size);
+
+// The first two bytes give the length of GP1.txt's text, which follows; the rest is
+// DSC_BG.bmp. Both are written into a scratch folder that is read as a page. "read" or
+// "refused: <reason>". Aborts when a refusal has no reason.
+std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size);
+
+// The bytes as OUTDIR's record, in a scratch OUTDIR that holds a file of Kestrel's (whose
+// true record line is added), a file of the user's, a link to a file outside and a linked
+// folder, and the stale files removed. "removed N" (files). Aborts when anything outside OUTDIR, the
+// user's file or a link's target is touched, or an entry does not read back as written.
+std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size);
+
+}  // namespace kestrel

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dvd/size_model.h"
+
+namespace kestrel::dvd {
+namespace {
+
+TEST(SizeModel, Media)
+{
+    const struct {
+        const char* value;
+        std::optional<std::uint64_t> bytes;
+    } cases[] = {
+        {"dvd5", 4700372992ULL},  {"dvd9", 8543666176ULL},  {"4700372992", 4700372992ULL},
+        {"700MB", 700000000ULL},  {"4.7GB", 4700000000ULL}, {"60MB", 60000000ULL},
+        {"4GiB", 4294967296ULL},  {"1.5MiB", 1572864ULL},   {"100KB", 100000ULL},
+        {"dvd", std::nullopt},    {"4.7", 4ULL},            {"4.7.1GB", std::nullopt},
+        {"GB", std::nullopt},     {"-5GB", std::nullopt},   {"5 GB", std::nullopt},
+        {"5gb", std::nullopt},    {"", std::nullopt},       {"0", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string error;
+        const std::optional<Medium> medium = parseMedium(c.value, error);
+        EXPECT_EQ(medium ? std::optional<std::uint64_t>(medium->bytes) : std::nullopt, c.bytes);
+        EXPECT_EQ(error.empty(), c.bytes.has_value()) << error;
+    }
+    EXPECT_EQ(mediumWords(dvd5()), "DVD-5 (4.70 GB)");
+    std::string error;
+    EXPECT_EQ(mediumWords(*parseMedium("60MB", error)), "the 60.0 MB medium");
+}
+
+TitleNeed film(double minutes, int audioKbps = kStereoKbps) { return TitleNeed{minutes * 60, true, 0, audioKbps}; }
+TitleNeed asIs(std::uint64_t bytes) { return TitleNeed{600, false, bytes, 0}; }
+
+// One video rate fills the medium: it grows as the films get shorter, up to the cap, and a
+// disc that would need less than the floor is refused with what fits instead.
+TEST(SizeModel, TheVideoRateFillsTheMedium)
+{
+    const Medium dvd9{kDvd9Bytes, "DVD-9"};
+    std::string error;
+    const Medium small = *parseMedium("60MB", error);
+    const struct {
+        const char* name;
+        std::vector<TitleNeed> titles;
+        int pages;
+        Medium medium;
+        RateChoice::Outcome outcome;
+        int leastKbps;
+        int mostKbps;
+    } cases[] = {
+        {"100 minutes on DVD-5", {film(100)}, 2, dvd5(), RateChoice::Outcome::Fits, 5600, 5900},
+        {"20 minutes: the cap", {film(20)}, 1, dvd5(), RateChoice::Outcome::Fits, kVideoCapKbps, kVideoCapKbps},
+        {"four films of 40 minutes", {film(40), film(40), film(40), film(40)}, 3, dvd5(), RateChoice::Outcome::LowRate, 3400, 3499},
+        {"two and a half hours on DVD-5", {film(150)}, 1, dvd5(), RateChoice::Outcome::Fits, 3700, 3800},
+        {"two and a half hours on DVD-9", {film(150)}, 1, dvd9, RateChoice::Outcome::Fits, 6900, 7300},
+        {"five hours on DVD-5", {film(300)}, 1, dvd5(), RateChoice::Outcome::TooLong, 0, 0},
+        {"a film and a file used as it is of 3 GB", {film(60), asIs(3000000000ULL)}, 1, dvd5(), RateChoice::Outcome::LowRate, 3100, 3200},
+        {"files used as they are larger than the disc", {asIs(3000000000ULL), asIs(2000000000ULL)}, 1, dvd5(),
+         RateChoice::Outcome::TooLarge, 0, 0},
+        {"three minutes on 60 MB", {film(3)}, 1, small, RateChoice::Outcome::LowRate, 2000, 2400},
+        {"a 5.1 track: the cap leaves room for it", {film(10, 448 + 192)}, 1, dvd5(), RateChoice::Outcome::Fits, kVideoCapKbps, kVideoCapKbps},
+        {"eight loud tracks: the video keeps under the streams' limit",
+         {film(10, 8 * 448)}, 1, dvd5(), RateChoice::Outcome::Fits, kStreamsKbps - 8 * 448, kStreamsKbps - 8 * 448},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RateChoice choice = chooseVideoRate(c.titles, c.pages, c.medium);
+        EXPECT_EQ(choice.outcome, c.outcome);
+        EXPECT_GE(choice.videoKbps, c.leastKbps);
+        EXPECT_LE(choice.videoKbps, c.mostKbps);
+        if (c.outcome == RateChoice::Outcome::Fits || c.outcome == RateChoice::Outcome::LowRate) {
+            // Planned within the medium, with the margin left free, and filling it unless the
+            // rate is capped.
+            EXPECT_LE(double(choice.bytes), double(c.medium.bytes) * (1 - kMarginShare) + 1);
+            if (choice.videoKbps == choice.neededKbps) {
+                EXPECT_GT(double(choice.bytes), double(c.medium.bytes) * (1 - kMarginShare) * 0.999);
+            }
+        }
+    }
+
+    // Refused: the rate it would need, and how long a disc holds at the floor.
+    const RateChoice tooLong = chooseVideoRate({film(300)}, 1, dvd5());
+    EXPECT_GT(tooLong.neededKbps, 1500);
+    EXPECT_LT(tooLong.neededKbps, kFloorKbps);
+    EXPECT_GT(tooLong.secondsAtFloor, 4 * 3600.0);
+    EXPECT_LT(tooLong.secondsAtFloor, 4.6 * 3600.0);
+    EXPECT_EQ(lengthWords(tooLong.secondsAtFloor).rfind("4 h ", 0), 0u) << lengthWords(tooLong.secondsAtFloor);
+}
+
+TEST(SizeModel, Words)
+{
+    EXPECT_EQ(sizeWords(4412345678ULL), "4.41 GB");
+    EXPECT_EQ(sizeWords(37512345ULL), "37.5 MB");
+    EXPECT_EQ(sizeWords(812000ULL), "812 KB");
+    EXPECT_EQ(sizeWords(95), "95 bytes");
+    EXPECT_EQ(rateWords(4100), "4.1 Mbit/s");
+    EXPECT_EQ(rateWords(192), "192 kbit/s");
+    EXPECT_EQ(lengthWords(7800), "2 h 10 min");
+    EXPECT_EQ(lengthWords(2820), "47 min");
+    EXPECT_EQ(lengthWords(30), "less than a minute");
+}
+
+}  // namespace
+}  // namespace kestrel::dvd

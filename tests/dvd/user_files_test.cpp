@@ -1,0 +1,382 @@
+// What `kestrel dvd` may do to the files it finds, through the real program and tools: it writes
+// only files of its own, never through a link or into a film it reads; it removes only what it
+// wrote and nobody changed since; a full disk, a stop signal or a kill leaves nothing
+// half-written and no tool running; films that are not what they say are refused.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "dvd/output_record.h"
+#include "tests/dvd/disc_test_support.h"
+#include "tests/support/files.h"
+
+namespace kestrel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing::disc;
+using testing::menuFixture;
+
+const QString kPlaceholders = QStringLiteral("--placeholder-titles");
+
+QString option(const char* name, const fs::path& value) { return QString::fromLatin1(name) + q(value); }
+
+// Waits (at most ten seconds) until no process names `text`; what is left then.
+std::vector<std::string> processesLeftNaming(const std::string& text)
+{
+    std::vector<std::string> left = processesNaming(text);
+    for (int i = 0; i < 100 && !left.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        left = processesNaming(text);
+    }
+    return left;
+}
+
+// A second of NTSC DVD video with its navigation packets: used on the disc as it is.
+void makeDvdReadyFilm(const fs::path& file)
+{
+    fs::create_directories(file.parent_path());
+    const ProgramRun made = ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("testsrc=size=720x480:rate=30000/1001:duration=1"),
+                                    QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("anullsrc=channel_layout=stereo:sample_rate=48000"),
+                                    QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-target"),
+                                    QStringLiteral("ntsc-dvd"), QStringLiteral("-aspect"), QStringLiteral("4:3"), q(file)});
+    ASSERT_EQ(made.status, 0) << made.err;
+}
+
+using DvdUserFiles = DvdTest;
+
+// A film used as it is stays the user's: no rebuild writes into it, whatever its button plays
+// next, and a link to it that an earlier build left in the kit is replaced, not written through.
+TEST_F(DvdUserFiles, TheUsersFilmIsNeverWritten)
+{
+    const fs::path ready = path("films/ready.mpg");
+    makeDvdReadyFilm(ready);
+    const std::string original = readText(ready);
+    const fs::path other = path("films/other.mp4");
+    ASSERT_EQ(makeFilm(other, QStringLiteral("testsrc=size=320x240:rate=30000/1001:duration=2")).status, 0);
+    const QString menu = design(menuFixture());
+    const fs::path out = path("out");
+    const ProgramRun first = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders,
+                                      option("--title=1:1=", ready)});
+    ASSERT_EQ(first.status, 0) << first.err;
+
+    struct Case {
+        const char* what;
+        QStringList options;
+        bool linkLeftByAnEarlierBuild;
+    };
+    const Case cases[] = {
+        {"placeholders only", {}, false},
+        {"another film on its button", {option("--title=1:1=", other)}, false},
+        {"chapters for it, so that it is converted", {option("--title=1:1=", ready), option("--chapters=", ready) + "=0.6"}, false},
+        {"as it is again", {option("--title=1:1=", ready)}, false},
+        {"a link to it in the kit, from an earlier build", {}, true},
+        {"a link to it in the kit, and another film", {option("--title=1:1=", other)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.linkLeftByAnEarlierBuild) {
+            // An earlier Kestrel linked the film into the kit and recorded the names of its
+            // files alone.
+            fs::remove(out / "kit/title-p1-b1.mpg");
+            fs::create_symlink(ready, out / "kit/title-p1-b1.mpg");
+            std::ofstream record(out / dvd::kOutputRecordName, std::ios::trunc);
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out)) {
+                if (!entry.is_directory() && entry.path().filename() != dvd::kOutputRecordName) {
+                    record << entry.path().lexically_relative(out).string() << "\n";
+                }
+            }
+        }
+        const ProgramRun run = kestrel(QStringList{QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders} + c.options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ready)));
+        EXPECT_TRUE(readText(ready) == original) << "the film changed";
+        EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
+    }
+}
+
+// The user's files in OUTDIR survive every rebuild: one saved while a build ran, one with a
+// time in the future, one that a hand edit of the record lists, one of Kestrel's that the
+// user edited. A file of Kestrel's that the user edited where the next build writes stops
+// that build before it writes anything, and is named.
+TEST_F(DvdUserFiles, TheUsersFilesInOutdirSurviveEveryRebuild)
+{
+    const QString menu = design(menuFixture());
+    const fs::path out = path("out");
+    testing::RunOptions options;
+    options.timeout = std::chrono::seconds(300);
+    options.signalWhen = [&out](const ProgramRun& soFar) {
+        if (soFar.out.find("encoding") != std::string::npos && !fs::exists(out / "saved-while-building.txt")) {
+            std::ofstream(out / "saved-while-building.txt") << "notes";
+        }
+        return 0;
+    };
+    const ProgramRun first = testing::runProgram(testing::builtProgram(),
+                                                 {QStringLiteral("dvd"), menu, menu, q(out), kPlaceholders}, options);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(fs::exists(out / "saved-while-building.txt"));
+    std::ofstream(out / "future.txt") << "from a camera";
+    fs::last_write_time(out / "future.txt", fs::file_time_type::clock::now() + std::chrono::hours(24 * 365));
+    std::ofstream(out / "listed.txt") << "mine";
+    std::ofstream(out / "listed-with-numbers.txt") << "mine too";
+    std::ofstream(out / dvd::kOutputRecordName, std::ios::app) << "listed.txt\n1 2 3 listed-with-numbers.txt\n";
+    std::ofstream(out / "kit/page2-spumux.xml", std::ios::app) << "<!-- mine -->\n";
+    std::ofstream(out / "page2/notes.txt") << "page two notes";
+
+    const ProgramRun second = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders});
+    ASSERT_EQ(second.status, 0) << second.err;
+    for (const char* kept : {"saved-while-building.txt", "future.txt", "listed.txt", "listed-with-numbers.txt",
+                             "kit/page2-spumux.xml", "page2/notes.txt"}) {
+        EXPECT_TRUE(fs::exists(out / kept)) << kept;
+    }
+    EXPECT_EQ(readText(out / "kit/page2-spumux.xml").find("<!-- mine -->") != std::string::npos, true);
+    // What the first build wrote for page 2 and nobody changed is gone: the assets, the
+    // pictures, and the tools' outputs and logs too.
+    for (const char* gone : {"page2/GP1.txt", "kit/page2-menu.png", "kit/page2-menu.mpg", "kit/page2-menu-sp.mpg",
+                             "logs/page2-menu.log", "logs/page2-spumux.log", "screens/page2-normal.png"}) {
+        EXPECT_FALSE(fs::exists(out / gone)) << gone;
+    }
+
+    // An edit where the build writes: nothing is written, the edit is named.
+    std::ofstream(out / "kit/dvdauthor.xml", std::ios::app) << "<!-- mine -->\n";
+    const std::map<std::string, std::string> before = discContents(out, out / "none.iso");
+    const ProgramRun third = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders});
+    EXPECT_EQ(third.status, 1);
+    EXPECT_NE(third.err.find("is not Kestrel's"), std::string::npos) << third.err;
+    EXPECT_NE(third.err.find((out / "kit/dvdauthor.xml").string()), std::string::npos) << third.err;
+    EXPECT_TRUE(discContents(out, out / "none.iso") == before) << "a file was written";
+}
+
+// A disk too small for the build is refused before anything is converted; a disk that fills
+// up while the build runs is reported as full, and nothing half-written is left.
+TEST_F(DvdUserFiles, AFullDiskIsSaidSoAndLeavesNothingHalfWritten)
+{
+    testing::ScratchFolder scratch;
+    const fs::path out = scratch / "out";
+    fs::create_directories(out);
+    std::string why;
+    if (!scratch.mountTmpfs(out, 40 * 1024, false, why)) {
+        GTEST_SKIP() << why;
+    }
+    const QString menu = design(menuFixture());
+    const fs::path film = path("minute.mp4");
+    ASSERT_EQ(makeFilm(film, QStringLiteral("testsrc=size=320x240:rate=30000/1001:duration=60")).status, 0);
+    const ProgramRun refused = kestrel({QStringLiteral("dvd"), menu, q(out), kPlaceholders, option("--title=1:1=", film)});
+    EXPECT_EQ(refused.status, 1);
+    const std::regex numbers("the build needs about [0-9.]+ MB there, and its disk has [0-9.]+ MB free");
+    EXPECT_TRUE(std::regex_search(refused.err, numbers)) << refused.err;
+    EXPECT_TRUE(fs::is_empty(out)) << "something was written";
+
+    // Placeholders fit; the disk fills up as soon as the first one is encoded.
+    testing::RunOptions options;
+    options.timeout = std::chrono::seconds(300);
+    options.signalWhen = [&out](const ProgramRun& soFar) {
+        if (soFar.out.find("encoding placeholder") != std::string::npos && !fs::exists(out / "filler")) {
+            std::ofstream filler(out / "filler", std::ios::binary);
+            const std::string block(1 << 20, 'x');
+            while (filler.write(block.data(), std::streamsize(block.size()))) {
+            }
+        }
+        return 0;
+    };
+    const ProgramRun full = testing::runProgram(testing::builtProgram(),
+                                                {QStringLiteral("dvd"), menu, q(out), kPlaceholders}, options);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("the disk is full: " + out.string()), std::string::npos) << full.err;
+    EXPECT_EQ(leftovers(out), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(out / "VIDEO_TS"));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out)) {
+        EXPECT_NE(entry.path().extension(), ".mpg") << entry.path() << ": a title or menu video was left";
+    }
+}
+
+// Ctrl-C reaches the terminal's whole process group: while ffprobe reads a film (a slow one
+// here), the stop wins over ffprobe's failure. A kill of kestrel takes its tools with it.
+TEST_F(DvdUserFiles, AStopWhileProbingAndAKillLeaveNoToolRunning)
+{
+    const fs::path film = path("slow-to-read.mp4");
+    ASSERT_EQ(makeFilm(film, QStringLiteral("testsrc=size=320x240:rate=25:duration=2")).status, 0);
+    const fs::path bin = toolsWithAFailing(path("bin"), "ffprobe");
+    {
+        std::ofstream slow(bin / "ffprobe", std::ios::trunc);
+        slow << "#!/bin/sh\n/bin/sleep 60\n";
+    }
+    const QString menu = design(menuFixture());
+    testing::RunOptions options;
+    options.timeout = std::chrono::seconds(120);
+    options.environment["PATH"] = bin.string();
+    options.processGroup = true;
+    options.signalWhen = [&film](const ProgramRun&) { return processesNaming(film.string()).empty() ? 0 : SIGINT; };
+    const ProgramRun probing = testing::runProgram(
+        testing::builtProgram(), {QStringLiteral("dvd"), menu, q(path("out")), kPlaceholders, option("--title=1:1=", film)},
+        options);
+    ASSERT_EQ(probing.sentSignal, SIGINT) << probing.err;
+    EXPECT_EQ(probing.status, 130) << probing.err;
+    EXPECT_NE(probing.err.find("stopped by SIGINT: nothing was written"), std::string::npos) << probing.err;
+    EXPECT_EQ(processesLeftNaming(film.string()), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(path("out")));
+
+    const fs::path longFilm = path("long-film.mp4");
+    const ProgramRun make = ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("testsrc2=size=640x360:rate=30:duration=240"), QStringLiteral("-c:v"),
+                                    QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("10"), q(longFilm)});
+    ASSERT_EQ(make.status, 0) << make.err;
+    testing::RunOptions kill;
+    kill.timeout = std::chrono::seconds(300);
+    kill.signalWhen = [](const ProgramRun& soFar) {
+        static const std::regex kUnderWay("title 1 of 1, [1-9][0-9]* %");
+        return std::regex_search(soFar.err, kUnderWay) ? SIGKILL : 0;
+    };
+    const ProgramRun killed = testing::runProgram(
+        testing::builtProgram(), {QStringLiteral("dvd"), menu, q(path("out")), kPlaceholders, option("--title=1:1=", longFilm)},
+        kill);
+    ASSERT_EQ(killed.sentSignal, SIGKILL) << killed.err;
+    EXPECT_EQ(killed.signal, SIGKILL);
+    EXPECT_EQ(processesLeftNaming(longFilm.string()), std::vector<std::string>{});
+}
+
+// Links, FIFOs and devices planted at the record's names are neither written through nor
+// waited on; without a record Kestrel cannot tell its files from the user's, and writes none.
+TEST_F(DvdUserFiles, ThePlantedRecordIsNeitherFollowedNorWaitedOn)
+{
+    const QString menu = design(menuFixture());
+    const fs::path out = path("out");
+    const fs::path precious = path("precious.txt");
+    std::ofstream(precious) << "the user's";
+    const QStringList kitOnly = {QStringLiteral("dvd"), QStringLiteral("--kit-only"), QStringLiteral("--quiet"), menu,
+                                 q(out), kPlaceholders};
+    ASSERT_EQ(kestrel(kitOnly).status, 0);
+    const fs::path record = out / dvd::kOutputRecordName;
+    struct Case {
+        const char* what;
+        void (*plant)(const fs::path& record, const fs::path& precious);
+    };
+    const Case cases[] = {
+        {"a link to the user's file at the record and at its old temporary name",
+         [](const fs::path& r, const fs::path& p) {
+             fs::remove(r);
+             fs::create_symlink(p, r);
+             fs::create_symlink(p, fs::path(r.string() + ".new"));
+         }},
+        {"a link to an endless device", [](const fs::path& r, const fs::path&) {
+             fs::remove(r);
+             fs::create_symlink("/dev/zero", r);
+         }},
+        {"a FIFO", [](const fs::path& r, const fs::path&) {
+             fs::remove(r);
+             ASSERT_EQ(::mkfifo(r.c_str(), 0600), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant(record, precious);
+        const ProgramRun run = kestrel(kitOnly);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("the record of Kestrel's files"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("no file here counts as Kestrel's"), std::string::npos) << run.err;
+        EXPECT_EQ(readText(precious), "the user's");
+    }
+    // With the folders of the earlier build moved away, the build goes ahead and writes a
+    // record of its own in place of the FIFO.
+    fs::rename(out, path("earlier"));
+    fs::create_directories(out);
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    const ProgramRun fresh = kestrel(kitOnly);
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(record)));
+}
+
+// A film cut short (its index, at the front, promises a minute), a picture and a sound are
+// refused with their reasons, and the previous disc stays.
+TEST_F(DvdUserFiles, FilmsThatAreNotWhatTheySayAreRefused)
+{
+    const fs::path cut = path("cut.mp4");
+    ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=320x240:rate=25:duration=60"), QStringLiteral("-c:v"),
+                      QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("20"), QStringLiteral("-movflags"),
+                      QStringLiteral("+faststart"), q(cut)}).status,
+              0);
+    fs::resize_file(cut, fs::file_size(cut) / 3);
+    const fs::path picture = path("photo.png");
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(q(picture)));
+    const fs::path sound = path("sound.wav");
+    ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("sine=frequency=440:duration=2"), q(sound)}).status,
+              0);
+
+    const QString menu = design(menuFixture());
+    const fs::path out = path("out");
+    ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders}).status, 0);
+    const std::map<std::string, std::string> before = discContents(out, out / "none.iso");
+    struct Case {
+        const char* what;
+        QStringList options;
+        std::string message;
+    };
+    const std::string cutShort = "says it lasts 1:00, but only 0:";
+    const Case cases[] = {
+        {"cut short", {option("--title=1:1=", cut)}, cutShort},
+        {"cut short, a chapter beyond its end", {option("--title=1:1=", cut), option("--chapters=", cut) + "=30"}, cutShort},
+        {"a picture", {option("--title=1:1=", picture)}, picture.string() + ": it is a picture, not a film"},
+        {"a sound", {option("--title=1:1=", sound)}, sound.string() + ": it has no video"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = kestrel(QStringList{QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders} + c.options);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(discContents(out, out / "none.iso") == before) << "the previous disc or kit changed";
+        EXPECT_EQ(leftovers(out), std::vector<std::string>{});
+    }
+}
+
+// One file is one film however it is named; a start time read from a name says so.
+TEST_F(DvdUserFiles, OneFileIsOneFilmHoweverItIsNamed)
+{
+    const fs::path film = path("films/a.mp4");
+    fs::create_directories(film.parent_path());
+    ASSERT_EQ(makeFilm(film, QStringLiteral("testsrc=size=320x240:rate=30000/1001:duration=2")).status, 0);
+    fs::create_symlink(film, path("films/link.mp4"));
+    fs::copy_file(film, path("films/clip@2"));
+    const QString menu = design(menuFixture());
+    testing::RunOptions options;
+    options.workingFolder = path("");
+    const ProgramRun run = testing::runProgram(
+        testing::builtProgram(),
+        {QStringLiteral("dvd"), QStringLiteral("--kit-only"), QStringLiteral("--quiet"), menu, q(path("out")), kPlaceholders,
+         QStringLiteral("--title=1:1=films/./a.mp4"), option("--title=1:2=", path("films/link.mp4"))},
+        options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string xml = readText(path("out/kit/dvdauthor.xml"));
+    std::size_t titles = 0;
+    for (std::size_t at = xml.find("<vob file=\"title-"); at != std::string::npos; at = xml.find("<vob file=\"title-", at + 1)) {
+        ++titles;
+    }
+    EXPECT_EQ(titles, 1u) << xml;
+
+    const ProgramRun at = kestrel({QStringLiteral("dvd"), menu, q(path("out2")), kPlaceholders,
+                                   option("--title=1:1=", path("films/clip@2"))});
+    EXPECT_EQ(at.status, 2);
+    EXPECT_NE(at.err.find("was read as the time to start at; to play the file " + path("films/clip@2").string() +
+                          " from its start, write " + path("films/clip@2").string() + "@0"),
+              std::string::npos)
+        << at.err;
+}
+
+}  // namespace
+}  // namespace kestrel
