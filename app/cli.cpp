@@ -185,8 +185,14 @@ int runDvd(const QStringList& arguments)
     const QCommandLineOption chapters(
         QStringLiteral("chapters"),
         QStringLiteral("More chapter points of a film that a button plays, for the remote's next "
-                       "and previous keys (repeatable)."),
+                       "and previous keys (repeatable); every:DURATION puts one every so long. The "
+                       "film's own chapter marks are used when it has none given."),
         QStringLiteral("FILE=TIME,TIME,..."));
+    const QCommandLineOption subtitles(
+        QStringLiteral("subtitles"),
+        QStringLiteral("A subtitle file (SubRip, WebVTT, ASS/SSA) for a film a button plays, in language LANG "
+                       "(a two-letter code; repeatable)."),
+        QStringLiteral("FILE=SUBFILE[:LANG]"));
     const QCommandLineOption placeholders(
         QStringLiteral("placeholder-titles"),
         QStringLiteral("A short labelled title for every numbered button without --title."));
@@ -219,7 +225,7 @@ int runDvd(const QStringList& arguments)
     const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Print nothing but problems."));
     for (const QCommandLineOption& option :
-         {title, chapters, placeholders, text, kitOnly, iso, bake, aspect, medium, plan, json, quiet}) {
+         {title, chapters, subtitles, placeholders, text, kitOnly, iso, bake, aspect, medium, plan, json, quiet}) {
         parser.addOption(option);
     }
     int status = kExitOk;
@@ -240,6 +246,9 @@ int runDvd(const QStringList& arguments)
     }
     for (const QString& value : parser.values(text)) {
         options.texts.push_back(utf8(value));
+    }
+    for (const QString& value : parser.values(subtitles)) {
+        options.subtitles.push_back(utf8(value));
     }
     options.placeholderTitles = parser.isSet(placeholders);
     options.kitOnly = parser.isSet(kitOnly);

@@ -5,6 +5,8 @@
 
 #include "dvd/navigation.h"
 
+#include <algorithm>
+
 namespace kestrel::dvd {
 
 namespace {
@@ -32,6 +34,43 @@ private:
     QString text_;
     QXmlStreamWriter writer_;
 };
+
+// A title set's sound and subtitle streams, with their languages. A title with no more than one
+// undetermined stereo track (every placeholder) declares nothing: dvdauthor takes what its
+// video holds, as it always did.
+void writeStreams(QXmlStreamWriter& xml, const DiscTitle& title)
+{
+    const bool plain = title.audio.size() == 1 && title.audio.front().language.empty() &&
+                       title.audio.front().channels == 2 && title.subtitles.empty();
+    if (plain) {
+        return;
+    }
+    for (const TitleAudio& audio : title.audio) {
+        xml.writeEmptyElement(QStringLiteral("audio"));
+        xml.writeAttribute(QStringLiteral("format"), q(audio.format));
+        xml.writeAttribute(QStringLiteral("channels"), q(audio.channels));
+        if (!audio.language.empty()) {
+            xml.writeAttribute(QStringLiteral("lang"), q(audio.language));
+        }
+    }
+    for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
+        const TitleSubtitle& subtitle = title.subtitles[i];
+        xml.writeStartElement(QStringLiteral("subpicture"));
+        if (!subtitle.language.empty()) {
+            xml.writeAttribute(QStringLiteral("lang"), q(subtitle.language));
+        }
+        if (title.wide) {
+            // Two physical streams: the widescreen one and the letterbox one for 4:3 sets.
+            xml.writeEmptyElement(QStringLiteral("stream"));
+            xml.writeAttribute(QStringLiteral("id"), q(int(2 * i)));
+            xml.writeAttribute(QStringLiteral("mode"), QStringLiteral("widescreen"));
+            xml.writeEmptyElement(QStringLiteral("stream"));
+            xml.writeAttribute(QStringLiteral("id"), q(int(2 * i + 1)));
+            xml.writeAttribute(QStringLiteral("mode"), QStringLiteral("letterbox"));
+        }
+        xml.writeEndElement();   // subpicture
+    }
+}
 
 }  // namespace
 
@@ -67,6 +106,43 @@ std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures, c
         xml->writeAttribute(QStringLiteral("right"), q(button.links[kRight]));
     }
     xml->writeEndElement();   // spu
+    xml->writeEndElement();   // stream
+    xml->writeEndElement();   // subpictures
+    return xml.finish();
+}
+
+namespace {
+
+// "00:01:02.50": spumux's hours, minutes, seconds and hundredths.
+QString spuTime(std::int64_t ms)
+{
+    const std::int64_t hundredths = ms / 10;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(hundredths / 360000, 2, 10, QLatin1Char('0'))
+        .arg(hundredths / 6000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(hundredths / 100 % 60, 2, 10, QLatin1Char('0'))
+        .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+std::string subtitleSpumuxXml(const std::vector<SubtitleSpu>& spus, const DesignFrame& disc, bool forced)
+{
+    Xml xml;
+    xml->writeStartElement(QStringLiteral("subpictures"));
+    xml->writeAttribute(QStringLiteral("format"), QLatin1String(standardName(disc.standard)));
+    xml->writeStartElement(QStringLiteral("stream"));
+    for (const SubtitleSpu& spu : spus) {
+        xml->writeEmptyElement(QStringLiteral("spu"));
+        xml->writeAttribute(QStringLiteral("start"), spuTime(spu.startMs));
+        xml->writeAttribute(QStringLiteral("end"), spuTime(spu.endMs));
+        xml->writeAttribute(QStringLiteral("image"), q(spu.image));
+        xml->writeAttribute(QStringLiteral("xoffset"), q(spu.x));
+        xml->writeAttribute(QStringLiteral("yoffset"), q(spu.y));
+        if (forced) {
+            xml->writeAttribute(QStringLiteral("force"), QStringLiteral("yes"));
+        }
+    }
     xml->writeEndElement();   // stream
     xml->writeEndElement();   // subpictures
     return xml.finish();
@@ -148,24 +224,22 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
         if (set > 1) {
             xml->writeStartElement(QStringLiteral("titleset"));
         }
-        bool wide = false;
-        for (const DiscTitle& title : plan.titles) {
-            if (title.titleset == set) {
-                wide = title.wide;
-                break;
-            }
-        }
+        // The titles of a title set share their shape and streams: its first title's.
+        const DiscTitle& first = *std::find_if(plan.titles.begin(), plan.titles.end(),
+                                               [set](const DiscTitle& t) { return t.titleset == set; });
+        const bool wide = first.wide;
         if (set > 1) {
             xml->writeStartElement(QStringLiteral("menus"));
             writeVideo(wide);
             xml->writeStartElement(QStringLiteral("pgc"));
             xml->writeAttribute(QStringLiteral("entry"), QStringLiteral("root"));
-            xml->writeTextElement(QStringLiteral("pre"), q(secondSetMenuCommands(plan)));
+            xml->writeTextElement(QStringLiteral("pre"), q(titleSetMenuCommands(plan, set)));
             xml->writeEndElement();   // pgc
             xml->writeEndElement();   // menus
         }
         xml->writeStartElement(QStringLiteral("titles"));
         writeVideo(wide);
+        writeStreams(*xml, first);
         for (const DiscTitle& title : plan.titles) {
             if (title.titleset != set) {
                 continue;
@@ -175,6 +249,10 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
                                   .arg(title.page)
                                   .arg(q(buttonName(title.button))));
             xml->writeStartElement(QStringLiteral("pgc"));
+            const std::string start = titleStartCommands(plan, title);
+            if (!start.empty()) {
+                xml->writeTextElement(QStringLiteral("pre"), q(start));
+            }
             xml->writeEmptyElement(QStringLiteral("vob"));
             xml->writeAttribute(QStringLiteral("file"), q(titleFiles.at(std::size_t(title.number - 1))));
             if (title.chapterMs.size() > 1) {

@@ -159,6 +159,25 @@ std::vector<std::string> foreignFiles(const fs::path& outdir, const OutputRecord
 {
     std::vector<std::string> foreign;
     for (const std::string& file : planned) {
+        if (!file.empty() && file.back() == '/') {
+            // A folder of the build's: whatever is in it now must be Kestrel's.
+            const fs::path folder = outdir / entryPath(file.substr(0, file.size() - 1));
+            std::error_code ec;
+            const fs::file_type type = fs::symlink_status(folder, ec).type();
+            if (type == fs::file_type::not_found) {
+                continue;
+            }
+            if (type != fs::file_type::directory) {
+                foreign.push_back(file);
+                continue;
+            }
+            for (const std::string& inside : filesUnder(outdir, folder)) {
+                if (ownership(outdir, record, inside) == Ownership::NotOurs) {
+                    foreign.push_back(inside);
+                }
+            }
+            continue;
+        }
         if (ownership(outdir, record, file) == Ownership::NotOurs) {
             foreign.push_back(file);
         }

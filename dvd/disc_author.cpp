@@ -58,8 +58,10 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     std::vector<TextRequest> textRequests;
     std::vector<std::string> malformed;
     std::vector<ChapterOption> chapters;
+    std::vector<SubtitleOption> subtitles;
     bool read = parseTitlesAndTexts(options, titleRequests, textRequests, malformed);
     read = parseChapters(options, chapters, malformed) && read;
+    read = parseSubtitles(options, subtitles, malformed) && read;
     if (!read) {
         for (const std::string& line : malformed) {
             report.error(line);
@@ -104,9 +106,10 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     if (hasSeverity(problems, Severity::Usage) || hasSeverity(problems, Severity::Refused)) {
         return refusal();
     }
-    if (!checkTitleFiles(inputs.choice, report)) {
+    if (!checkTitleFiles(inputs.choice, report) || !checkSubtitleFiles(subtitles, report)) {
         return kExitDesignRefused;
     }
+    inputs.subtitles = subtitles;
     inputs.facts.assign(inputs.films.films.size(), MediaFacts{});
     if (!options.kitOnly) {
         const int tools = checkTools(!options.iso.empty(), report);
@@ -201,7 +204,12 @@ void finishOutdir(const DiscPlaces& places, const OutputRecord& previous, const 
     std::vector<std::string> made;
     for (const std::string& file : files) {
         std::error_code code;
-        if (fs::is_regular_file(fs::symlink_status(places.work / pathFromUtf8(file), code))) {
+        if (!file.empty() && file.back() == '/') {
+            // A folder whose files the build made as it ran: all of them.
+            const std::vector<std::string> inside =
+                filesUnder(places.work, places.work / pathFromUtf8(file.substr(0, file.size() - 1)));
+            made.insert(made.end(), inside.begin(), inside.end());
+        } else if (fs::is_regular_file(fs::symlink_status(places.work / pathFromUtf8(file), code))) {
             made.push_back(file);
         }
     }

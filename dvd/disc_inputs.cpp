@@ -10,6 +10,7 @@
 #include "dvd/tool_runner.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
+#include "subtitles/subtitle_reader.h"
 
 namespace kestrel::dvd {
 
@@ -174,6 +175,24 @@ bool checkTitleFiles(const TitleChoice& choice, StageReport& report)
             line += ")";
         }
         report.error(line);
+    }
+    return ok;
+}
+
+bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageReport& report)
+{
+    bool ok = true;
+    for (const SubtitleOption& option : subtitles) {
+        subtitles::Track track;
+        std::string error;
+        std::error_code code;
+        if (!fs::is_regular_file(pathFromUtf8(option.subtitleFile), code)) {
+            report.error("--subtitles " + option.option + ": " + option.subtitleFile + ": no such file");
+            ok = false;
+        } else if (!subtitles::readSubtitleFile(pathFromUtf8(option.subtitleFile), track, error)) {
+            report.error("--subtitles " + option.option + ": " + error);
+            ok = false;
+        }
     }
     return ok;
 }

@@ -48,6 +48,10 @@ Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& opti
 // whose FILE is missing while the whole value names a file says how such a file is named.
 bool checkTitleFiles(const TitleChoice& choice, StageReport& report);
 
+// Every --subtitles file must be subtitles Kestrel reads. False, with an error for each that is
+// not, naming the file and the line.
+bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageReport& report);
+
 // Every tool the build runs must be on PATH; returns the exit status, with the packages to
 // install in the report.
 int checkTools(bool iso, StageReport& report);

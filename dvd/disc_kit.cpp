@@ -18,6 +18,8 @@
 #include "generate/output_report.h"
 #include "generate/text_buffer.h"
 #include "imaging/file_spec.h"
+#include "subtitles/subtitle_pictures.h"
+#include "subtitles/subtitle_reader.h"
 
 namespace kestrel::dvd {
 
@@ -105,6 +107,19 @@ KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
             work.video = placeholderVideoCall(title, plan.frame);
         } else if (!title.asIs) {
             work.video = titleConversionCall(title, plan.frame);
+            for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
+                if (title.subtitles[i].track >= 0) {
+                    work.texts.emplace_back(int(i), subtitleTextCall(title, int(i)));
+                }
+            }
+            // Each stream from the video before it into the next, the last into the title's video.
+            const int streams = subpictureStreamsOf(title);
+            for (int stream = 0; stream < streams; ++stream) {
+                work.subtitleMuxes.push_back(subtitleMuxCall(
+                    title, stream, subtitleStepVideoName(title.page, title.button, stream),
+                    stream + 1 == streams ? titleVideoName(title) : subtitleStepVideoName(title.page, title.button, stream + 1),
+                    plan.frame));
+            }
         }
         for (const TitleButton& button : title.buttons) {
             if (!title.placeholder && button.thumbnailArea) {
@@ -161,6 +176,9 @@ std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& ca
         if (title.placeholder) {
             kitFile(placeholderPictureName(title.page, title.button));
         }
+        if (!title.subtitles.empty() && !title.asIs) {
+            kitFile(subtitleFolderName(title.page, title.button) + "/");
+        }
     }
     kitFile(kAuthorXmlName);
     kitFile(kBuildScriptName);
@@ -169,6 +187,15 @@ std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& ca
         for (const TitleCalls& title : calls.titles) {
             if (title.video) {
                 run.push_back(&*title.video);
+            }
+            for (const auto& text : title.texts) {
+                kitFile(text.second.log);
+            }
+            for (const ToolCall& mux : title.subtitleMuxes) {
+                kitFile(mux.log);
+            }
+            if (!title.subtitleMuxes.empty()) {
+                kitFile(titleVideoName(plan.title(title.title)));
             }
             for (const auto& thumbnail : title.thumbnails) {
                 run.push_back(&thumbnail.second);
@@ -354,6 +381,22 @@ int KitWriter::makeTitles()
             std::replace_if(line.shell.begin(), line.shell.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             script_.push_back(line);
         }
+        for (const auto& text : work.texts) {
+            script_.push_back(scriptLine(text.second));
+        }
+        if (!work.subtitleMuxes.empty()) {
+            ScriptLine pictures;
+            pictures.shell = "# the subtitles' pictures and spumux files are in " +
+                             subtitleFolderName(title.page, title.button) + "/ (Kestrel draws them)";
+            script_.push_back(pictures);
+            for (const ToolCall& mux : work.subtitleMuxes) {
+                script_.push_back(scriptLine(mux));
+            }
+            ScriptLine clean;
+            clean.shell = "rm -f " + subtitleStepVideoName(title.page, title.button, 0) + " " +
+                          subtitleStepVideoName(title.page, title.button, 1);
+            script_.push_back(clean);
+        }
         for (const auto& thumbnail : work.thumbnails) {
             script_.push_back(scriptLine(thumbnail.second));
         }
@@ -364,7 +407,10 @@ int KitWriter::makeTitles()
             return kExitOutputFailed;
         }
         if (work.video && !title.placeholder) {
-            const int status = checkConverted(title);
+            int status = checkConverted(title);
+            if (status == kExitOk && !work.subtitleMuxes.empty()) {
+                status = addSubtitles(title, work);
+            }
             if (status != kExitOk) {
                 return status;
             }
@@ -398,9 +444,68 @@ int KitWriter::makeTitles()
     return kExitOk;
 }
 
+int KitWriter::addSubtitles(const DiscTitle& title, const TitleCalls& calls)
+{
+    const fs::path& kit = places_.kit;
+    std::error_code code;
+    fs::create_directory(kit / subtitleFolderName(title.page, title.button), code);
+    const std::vector<subtitles::View> views = title.wide
+                                                   ? std::vector<subtitles::View>{subtitles::View::Widescreen,
+                                                                                  subtitles::View::Letterbox}
+                                                   : std::vector<subtitles::View>{subtitles::View::FourThree};
+    for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
+        const TitleSubtitle& subtitle = title.subtitles[i];
+        fs::path file = pathFromUtf8(subtitle.file);
+        if (subtitle.track >= 0) {
+            const auto text = std::find_if(calls.texts.begin(), calls.texts.end(),
+                                           [i](const auto& t) { return t.first == int(i); });
+            if (text == calls.texts.end() || !runs_.run(text->second)) {
+                return kExitOutputFailed;
+            }
+            file = kit / subtitleTextName(title.page, title.button, int(i));
+        }
+        subtitles::Track track;
+        std::string error;
+        if (!subtitles::readSubtitleFile(file, track, error)) {
+            report_.error(error);
+            return kExitDesignRefused;
+        }
+        const std::vector<subtitles::Cue> cues = subtitles::oneAtATime(track.cues);
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            const int stream = int(i * views.size() + v);
+            const subtitles::PictureFrame frame = subtitles::pictureFrame(plan_.frame.height, views[v]);
+            std::vector<SubtitleSpu> spus;
+            for (std::size_t k = 0; k < cues.size(); ++k) {
+                const subtitles::CuePicture picture = subtitles::drawCue(cues[k], frame);
+                if (picture.image.isNull()) {
+                    continue;
+                }
+                const std::string name = subtitlePictureName(title.page, title.button, stream, int(k));
+                if (!savePng(picture.image, kit / name)) {
+                    return kExitOutputFailed;
+                }
+                spus.push_back(SubtitleSpu{cues[k].startMs, cues[k].endMs, name, picture.x, picture.y});
+            }
+            if (!saveText(subtitleSpumuxXml(spus, plan_.frame, subtitle.forced),
+                          kit / subtitleSpumuxName(title.page, title.button, stream))) {
+                return kExitOutputFailed;
+            }
+        }
+    }
+    for (const ToolCall& mux : calls.subtitleMuxes) {
+        if (!runs_.run(mux)) {
+            return kExitOutputFailed;
+        }
+    }
+    for (int step = 0; step < 2; ++step) {
+        fs::remove(kit / subtitleStepVideoName(title.page, title.button, step), code);
+    }
+    return kExitOk;
+}
+
 int KitWriter::checkConverted(const DiscTitle& title)
 {
-    const fs::path video = places_.kit / titleVideoName(title);
+    const fs::path video = places_.kit / convertedVideoName(title);
     const ProbeResult probe = probeMedia(path(video), plan_.frame);
     if (probe.status == RunResult::Status::Stopped || runs_.stopped()) {
         return kExitOutputFailed;

@@ -23,6 +23,8 @@ struct TitleCalls {
     int title = 0;                       // the plan's title (1-based)
     std::optional<ToolCall> video;       // the placeholder encoded or the film converted; none
                                          // for a film used as it is
+    std::vector<std::pair<int, ToolCall>> texts;   // the film's text subtitles taken out, by index
+    std::vector<ToolCall> subtitleMuxes;           // each subpicture stream added, in order
     std::vector<std::pair<TitleButton, ToolCall>> thumbnails;   // the frames the pages show
 };
 struct KitCalls {
@@ -50,8 +52,10 @@ SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOn
 
 // Every file the build puts into OUTDIR, relative to it ("kit/build.sh", "page1/GP1.txt",
 // "logs/title-p1-b1.log"): the page assets, the kit, the screens and (unless `kitOnly`) the
-// tool's outputs and logs; the image when it is inside OUTDIR. The disc's own folders
-// (VIDEO_TS, AUDIO_TS) are not listed: they move in whole.
+// tool's outputs and logs; the image when it is inside OUTDIR. A folder whose files are known
+// only as the build runs (a title's subtitles: "kit/subtitles-p1-b1/") is listed with its
+// '/': everything in it is the build's. The disc's own folders (VIDEO_TS, AUDIO_TS) are not
+// listed: they move in whole.
 std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& calls,
                                         const std::vector<PageInput>& pages, const DiscPlaces& places,
                                         bool kitOnly);
@@ -75,6 +79,7 @@ private:
     bool writePageAssets();
     void mapPageSlots();
     int checkConverted(const DiscTitle& title);
+    int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
     bool savePng(const QImage& image, const std::filesystem::path& file);
     bool saveText(const std::string& text, const std::filesystem::path& file);
     // The line for a file of the kit that could not be written: a full disk said as such.

@@ -1,6 +1,8 @@
 #include "dvd/disc_plan.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <tuple>
 #include <filesystem>
 
 #include "imaging/file_spec.h"
@@ -97,9 +99,10 @@ int DiscPlan::titlesets() const
     return sets;
 }
 
-int DiscPlan::titlesInFirstSet() const
+int DiscPlan::titlesBefore(int titleset) const
 {
-    return int(std::count_if(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.titleset == 1; }));
+    return int(std::count_if(titles.begin(), titles.end(),
+                             [titleset](const DiscTitle& t) { return t.titleset < titleset; }));
 }
 
 namespace {
@@ -269,7 +272,7 @@ std::vector<DiscTitle> planTitles(std::vector<DiscPage>& pages, const DiscInputs
                 number = known->second;
             }
             titles.at(std::size_t(number - 1)).buttons.push_back(played);
-            button.action = PlayTitle{number, played.chapter};
+            button.action = PlayTitle{number, played.chapter};   // its chapter: planChapters
         }
     }
     if (int(titles.size()) > kMaxTitles) {
@@ -301,10 +304,219 @@ void shapeTitles(std::vector<DiscTitle>& titles, const DesignFrame& disc, Proble
                     " frames per second, which makes motion less smooth");
         }
     }
-    int counts[2] = {0, 0};
+}
+
+// "tracks 9 (de) and 10", "track 3".
+std::string trackList(const std::vector<std::pair<int, std::string>>& tracks)
+{
+    std::string text = tracks.size() == 1 ? "track " : "tracks ";
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == tracks.size() ? " and " : ", ") + std::to_string(tracks[i].first) +
+                (tracks[i].second.empty() ? "" : " (" + tracks[i].second + ")");
+    }
+    return text;
+}
+
+// Every sound track of each film up to the disc's limit, and its subtitle tracks with the files
+// given for it; what is left out is a warning.
+void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOption>& options, Problems& problems)
+{
     for (DiscTitle& title : titles) {
-        title.titleset = title.wide == titles.front().wide ? 1 : 2;
-        title.inSet = ++counts[title.titleset - 1];
+        // A film that is DVD video already goes on as it is, where it is, unless it needs
+        // chapters or subtitles added, or its path ends in '|', which dvdauthor would take for
+        // a command to run.
+        const bool extraSubtitles = std::any_of(options.begin(), options.end(), [&title](const SubtitleOption& o) {
+            return !title.placeholder && filmKey(o.file) == title.file;
+        });
+        title.asIs = !title.placeholder && title.media.dvdReady && title.chapterMs.size() == 1 && !extraSubtitles &&
+                     !title.file.empty() && title.file.back() != '|';
+        title.audio.clear();
+        const std::vector<AudioTrack>& tracks = title.media.audio;
+        std::vector<std::pair<int, std::string>> leftOut;
+        for (const AudioTrack& track : tracks) {
+            if (track.codec.empty() || track.codec == "none") {
+                add(problems, Severity::Warning,
+                    "--title " + title.option + ": sound track " + std::to_string(track.index + 1) + " of " +
+                        title.file + " is of a kind nothing converts; it is left out");
+                continue;
+            }
+            if (int(title.audio.size()) == kMaxAudioStreams) {
+                leftOut.emplace_back(track.index + 1, track.language);
+                continue;
+            }
+            TitleAudio audio;
+            audio.track = track.index;
+            audio.language = track.language;
+            audio.copy = title.asIs || (track.codec == "ac3" && track.sampleRate == 48000 && track.bitRate > 0 &&
+                                        track.bitRate <= kSurroundKbps * 1000 && track.channels <= 6);
+            if (title.asIs) {
+                audio.format = track.codec;
+            }
+            audio.channels = std::min(track.channels, 6);
+            audio.kbps = audio.copy ? track.bitRate / 1000
+                         : audio.channels == 1 ? kMonoKbps
+                         : audio.channels == 2 ? kStereoKbps
+                                               : kSurroundKbps;
+            title.audio.push_back(audio);
+        }
+        if (!leftOut.empty()) {
+            add(problems, Severity::Warning,
+                "--title " + title.option + ": " + title.file + " has " + std::to_string(tracks.size()) +
+                    " sound tracks and a disc carries " + std::to_string(kMaxAudioStreams) + ": " + trackList(leftOut) +
+                    " are left out");
+        }
+        if (title.audio.empty()) {
+            title.audio.push_back(TitleAudio{});   // silence: a title without sound has a track all the same
+        }
+        title.audioKbps = 0;
+        for (const TitleAudio& audio : title.audio) {
+            title.audioKbps += audio.kbps;
+        }
+
+        title.subtitles.clear();
+        if (title.placeholder) {
+            continue;
+        }
+        for (const SubtitleTrack& track : title.media.subtitles) {
+            if (track.kind == SubtitleTrack::Kind::Other) {
+                add(problems, Severity::Warning,
+                    "--title " + title.option + ": subtitle track " + std::to_string(track.index + 1) + " of " +
+                        title.file + " is " + track.codec + ", which Kestrel cannot put on a disc; it is left out");
+                continue;
+            }
+            title.subtitles.push_back(TitleSubtitle{track.index, {}, track.kind, track.language, track.forced});
+        }
+        for (const SubtitleOption& option : options) {
+            if (filmKey(option.file) == title.file) {
+                title.subtitles.push_back(TitleSubtitle{-1, filmKey(option.subtitleFile), SubtitleTrack::Kind::Text,
+                                                        option.language, false});
+            }
+        }
+        const std::size_t most = std::size_t(title.wide ? kMaxSubpictureStreams / 2 : kMaxSubpictureStreams);
+        if (title.subtitles.size() > most) {
+            std::vector<std::pair<int, std::string>> dropped;
+            for (std::size_t i = most; i < title.subtitles.size(); ++i) {
+                dropped.emplace_back(int(i + 1), title.subtitles[i].language);
+            }
+            add(problems, Severity::Warning,
+                "--title " + title.option + ": " + title.file + " has " + std::to_string(title.subtitles.size()) +
+                    " subtitle tracks and " + (title.wide ? "a 16:9 title carries " : "a title carries ") +
+                    std::to_string(most) + ": " + trackList(dropped) + " are left out");
+            title.subtitles.resize(most);
+        }
+    }
+}
+
+// The chapters of each film: its points, every:DURATION's, and its own marks unless --chapters
+// named it; then each button's chapter, and its action.
+void planChapters(std::vector<DiscTitle>& titles, std::vector<DiscPage>& pages, const FilmPlan& films,
+                  Problems& problems)
+{
+    for (DiscTitle& title : titles) {
+        if (title.placeholder) {
+            continue;
+        }
+        const auto film = std::find_if(films.films.begin(), films.films.end(),
+                                       [&title](const Film& f) { return f.file == title.file; });
+        const std::int64_t lengthMs = std::int64_t(title.media.duration * 1000.0);
+        std::vector<std::int64_t>& points = title.chapterMs;
+        const auto near = [&points](std::int64_t at) {
+            return std::any_of(points.begin(), points.end(),
+                               [at](std::int64_t p) { return std::llabs(p - at) < kMinChapterGapMs; });
+        };
+        if (film != films.films.end() && film->everyMs && lengthMs > 0) {
+            for (std::int64_t at = *film->everyMs; at < lengthMs - kMinChapterGapMs; at += *film->everyMs) {
+                if (!near(at)) {
+                    points.push_back(at);
+                }
+            }
+            std::sort(points.begin(), points.end());
+            if (int(points.size()) > kMaxChaptersPerTitle) {
+                add(problems, Severity::Usage,
+                    "--chapters every:" + formatTime(*film->everyMs) + " gives " + title.file + " " +
+                        std::to_string(points.size()) + " chapters; a title holds at most " +
+                        std::to_string(kMaxChaptersPerTitle) + ": give a longer time");
+                points.resize(std::size_t(kMaxChaptersPerTitle));
+            }
+        }
+        if (film != films.films.end() && !film->pointsGiven) {
+            std::int64_t last = 0;
+            for (const std::int64_t mark : title.media.chapterMarksMs) {
+                if (mark <= 0 || (lengthMs > 0 && mark >= lengthMs - kMinChapterGapMs)) {
+                    continue;
+                }
+                if (near(mark)) {
+                    add(problems, Severity::Warning,
+                        title.file + ": its chapter mark at " + formatTime(mark) + " is less than half a second from " +
+                            (mark - last < kMinChapterGapMs ? "the one at " + formatTime(last) : "another chapter") +
+                            ", where a disc's chapter cannot start; it is left out");
+                    continue;
+                }
+                if (int(points.size()) == kMaxChaptersPerTitle) {
+                    add(problems, Severity::Warning,
+                        title.file + " has more chapter marks than the " + std::to_string(kMaxChaptersPerTitle) +
+                            " chapters a title holds; those from " + formatTime(mark) + " on are left out");
+                    break;
+                }
+                points.push_back(mark);
+                last = mark;
+                std::sort(points.begin(), points.end());
+            }
+        }
+        for (TitleButton& button : title.buttons) {
+            const std::int64_t start = button.startMs.value_or(0);
+            button.chapter = int(std::lower_bound(points.begin(), points.end(), start) - points.begin()) + 1;
+        }
+    }
+    for (DiscPage& page : pages) {
+        for (DiscButton& button : page.buttons) {
+            if (PlayTitle* play = std::get_if<PlayTitle>(&button.action)) {
+                for (const TitleButton& played : titles.at(std::size_t(play->title - 1)).buttons) {
+                    if (played.page == page.number && played.button == button.id) {
+                        play->chapter = played.chapter;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Titles of one shape and the same streams share a title set: a title set's streams are the
+// same for all its titles. Title set 1 (with the menus) holds title 1's kind; the others follow
+// in the order of their first titles. Each title's number on the disc follows from it.
+void placeTitleSets(std::vector<DiscTitle>& titles)
+{
+    using Layout = std::tuple<bool, std::vector<std::pair<int, std::string>>, std::vector<std::string>>;
+    const auto layoutOf = [](const DiscTitle& title) {
+        std::vector<std::pair<int, std::string>> audio;
+        for (const TitleAudio& a : title.audio) {
+            audio.emplace_back(a.channels, a.language);
+        }
+        std::vector<std::string> subtitles;
+        for (const TitleSubtitle& s : title.subtitles) {
+            subtitles.push_back(s.language);
+        }
+        return Layout{title.wide, audio, subtitles};
+    };
+    std::vector<Layout> sets;
+    std::vector<int> counts;
+    for (DiscTitle& title : titles) {
+        const Layout layout = layoutOf(title);
+        auto found = std::find(sets.begin(), sets.end(), layout);
+        if (found == sets.end()) {
+            sets.push_back(layout);
+            counts.push_back(0);
+            found = sets.end() - 1;
+        }
+        title.titleset = int(found - sets.begin()) + 1;
+        title.inSet = ++counts[std::size_t(title.titleset - 1)];
+    }
+    for (DiscTitle& title : titles) {
+        int before = 0;
+        for (int set = 1; set < title.titleset; ++set) {
+            before += counts[std::size_t(set - 1)];
+        }
+        title.onDisc = before + title.inSet;
     }
 }
 
@@ -317,12 +529,12 @@ SizePlan planSize(std::vector<DiscTitle>& titles, int pages, const Medium& mediu
     size.medium = medium;
     std::vector<TitleNeed> needs;
     for (DiscTitle& title : titles) {
-        title.asIs = !title.placeholder && title.media.dvdReady && title.chapterMs.size() == 1 &&
-                     !title.file.empty() && title.file.back() != '|';
         size.seconds += title.seconds();
         // A placeholder is a still: its size hardly depends on the rate.
         const std::uint64_t fixedBytes = title.placeholder ? kPlaceholderBytes : title.media.bytes;
-        needs.push_back(TitleNeed{title.seconds(), !title.asIs && !title.placeholder, fixedBytes, title.audioKbps});
+        const int subpictureKbps = int(title.subtitles.size()) * (title.wide ? 2 : 1) * kSubtitleKbps;
+        needs.push_back(TitleNeed{title.seconds(), !title.asIs && !title.placeholder, fixedBytes,
+                                  title.audioKbps + subpictureKbps});
         if (!title.placeholder && !title.media.readable) {
             return size;   // not probed: nothing to plan by
         }
@@ -370,7 +582,7 @@ SizePlan planSize(std::vector<DiscTitle>& titles, int pages, const Medium& mediu
             continue;
         }
         title.plannedBytes = streamBytes(title.seconds(), rates.videoKbps > 0 ? rates.videoKbps : kFloorKbps,
-                                         title.audioKbps);
+                                         needs[std::size_t(title.number - 1)].audioKbps);
     }
     return size;
 }
@@ -391,6 +603,17 @@ DiscPlan planDisc(const DiscInputs& in, Problems& problems)
     plan.pages = planPages(in.designs, problems);
     plan.titles = planTitles(plan.pages, in, problems);
     shapeTitles(plan.titles, plan.frame, problems);
+    planChapters(plan.titles, plan.pages, in.films, problems);
+    planStreams(plan.titles, in.subtitles, problems);
+    placeTitleSets(plan.titles);
+    for (const SubtitleOption& option : in.subtitles) {
+        if (std::none_of(plan.titles.begin(), plan.titles.end(),
+                         [&option](const DiscTitle& t) { return !t.placeholder && t.file == filmKey(option.file); })) {
+            add(problems, Severity::Usage,
+                "--subtitles " + option.option + ": no --title plays " + option.file +
+                    ": give a button that plays it, or drop the option");
+        }
+    }
     plan.size = planSize(plan.titles, int(plan.pages.size()), in.medium, problems);
     if (plan.frame.aspect == DisplayAspect::Wide16x9) {
         for (DiscPage& page : plan.pages) {

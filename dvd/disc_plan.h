@@ -83,6 +83,33 @@ struct TitleButton {
     bool thumbnailArea = false;
 };
 
+// A sound stream of a title. A disc carries at most 8 (kMaxAudioStreams), AC-3 at 48 kHz
+// here: 5.1 as 5.1 (448 kbit/s), stereo at 192 kbit/s, mono at 96; a film's AC-3 track at 48 kHz
+// and a rate a disc allows is copied as it is.
+inline constexpr int kMaxAudioStreams = 8;
+inline constexpr int kSurroundKbps = 448;
+inline constexpr int kMonoKbps = 96;
+struct TitleAudio {
+    int track = -1;              // the film's sound track (0:a:N); -1: silence
+    std::string language;        // two-letter code; "" undetermined
+    int channels = 2;
+    int kbps = kStereoKbps;
+    bool copy = false;
+    std::string format = "ac3";  // as the disc declares it ("mp2" for a film used as it is)
+};
+
+// A subtitle stream of a title: one of the film's tracks, or a file given with --subtitles. A
+// disc carries at most 32 subpicture streams; a 16:9 title's subtitles take two each (one for
+// widescreen sets, one for 4:3 sets), so it carries at most 16.
+inline constexpr int kMaxSubpictureStreams = 32;
+struct TitleSubtitle {
+    int track = -1;              // the film's subtitle track (0:s:N); -1: `file`
+    std::string file;            // an external subtitle file, absolute
+    SubtitleTrack::Kind kind = SubtitleTrack::Kind::Text;
+    std::string language;        // two-letter code; "" undetermined
+    bool forced = false;         // shown with subtitles off
+};
+
 struct DiscTitle {
     int number = 0;   // 1-based, in the order the buttons (by page, then button) first play them
     // The first button that plays it, which names its files in the kit.
@@ -105,8 +132,12 @@ struct DiscTitle {
     // nothing was probed).
     bool asIs = false;
     int videoKbps = 0;
-    int audioKbps = kStereoKbps;  // all its audio tracks together
+    int audioKbps = kStereoKbps;  // all its audio streams together
     std::uint64_t plannedBytes = 0;
+    std::vector<TitleAudio> audio{TitleAudio{}};
+    std::vector<TitleSubtitle> subtitles;
+    int onDisc = 0;               // its number among the disc's titles, as players count them
+                                  // (title set by title set)
     double seconds() const { return placeholder ? double(kPlaceholderSeconds) : media.duration; }
 };
 
@@ -126,9 +157,10 @@ struct DiscPlan {
     SizePlan size;
 
     const DiscTitle& title(int number) const { return titles.at(std::size_t(number - 1)); }
-    // How many title sets the titles fill (1 or 2), and how many titles title set 1 holds.
+    // How many title sets the titles fill, and how many titles the title sets before
+    // `titleset` hold together.
     int titlesets() const;
-    int titlesInFirstSet() const;
+    int titlesBefore(int titleset) const;
 };
 
 // "1" .. "34", "n", "p": dvd/kit_names.h's buttonName.
@@ -163,6 +195,7 @@ struct DiscInputs {
     FilmPlan films;
     std::vector<MediaFacts> facts;     // one per film of `films`; default facts for a film not probed
     Medium medium = dvd5();
+    std::vector<SubtitleOption> subtitles;   // --subtitles
 };
 
 // The plan of the disc. Problems go to `problems`: a page without a button, a rectangle
@@ -177,6 +210,13 @@ struct DiscInputs {
 // title takes its film's shape (a placeholder or a film not probed takes the menus'); title
 // set 1 holds the titles of title 1's shape, title set 2 the others. 16:9 menus get each
 // button's letterbox rectangle.
+//
+// Every sound track of a film goes on the disc (up to 8), and every subtitle track Kestrel can
+// carry with the --subtitles files for it (up to 32 streams), with their languages; what is
+// left out is a warning that names it. A film's own chapter marks become its chapters unless
+// --chapters names it (marks closer than half a second to another point are dropped, with a
+// warning), and every:DURATION adds a point every so long. Titles of one shape and the same
+// streams share a title set; title set 1 holds title 1's.
 //
 // Every converted title gets the one video rate that fills the medium (dvd/size_model.h): a
 // disc that would need a rate below the floor is Refused, with the length that fits; menus

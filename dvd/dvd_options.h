@@ -14,6 +14,7 @@ struct DvdOptions {
     std::vector<std::string> titles;    // --title values (PAGE:BUTTON=FILE[@TIME]), as given
     std::vector<std::string> chapters;  // --chapters values (FILE=TIME,TIME,...), as given
     std::vector<std::string> texts;     // --text values (PAGE:KEY=TEXT), as given
+    std::vector<std::string> subtitles; // --subtitles values (FILE=SUBFILE[:LANG]), as given
     bool placeholderTitles = false;
     bool kitOnly = false;
     bool bakeNormal = false;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "dvd/languages.h"
 #include "generate/menu_description_reader.h"
 
 namespace kestrel::dvd {
@@ -123,6 +124,50 @@ bool parseTitlesAndTexts(const DvdOptions& options, std::vector<TitleRequest>& t
             texts.push_back(text);
         } else {
             errors.push_back("--text: " + error);
+        }
+    }
+    return errors.size() == before;
+}
+
+bool parseSubtitleOption(const std::string& value, SubtitleOption& out, std::string& error)
+{
+    out = SubtitleOption{};
+    const std::size_t equals = value.rfind('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+        error = "'" + value + "' is not of the form FILE=SUBFILE[:LANG] (film.mkv=film.es.srt:es)";
+        return false;
+    }
+    out.file = value.substr(0, equals);
+    out.subtitleFile = value.substr(equals + 1);
+    const std::size_t colon = out.subtitleFile.rfind(':');
+    if (colon != std::string::npos && out.subtitleFile.size() - colon - 1 <= 3 &&
+        out.subtitleFile.find('/', colon) == std::string::npos && out.subtitleFile.find('.', colon) == std::string::npos) {
+        out.language = out.subtitleFile.substr(colon + 1);
+        out.subtitleFile = out.subtitleFile.substr(0, colon);
+        if (!knownLanguage(out.language)) {
+            error = "'" + value + "': '" + out.language +
+                    "' is not a two-letter language code (en, fr, de, es, ...)";
+            return false;
+        }
+    }
+    if (out.subtitleFile.empty()) {
+        error = "'" + value + "' names no subtitle file after the '='";
+        return false;
+    }
+    out.option = value;
+    return true;
+}
+
+bool parseSubtitles(const DvdOptions& options, std::vector<SubtitleOption>& subtitles, std::vector<std::string>& errors)
+{
+    const std::size_t before = errors.size();
+    for (const std::string& value : options.subtitles) {
+        SubtitleOption subtitle;
+        std::string error;
+        if (parseSubtitleOption(value, subtitle, error)) {
+            subtitles.push_back(subtitle);
+        } else {
+            errors.push_back("--subtitles: " + error);
         }
     }
     return errors.size() == before;

@@ -21,6 +21,17 @@ struct TitleRequest {
     std::string option;            // the option as given, for messages
 };
 
+// --subtitles FILE=SUBFILE[:LANG]: a subtitle file for a film, split at the last '=', LANG a
+// two-letter language code (none: undetermined).
+struct SubtitleOption {
+    std::string file;              // the film, as given
+    std::string subtitleFile;      // as given
+    std::string language;          // "" undetermined
+    std::string option;
+};
+bool parseSubtitleOption(const std::string& value, SubtitleOption& out, std::string& error);
+bool parseSubtitles(const DvdOptions& options, std::vector<SubtitleOption>& subtitles, std::vector<std::string>& errors);
+
 // --text PAGE:KEY=TEXT
 struct TextRequest {
     int page = 0;

@@ -179,6 +179,20 @@ bool parseChapterOption(std::string_view value, ChapterOption& out, std::string&
     out.file = std::string(value.substr(0, equals));
     for (const std::string_view item : split(value.substr(equals + 1), ',')) {
         std::string why;
+        if (item.substr(0, 6) == "every:") {
+            const std::optional<std::int64_t> every = parseTime(item.substr(6), why);
+            if (!every) {
+                error = "--chapters " + quoted(value) + ": every: " + why;
+                return false;
+            }
+            if (*every < kShortestEveryMs || out.everyMs) {
+                error = "--chapters " + quoted(value) + ": " +
+                        (out.everyMs ? std::string("give every: once") : "every: takes a minute or more (every:5:00)");
+                return false;
+            }
+            out.everyMs = every;
+            continue;
+        }
         const std::optional<std::int64_t> ms = parseTime(item, why);
         if (!ms) {
             error = "--chapters " + quoted(value) + ": " + why;
@@ -197,7 +211,7 @@ bool planFilms(const std::vector<ButtonFilm>& buttons, const std::vector<Chapter
     for (const ButtonFilm& b : buttons) {
         const auto [it, added] = index.emplace(b.file, plan.films.size());
         if (added) {
-            plan.films.push_back(Film{b.file, {0}});
+            plan.films.push_back(Film{b.file, {0}, false, std::nullopt});
         }
         if (b.startMs) {
             plan.films[it->second].chapterMs.push_back(*b.startMs);
@@ -210,8 +224,12 @@ bool planFilms(const std::vector<ButtonFilm>& buttons, const std::vector<Chapter
                     ", which no --title plays: give a button that plays it, or drop the option";
             return false;
         }
-        std::vector<std::int64_t>& points = plan.films[it->second].chapterMs;
-        points.insert(points.end(), c.pointsMs.begin(), c.pointsMs.end());
+        Film& film = plan.films[it->second];
+        film.chapterMs.insert(film.chapterMs.end(), c.pointsMs.begin(), c.pointsMs.end());
+        film.pointsGiven = true;
+        if (c.everyMs) {
+            film.everyMs = c.everyMs;
+        }
     }
     for (Film& film : plan.films) {
         std::sort(film.chapterMs.begin(), film.chapterMs.end());

@@ -43,8 +43,10 @@ bool parseFileAtTime(std::string_view value, FileAtTime& out, std::string& error
 struct ChapterOption {
     std::string file;
     std::vector<std::int64_t> pointsMs;    // as given (unsorted, maybe repeated)
+    std::optional<std::int64_t> everyMs = std::nullopt;   // every:DURATION: a point every so long
 };
-// FILE=TIME,TIME,... False with `error` set.
+// FILE=TIME,TIME,...; one of the items may be every:DURATION (at least a minute). False with
+// `error` set.
 bool parseChapterOption(std::string_view value, ChapterOption& out, std::string& error);
 
 // One --title: the button on a page and the film it plays.
@@ -60,7 +62,11 @@ struct Film {
     std::string file;
     // Sorted, unique, always starting with 0: chapter n (1-based) starts at chapterMs[n - 1].
     std::vector<std::int64_t> chapterMs;
+    bool pointsGiven = false;              // --chapters named it: its own marks are not used
+    std::optional<std::int64_t> everyMs = std::nullopt;   // a point every so long, once its length is known
 };
+// Automatic chapters are at least this far apart.
+inline constexpr std::int64_t kShortestEveryMs = 60 * 1000;
 
 // What a button plays.
 struct ButtonPlayback {

@@ -65,4 +65,38 @@ std::string spumuxLogName(int page, SubpictureStream stream)
            (stream == SubpictureStream::Letterbox ? "-spumux-letterbox.log" : "-spumux.log");
 }
 
+std::string subtitleFolderName(int page, ButtonId button) { return "subtitles-" + titleStem(page, button); }
+
+std::string subtitleTextName(int page, ButtonId button, int track)
+{
+    return subtitleFolderName(page, button) + "/track" + number(track + 1) + ".ass";
+}
+
+std::string subtitleSpumuxName(int page, ButtonId button, int stream)
+{
+    return subtitleFolderName(page, button) + "/stream" + number(stream) + ".xml";
+}
+
+std::string subtitlePictureName(int page, ButtonId button, int stream, int cue)
+{
+    const std::string n = number(cue + 1);
+    return subtitleFolderName(page, button) + "/s" + number(stream) + "-" + std::string(n.size() < 4 ? 4 - n.size() : 0, '0') +
+           n + ".png";
+}
+
+std::string subtitleStepVideoName(int page, ButtonId button, int step)
+{
+    return "title-" + titleStem(page, button) + ".step" + number(step % 2) + ".mpg";
+}
+
+std::string subtitleTextLogName(int page, ButtonId button, int track)
+{
+    return "../logs/subtitles-" + titleStem(page, button) + "-track" + number(track + 1) + ".log";
+}
+
+std::string subtitleSpumuxLogName(int page, ButtonId button, int stream)
+{
+    return "../logs/subtitles-" + titleStem(page, button) + "-stream" + number(stream) + ".log";
+}
+
 }  // namespace kestrel::dvd

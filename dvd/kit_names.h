@@ -61,6 +61,17 @@ std::string titleVideoName(int page, ButtonId button);
 std::string placeholderPictureName(int page, ButtonId button);
 std::string thumbnailPictureName(int page, ButtonId button);
 
+// A title's subtitles: the folder of their pictures, spumux files and the film's text tracks
+// ("subtitles-p1-b2/"); a text track taken from the film ("subtitles-p1-b2/track3.ass"); the
+// spumux file of a physical subpicture stream ("subtitles-p1-b2/stream0.xml") and its cues'
+// pictures ("subtitles-p1-b2/s0-0001.png"); and the title's video while its streams are added
+// one by one, in two names used in turn ("title-p1-b2.step0.mpg", "title-p1-b2.step1.mpg").
+std::string subtitleFolderName(int page, ButtonId button);
+std::string subtitleTextName(int page, ButtonId button, int track);
+std::string subtitleSpumuxName(int page, ButtonId button, int stream);
+std::string subtitlePictureName(int page, ButtonId button, int stream, int cue);
+std::string subtitleStepVideoName(int page, ButtonId button, int step);
+
 // Logs, relative to the kit: "../logs/title-p1-b2.log", "../logs/thumbnail-p1-b2.log",
 // "../logs/page1-menu.log", "../logs/page1-spumux.log", "../logs/page1-spumux-letterbox.log",
 // "../logs/dvdauthor.log", "../logs/iso.log".
@@ -68,6 +79,8 @@ std::string titleLogName(int page, ButtonId button);
 std::string thumbnailLogName(int page, ButtonId button);
 std::string menuLogName(int page);
 std::string spumuxLogName(int page, SubpictureStream stream);
+std::string subtitleTextLogName(int page, ButtonId button, int track);
+std::string subtitleSpumuxLogName(int page, ButtonId button, int stream);
 inline constexpr const char* kAuthorLog = "../logs/dvdauthor.log";
 inline constexpr const char* kImageLog = "../logs/iso.log";
 

@@ -28,9 +28,38 @@ std::string firstPlayCommands(const DiscPlan&)
     return std::string(kPageRegister) + " = 1; " + kButtonRegister + " = 1024; jump titleset 1 menu;";
 }
 
-std::string discMenuCommands(const DiscPlan&)
+// The (title in its set, chapter) pairs the buttons play in `titleset`.
+std::set<std::pair<int, int>> playedIn(const DiscPlan& plan, int titleset)
 {
-    return std::string("if (") + kTitleRegister + " ne 0) jump titleset 2 menu; jump titleset 1 menu;";
+    std::set<std::pair<int, int>> played;
+    for (const DiscPage& page : plan.pages) {
+        for (const DiscButton& button : page.buttons) {
+            if (const PlayTitle* play = std::get_if<PlayTitle>(&button.action)) {
+                const DiscTitle& title = plan.title(play->title);
+                if (title.titleset == titleset) {
+                    played.emplace(title.inSet, play->chapter);
+                }
+            }
+        }
+    }
+    return played;
+}
+
+std::string discMenuCommands(const DiscPlan& plan)
+{
+    const int sets = plan.titlesets();
+    if (sets == 2) {
+        return std::string("if (") + kTitleRegister + " ne 0) jump titleset 2 menu; jump titleset 1 menu;";
+    }
+    std::string commands;
+    for (int set = 2; set <= sets; ++set) {
+        for (const auto& [inSet, chapter] : playedIn(plan, set)) {
+            const int onDisc = plan.titlesBefore(set) + inSet;
+            commands += "if (" + std::string(kTitleRegister) + " eq " + n(titleRegisterValue(onDisc, chapter)) +
+                        ") jump titleset " + n(set) + " menu; ";
+        }
+    }
+    return commands + "jump titleset 1 menu;";
 }
 
 std::string pageEntryCommands(const DiscPlan& plan, const DiscPage& page)
@@ -58,31 +87,30 @@ std::string buttonCommands(const DiscPlan& plan, const DiscPage& page, std::size
     if (title.titleset == 1) {
         return keep + jumpTitle(title.inSet, play.chapter);
     }
-    return keep + kTitleRegister + " = " + n(titleRegisterValue(plan.titlesInFirstSet() + title.inSet, play.chapter)) +
-           "; jump vmgm menu 1;";
+    return keep + kTitleRegister + " = " + n(titleRegisterValue(title.onDisc, play.chapter)) + "; jump vmgm menu 1;";
 }
 
-std::string secondSetMenuCommands(const DiscPlan& plan)
+std::string titleSetMenuCommands(const DiscPlan& plan, int titleset)
 {
-    std::set<std::pair<int, int>> played;   // title in the set, chapter
-    for (const DiscPage& page : plan.pages) {
-        for (const DiscButton& button : page.buttons) {
-            if (const PlayTitle* play = std::get_if<PlayTitle>(&button.action)) {
-                const DiscTitle& title = plan.title(play->title);
-                if (title.titleset != 1) {
-                    played.emplace(title.inSet, play->chapter);
-                }
-            }
-        }
-    }
     std::string commands;
-    const int first = plan.titlesInFirstSet();
-    for (const auto& [inSet, chapter] : played) {
-        commands += "if (" + std::string(kTitleRegister) + " eq " + n(titleRegisterValue(first + inSet, chapter)) +
+    const int before = plan.titlesBefore(titleset);
+    for (const auto& [inSet, chapter] : playedIn(plan, titleset)) {
+        commands += "if (" + std::string(kTitleRegister) + " eq " + n(titleRegisterValue(before + inSet, chapter)) +
                     ") { " + kTitleRegister + " = 0; " + jumpTitle(inSet, chapter) + " } ";
     }
     // The menu key while such a title plays, or a register nothing matches: the pages.
     return commands + kTitleRegister + " = 0; jump vmgm menu 1;";
+}
+
+std::string titleStartCommands(const DiscPlan&, const DiscTitle& title)
+{
+    for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
+        if (title.subtitles[i].forced) {
+            // The stream chosen, with subtitles off: only its forced pictures show.
+            return "subtitle = " + n(int(i)) + ";";
+        }
+    }
+    return {};
 }
 
 std::string titleEndCommands(const DiscPlan&, const DiscTitle& title)

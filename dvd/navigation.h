@@ -6,14 +6,14 @@
 // dispatch):
 //   g0  the page shown
 //   g1  the highlighted button, times 1024 (the form of the button register)
-//   g2  on a disc of two title sets: the title to play in title set 2, as
-//       titleRegisterValue(its number on the disc, the chapter); 0 when none
+//   g2  on a disc of more than one title set: the title to play in a title set after the
+//       first, as titleRegisterValue(its number on the disc, the chapter); 0 when none
 //
 // Page 1 is title set 1's root menu, where titles return to: it passes control on to the
 // page g0 names, which highlights the button g1 names. A menu of one title set cannot jump
-// into another, so a button of a title in title set 2 goes through the disc's first menu,
-// which passes on to title set 2's one menu, which starts the title g2 names; those titles
-// come back through the disc's first menu.
+// into another, so a button of a title in a later title set goes through the disc's first
+// menu, which passes on to that title set's one menu, which starts the title g2 names; those
+// titles come back through the disc's first menu.
 
 #include <string>
 
@@ -30,8 +30,8 @@ constexpr int titleRegisterValue(int onDisc, int chapter) { return onDisc * 100 
 // The first play: page 1 with its first button.
 std::string firstPlayCommands(const DiscPlan& plan);
 
-// The disc's first menu (only on a disc of two title sets): title set 2 when g2 names a
-// title, title set 1's pages otherwise.
+// The disc's first menu (only on a disc of more than one title set): the title set of the
+// title g2 names, title set 1's pages otherwise.
 std::string discMenuCommands(const DiscPlan& plan);
 
 // On entering a page: page 1 passes on to the page g0 names; every page highlights g1's button.
@@ -40,8 +40,13 @@ std::string pageEntryCommands(const DiscPlan& plan, const DiscPage& page);
 // What the page's button `index` (0-based, in DVD button order) does when activated.
 std::string buttonCommands(const DiscPlan& plan, const DiscPage& page, std::size_t index);
 
-// Title set 2's menu: starts the title and chapter g2 names; the pages otherwise.
-std::string secondSetMenuCommands(const DiscPlan& plan);
+// The one menu of a title set after the first: starts the title and chapter g2 names; the
+// pages otherwise.
+std::string titleSetMenuCommands(const DiscPlan& plan, int titleset);
+
+// As a title starts: a forced subtitle track is the chosen subpicture stream (shown with
+// subtitles off). "" when there is nothing to do.
+std::string titleStartCommands(const DiscPlan& plan, const DiscTitle& title);
 
 // At a title's end: back to the page and button that started it.
 std::string titleEndCommands(const DiscPlan& plan, const DiscTitle& title);

@@ -47,6 +47,8 @@ inline constexpr int kFloorKbps = 2000;
 inline constexpr int kWarnKbps = 3500;
 // A stereo track as AC-3.
 inline constexpr int kStereoKbps = 192;
+// A subpicture stream of subtitles, on average over a film (a cue's picture takes a few KB).
+inline constexpr int kSubtitleKbps = 8;
 
 // The program stream's share: bytes = seconds * ((video + audio) * kMuxFactor + kMuxKbps) * 125.
 inline constexpr double kMuxFactor = 1.01;
@@ -68,7 +70,7 @@ struct TitleNeed {
     double seconds = 0;
     bool converted = true;          // false: a file used as it is, or a placeholder (a still)
     std::uint64_t asIsBytes = 0;    // its size, when not converted at the plan's rate
-    int audioKbps = kStereoKbps;    // all its audio tracks together, when converted
+    int audioKbps = kStereoKbps;    // all its audio and subtitle streams together, when converted
 };
 
 // The video rate every converted title gets, and what the disc then takes.

@@ -1,11 +1,14 @@
 #include "dvd/title_media.h"
 
+#include "dvd/languages.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -20,6 +23,28 @@ double rateValue(const QString& text)
     const double num = parts.value(0).toDouble();
     const double den = parts.size() > 1 ? parts.value(1).toDouble() : 1.0;
     return num > 0 && den > 0 ? num / den : 0.0;
+}
+
+std::string tagOf(const QJsonObject& stream, const char* name)
+{
+    return stream.value(QStringLiteral("tags")).toObject().value(QLatin1String(name)).toString().toStdString();
+}
+
+SubtitleTrack::Kind subtitleKind(const QString& codec)
+{
+    static const char* const kText[] = {"subrip", "srt", "ass", "ssa", "mov_text", "webvtt", "text"};
+    for (const char* name : kText) {
+        if (codec == QLatin1String(name)) {
+            return SubtitleTrack::Kind::Text;
+        }
+    }
+    if (codec == QLatin1String("dvd_subtitle")) {
+        return SubtitleTrack::Kind::Dvd;
+    }
+    if (codec == QLatin1String("hdmv_pgs_subtitle")) {
+        return SubtitleTrack::Kind::Bluray;
+    }
+    return SubtitleTrack::Kind::Other;
 }
 
 std::optional<VideoStandard> standardOfRate(double rate)
@@ -105,6 +130,14 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
                 note("it is shown at " + shown.toStdString() + ", not 4:3 or 16:9");
             }
         } else if (type == QLatin1String("audio")) {
+            AudioTrack track;
+            track.index = audios;
+            track.codec = codec.toStdString();
+            track.channels = std::max(1, s.value(QStringLiteral("channels")).toInt());
+            track.sampleRate = s.value(QStringLiteral("sample_rate")).toString().toInt();
+            track.bitRate = s.value(QStringLiteral("bit_rate")).toString().toInt();
+            track.language = dvdLanguage(tagOf(s, "language"));
+            facts.audio.push_back(track);
             ++audios;
             if (codec != QLatin1String("ac3") && codec != QLatin1String("mp2")) {
                 note("its audio is " + codec.toStdString() + ", not AC-3 or MPEG audio");
@@ -112,10 +145,29 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
             if (s.value(QStringLiteral("sample_rate")).toString() != QLatin1String("48000")) {
                 note("its audio is not sampled at 48 kHz");
             }
+        } else if (type == QLatin1String("subtitle")) {
+            SubtitleTrack track;
+            track.index = int(facts.subtitles.size());
+            track.codec = codec.toStdString();
+            track.kind = subtitleKind(codec);
+            track.language = dvdLanguage(tagOf(s, "language"));
+            track.forced =
+                s.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("forced")).toInt() != 0;
+            facts.subtitles.push_back(track);
+            note("it has subtitles to carry");
         } else if (type == QLatin1String("data") && codec == QLatin1String("dvd_nav_packet")) {
             navigation = true;
         }
     }
+    for (const QJsonValue& value : doc.object().value(QStringLiteral("chapters")).toArray()) {
+        const double start = value.toObject().value(QStringLiteral("start_time")).toString().toDouble();
+        if (start >= 0 && start < 1e7) {
+            facts.chapterMarksMs.push_back(std::int64_t(std::llround(start * 1000.0)));
+        }
+    }
+    std::sort(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end());
+    facts.chapterMarksMs.erase(std::unique(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()),
+                               facts.chapterMarksMs.end());
     facts.hasVideo = videos > 0;
     facts.hasAudio = audios > 0;
     if (!formatName.split(QLatin1Char(',')).contains(QLatin1String("mpeg"))) {
@@ -139,7 +191,7 @@ ToolCall probeCall(const std::string& absolutePath)
 {
     ToolCall call;
     call.tool = "ffprobe";
-    call.arguments = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams",
+    call.arguments = {"-v", "error", "-print_format", "json", "-show_format", "-show_streams", "-show_chapters",
                       "file:" + absolutePath};
     call.what = "reading " + absolutePath;
     return call;

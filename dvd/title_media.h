@@ -12,6 +12,31 @@
 
 namespace kestrel::dvd {
 
+// A sound track of a file.
+struct AudioTrack {
+    int index = 0;                // among the file's sound tracks (ffmpeg's 0:a:N)
+    std::string codec;            // "ac3", "aac", ...
+    int channels = 2;
+    int sampleRate = 0;           // Hz; 0 when unknown
+    int bitRate = 0;              // bits per second; 0 when unknown
+    std::string language;         // two-letter code; "" undetermined
+};
+
+// A subtitle track of a file.
+struct SubtitleTrack {
+    enum class Kind {
+        Text,       // SubRip, ASS/SSA, MP4 timed text, WebVTT: Kestrel draws them
+        Dvd,        // DVD subpictures
+        Bluray,     // Blu-ray's picture subtitles
+        Other,      // a kind nothing on the way converts
+    };
+    int index = 0;                // among the file's subtitle tracks (ffmpeg's 0:s:N)
+    std::string codec;
+    Kind kind = Kind::Other;
+    std::string language;         // two-letter code; "" undetermined
+    bool forced = false;          // shown whether the viewer turned subtitles on or not
+};
+
 // What ffprobe's JSON says about a file.
 struct MediaFacts {
     bool readable = false;
@@ -26,9 +51,12 @@ struct MediaFacts {
     bool wide = false;            // shown wider than halfway between 4:3 and 16:9: a 16:9 title
     std::optional<VideoStandard> rateStandard;   // the standard whose rate it has (25 or 50: PAL;
                                                  // 23.976 .. 60: NTSC), none for others
+    std::vector<AudioTrack> audio;               // in the file's order
+    std::vector<SubtitleTrack> subtitles;        // in the file's order
+    std::vector<std::int64_t> chapterMarksMs;    // where the file's own chapters start, sorted
 };
 
-// Reads ffprobe's -show_format -show_streams JSON. DVD-ready means: an MPEG program stream
+// Reads ffprobe's -show_format -show_streams -show_chapters JSON. DVD-ready means: an MPEG program stream
 // with DVD navigation packets, one MPEG-2 video stream of the disc's frame (720 x 480 at
 // 30000/1001 or 720 x 576 at 25 frames per second) shown at 4:3 or 16:9, and exactly one AC-3
 // or MPEG audio stream at 48 kHz; every title of the disc then has the same video and audio as

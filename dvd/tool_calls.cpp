@@ -34,7 +34,7 @@ bool isPal(const DesignFrame& disc) { return disc.standard == VideoStandard::Pal
 // The end of every DVD video call: ffmpeg's DVD target of the disc's standard, the picture's
 // shape, and the planned rates over the target's own (0: the target's).
 void appendTarget(std::vector<std::string>& a, const DesignFrame& disc, bool wide, const std::string& output,
-                  const EncodeRates& rates = {})
+                  const EncodeRates& rates = {}, const std::vector<std::string>& streamOptions = {})
 {
     a.insert(a.end(), {"-target", isPal(disc) ? "pal-dvd" : "ntsc-dvd", "-aspect", wide ? "16:9" : "4:3"});
     if (rates.videoKbps > 0) {
@@ -42,7 +42,10 @@ void appendTarget(std::vector<std::string>& a, const DesignFrame& disc, bool wid
         a.insert(a.end(), {"-b:v", std::to_string(rates.videoKbps) + "k", "-maxrate", std::to_string(peak) + "k",
                            "-bufsize", std::to_string(kVideoBufferKbit) + "k"});
     }
-    if (rates.audioKbps > 0) {
+    // After the target, whose options they refine stream by stream, and after the video's
+    // rate: a -b:v given after them puts every audio stream back at the target's rate.
+    a.insert(a.end(), streamOptions.begin(), streamOptions.end());
+    if (rates.audioKbps > 0 && streamOptions.empty()) {
         a.insert(a.end(), {"-b:a", std::to_string(rates.audioKbps) + "k"});
     }
     a.push_back(output);
@@ -79,6 +82,11 @@ ToolCall ffmpegCall(const std::string& log)
 
 std::string titleVideoName(const DiscTitle& title) { return dvd::titleVideoName(title.page, title.button); }
 
+std::string convertedVideoName(const DiscTitle& title)
+{
+    return title.subtitles.empty() ? titleVideoName(title) : subtitleStepVideoName(title.page, title.button, 0);
+}
+
 std::string titleWords(const DiscTitle& title)
 {
     return "title " + std::to_string(title.number) + " (page " + std::to_string(title.page) + ", button " +
@@ -111,28 +119,45 @@ std::vector<std::int64_t> chapterKeyFrames(const std::vector<std::int64_t>& chap
     return frames;
 }
 
-ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
-                          const std::string& output, const std::string& log,
-                          const std::vector<std::int64_t>& keyFramesMs, const EncodeRates& rates)
+ToolCall convertTitleCall(const std::string& absolutePath, const std::vector<TitleAudio>& audio, const DesignFrame& disc,
+                          bool wide, const std::string& output, const std::string& log,
+                          const std::vector<std::int64_t>& keyFramesMs, int videoKbps)
 {
     ToolCall call = ffmpegCall(log);
     std::vector<std::string>& a = call.arguments;
     a.insert(a.end(), {"-i", ffmpegInput(absolutePath)});
-    if (!hasAudio) {
+    const bool silence = std::any_of(audio.begin(), audio.end(), [](const TitleAudio& t) { return t.track < 0; });
+    if (silence) {
         a.insert(a.end(), {"-f", "lavfi", "-i", kSilence});
     }
-    a.insert(a.end(), {"-map", "0:v:0", "-map", hasAudio ? "0:a:0" : "1:a:0"});
-    if (!hasAudio) {
+    a.insert(a.end(), {"-map", "0:v:0"});
+    std::vector<std::string> streams;
+    int total = 0;
+    for (std::size_t i = 0; i < audio.size(); ++i) {
+        const TitleAudio& track = audio[i];
+        const std::string n = std::to_string(i);
+        a.insert(a.end(), {"-map", track.track < 0 ? "1:a:0" : "0:a:" + std::to_string(track.track)});
+        if (track.copy) {
+            streams.insert(streams.end(), {"-c:a:" + n, "copy"});
+        } else {
+            streams.insert(streams.end(), {"-c:a:" + n, "ac3", "-ac:a:" + n, std::to_string(track.channels)});
+            if (videoKbps > 0) {
+                streams.insert(streams.end(), {"-b:a:" + n, std::to_string(track.kbps) + "k"});
+            }
+        }
+        total += track.kbps;
+    }
+    if (silence) {
         a.push_back("-shortest");
     }
     // Square pixels, fitted into the title's shape (640 x 480 for NTSC 4:3, 1024 x 576 for
     // PAL 16:9, ...) with black bars, then stored as DVD's 720 columns.
-    a.insert(a.end(), {"-vf", fitFilter(disc, wide), "-ac", "2"});
+    a.insert(a.end(), {"-vf", fitFilter(disc, wide)});
     if (!keyFramesMs.empty()) {
         // A group of pictures starts at every chapter point, so that a jump lands on it.
         a.insert(a.end(), {"-force_key_frames", keyFrameTimes(keyFramesMs)});
     }
-    appendTarget(a, disc, wide, output, rates);
+    appendTarget(a, disc, wide, output, EncodeRates{videoKbps, videoKbps > 0 ? total : 0}, streams);
     call.advice = std::string("Check that the file plays; Kestrel converts it with ffmpeg's ") +
                   standardName(disc.standard) + " DVD target.";
     return call;
@@ -174,9 +199,8 @@ ToolCall titleConversionCall(const DiscTitle& title, const DesignFrame& disc)
     const MediaFacts& facts = title.media;
     const std::vector<std::int64_t> keyFrames =
         title.chapterMs.size() > 1 ? chapterKeyFrames(title.chapterMs) : std::vector<std::int64_t>{};
-    ToolCall call = convertTitleCall(title.file, facts.hasAudio, disc, title.wide, titleVideoName(title),
-                                     titleLogName(title.page, title.button), keyFrames,
-                                     EncodeRates{title.videoKbps, title.videoKbps > 0 ? title.audioKbps : 0});
+    ToolCall call = convertTitleCall(title.file, title.audio, disc, title.wide, convertedVideoName(title),
+                                     titleLogName(title.page, title.button), keyFrames, title.videoKbps);
     // Its progress blocks on standard output, for the progress line; the log keeps the
     // messages without the periodic statistics line.
     call.arguments.insert(call.arguments.begin() + 3, {"-progress", "pipe:1", "-nostats"});
@@ -205,6 +229,34 @@ ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const 
                     ? "taking the thumbnail of " + titleWords(title)
                     : "taking the thumbnail of page " + std::to_string(button.page) + ", button " +
                           buttonName(button.button) + " (" + titleWords(title) + ")";
+    return call;
+}
+
+int subpictureStreamsOf(const DiscTitle& title) { return int(title.subtitles.size()) * (title.wide ? 2 : 1); }
+
+ToolCall subtitleTextCall(const DiscTitle& title, int index)
+{
+    const TitleSubtitle& subtitle = title.subtitles.at(std::size_t(index));
+    ToolCall call = ffmpegCall(subtitleTextLogName(title.page, title.button, index));
+    call.arguments.insert(call.arguments.end(),
+                          {"-i", ffmpegInput(title.file), "-map", "0:s:" + std::to_string(subtitle.track), "-c:s", "ass",
+                           "-f", "ass", subtitleTextName(title.page, title.button, index)});
+    call.what = "taking subtitle track " + std::to_string(subtitle.track + 1) + " of " + titleWords(title);
+    return call;
+}
+
+ToolCall subtitleMuxCall(const DiscTitle& title, int stream, const std::string& input, const std::string& output,
+                         const DesignFrame& disc)
+{
+    ToolCall call;
+    call.tool = "spumux";
+    call.arguments = {"-m", "dvd", "-s", std::to_string(stream), subtitleSpumuxName(title.page, title.button, stream)};
+    call.input = input;
+    call.output = output;
+    call.log = subtitleSpumuxLogName(title.page, title.button, stream);
+    call.videoFormat = standardName(disc.standard);
+    call.requiredLogText = "subtitles added";
+    call.what = "adding subtitle stream " + std::to_string(stream) + " to " + titleWords(title);
     return call;
 }
 

@@ -22,9 +22,11 @@ inline constexpr double kThumbnailShare = 0.1;
 // chapter's start, past a cut's first frames, or the chapter's first frame when the film ends
 // sooner.
 inline constexpr double kChapterThumbnailDelay = 1.0;
-// A title in messages: "title 2 (page 1, button 2)"; its DVD video in the kit.
+// A title in messages: "title 2 (page 1, button 2)"; its DVD video in the kit, and what its
+// conversion writes: the same, or for a title with subtitles the video they are added to.
 std::string titleWords(const DiscTitle& title);
 std::string titleVideoName(const DiscTitle& title);
+std::string convertedVideoName(const DiscTitle& title);
 
 // ffmpeg input words for a user's file: "file:" and the absolute path, so that neither a
 // leading '-' nor a colon in the name can change what ffmpeg does with it.
@@ -41,9 +43,11 @@ struct EncodeRates {
     int videoKbps = 0;
     int audioKbps = 0;
 };
-ToolCall convertTitleCall(const std::string& absolutePath, bool hasAudio, const DesignFrame& disc, bool wide,
-                          const std::string& output, const std::string& log,
-                          const std::vector<std::int64_t>& keyFramesMs = {}, const EncodeRates& rates = {});
+// Every sound stream of `audio` from the film's tracks (or silence), AC-3 or copied; the video
+// at `videoKbps` (0: the target's rate).
+ToolCall convertTitleCall(const std::string& absolutePath, const std::vector<TitleAudio>& audio, const DesignFrame& disc,
+                          bool wide, const std::string& output, const std::string& log,
+                          const std::vector<std::int64_t>& keyFramesMs = {}, int videoKbps = 0);
 // "0.000,1.500,12.040": ffmpeg's -force_key_frames times.
 std::string keyFrameTimes(const std::vector<std::int64_t>& pointsMs);
 
@@ -76,6 +80,15 @@ double thumbnailSeconds(const TitleButton& button, const MediaFacts& facts);
 // `video`: the title's video as dvdauthor reads it (a kit file, or a film's absolute path).
 ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const std::string& video,
                        const DesignFrame& disc);
+
+// A title's subtitles: the film's text track of its subtitle `index` taken out as ASS (which
+// keeps the styling that Kestrel draws), and spumux adding physical subpicture stream `stream`
+// to the title's video, from `input` into `output` (kit files). A 16:9 title's subtitle i is
+// streams 2i (widescreen) and 2i + 1 (letterbox), a 4:3 title's stream i.
+int subpictureStreamsOf(const DiscTitle& title);
+ToolCall subtitleTextCall(const DiscTitle& title, int index);
+ToolCall subtitleMuxCall(const DiscTitle& title, int stream, const std::string& input, const std::string& output,
+                         const DesignFrame& disc);
 
 // The calls of a page (1-based) after its kit files are written: the menu frame as video, and
 // spumux adding the subpicture and buttons to it. `kit` goes into the advice on failure.

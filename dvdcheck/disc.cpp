@@ -8,6 +8,7 @@
 #include <dvdread/nav_types.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -149,6 +150,33 @@ std::vector<SubpictureStream> subpictureStreams(const pgc_t& pgc)
                                        int((control >> 8) & 0x1F), int(control & 0x1F)});
     }
     return out;
+}
+
+// "en" from a language code of two letters; "" for none.
+std::string languageOf(std::uint16_t code)
+{
+    const char first = char(code >> 8);
+    const char second = char(code & 0xFF);
+    if (!std::isalpha(static_cast<unsigned char>(first)) || !std::isalpha(static_cast<unsigned char>(second))) {
+        return {};
+    }
+    return {first, second};
+}
+
+// A title set's sound and subtitle streams, from its titles' attributes.
+void readStreams(const vtsi_mat_t& mat, Domain& titles)
+{
+    static const char* const kFormats[] = {"AC-3", "?", "MPEG", "MPEG", "LPCM", "?", "DTS", "?"};
+    for (int i = 0; i < std::min<int>(mat.nr_of_vts_audio_streams, 8); ++i) {
+        const audio_attr_t& a = mat.vts_audio_attr[i];
+        titles.audio.push_back(Domain::Audio{kFormats[a.audio_format & 7], a.channels + 1,
+                                             a.sample_frequency == 0 ? 48000 : 96000,
+                                             a.lang_type == 1 ? languageOf(a.lang_code) : std::string()});
+    }
+    for (int i = 0; i < std::min<int>(mat.nr_of_vts_subp_streams, 32); ++i) {
+        const subp_attr_t& s = mat.vts_subp_attr[i];
+        titles.subpictureLanguages.push_back(s.type == 1 ? languageOf(s.lang_code) : std::string());
+    }
 }
 
 // Whether a domain's menus have video: a menu VOB with cells in it. A domain whose menus only
@@ -453,6 +481,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
             disc.domains.push_back(domainOf(mat.vtsm_video_attr, mat.nr_of_vtsm_subp_streams, t, true));
             disc.domains.back().video = hasMenuVideo(*vts, mat.vtsm_vobs);
             disc.domains.push_back(domainOf(mat.vts_video_attr, mat.nr_of_vts_subp_streams, t, false));
+            readStreams(mat, disc.domains.back());
         }
         readMenus(dvd.get(), vts.get(), t, disc);
         readChapters(vts.get(), t, disc);
@@ -572,8 +601,14 @@ bool Player::run(PlayerState& state, std::string& error, bool untilTitle)
                 int32_t part = 0;
                 dvdnav_current_title_info(nav_.get(), &title, &part);
                 if (title > 0 && (state.titles.empty() || state.titles.back() != title)) {
+                    chooseStreams();
                     state.titles.push_back(title);
                     state.chapters.push_back(part);
+                    state.audioLanguages.push_back(languageOf(dvdnav_audio_stream_to_lang(
+                        nav_.get(), std::uint8_t(std::max<int8_t>(0, dvdnav_get_active_audio_stream(nav_.get()))))));
+                    const int8_t spu = dvdnav_get_active_spu_stream(nav_.get());
+                    state.subtitleLanguages.push_back(
+                        spu < 0 ? std::string() : languageOf(dvdnav_spu_stream_to_lang(nav_.get(), std::uint8_t(spu))));
                 }
                 if (untilTitle && title > 0) {
                     return true;
@@ -609,6 +644,25 @@ bool Player::run(PlayerState& state, std::string& error, bool untilTitle)
         }
     }
     return fail(error, Failure::NoMenuWaits, std::to_string(kMaxBlocksPerStep));
+}
+
+void Player::chooseStreams()
+{
+    if (audio_ == 0 && subtitle_ == 0) {
+        return;
+    }
+    // What the remote's keys make a player do: SetSTN, the command that sets the sound stream
+    // (SPRM 1) and the subpicture stream with its display flag (SPRM 2), each marked to be set.
+    vm_cmd_t command{};
+    command.bytes[0] = 0x51;
+    if (audio_ > 0) {
+        command.bytes[3] = std::uint8_t(0x80 | ((audio_ - 1) & 0x07));
+    }
+    if (subtitle_ > 0) {
+        command.bytes[4] = std::uint8_t(0x80 | 0x40 | ((subtitle_ - 1) & 0x1F));
+    }
+    // libdvdnav runs a command only as a button's (any button number but 0).
+    dvdnav_button_activate_cmd(nav_.get(), 1, &command);
 }
 
 // libdvdnav keeps the set's display preference among its system parameters but offers no call

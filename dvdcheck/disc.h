@@ -69,6 +69,15 @@ struct Domain {
     bool letterbox = false;           // a 16:9 picture may be letterboxed on a 4:3 set
     bool panScan = false;             // ... or panned and scanned
     int subpictureStreams = 0;
+    // The sound and subtitle streams a title set's titles have (the titles domain only).
+    struct Audio {
+        std::string format;           // "AC-3", "MPEG", "LPCM", "DTS"
+        int channels = 0;
+        int rate = 48000;
+        std::string language;         // two letters; "" undetermined
+    };
+    std::vector<Audio> audio;
+    std::vector<std::string> subpictureLanguages;   // by logical stream; "" undetermined
 };
 
 // A logical subpicture stream of a program chain: the physical stream shown in each mode;
@@ -160,6 +169,8 @@ struct PlayerState {
     Button rectangle;             // the highlighted button in the view's group
     std::vector<int> titles;      // titles played during the step, in order
     std::vector<int> chapters;    // for each of them, the chapter where it started playing
+    std::vector<std::string> audioLanguages;      // for each of them, the sound stream's language
+    std::vector<std::string> subtitleLanguages;   // ... and the subtitle stream's ("" none chosen)
 };
 
 // Follows key presses like a player: starts at the first play, and after each key plays on
@@ -178,12 +189,19 @@ public:
     // "up", "down", "left", "right", "activate", "select N", or "activate then menu" (the
     // button, then the remote's menu key as soon as a title plays).
     bool press(const std::string& step, PlayerState& state, std::string& error);
+    // The remote's audio and subtitle keys: stream `number` (1-based) of the titles played from
+    // now on, subtitles shown. libdvdnav has no call for these keys; they run the command a
+    // player's keys run, and libdvdnav's own state then says which stream plays.
+    void chooseAudio(int number) { audio_ = number; }
+    void chooseSubtitle(int number) { subtitle_ = number; }
 
 private:
     // Plays until a menu waits for the viewer, or with `untilTitle` until a title plays;
     // the titles played go into `state`.
     bool run(PlayerState& state, std::string& error, bool untilTitle);
     int pageOf(int titleset, int menu) const;
+    // The streams asked for, set as a title starts, as the remote's keys set them.
+    void chooseStreams();
     void see(PlayerState& state);
     const ButtonGroup* groupInView() const;
 
@@ -197,6 +215,8 @@ private:
     Display display_ = Display::None;
     int group_ = 1;                // the button group of the page waiting, by the display
     int page_ = 0;
+    int audio_ = 0;                // the streams asked for with the remote's keys; 0 none
+    int subtitle_ = 0;
 };
 
 }  // namespace kestrel::dvdcheck

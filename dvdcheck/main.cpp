@@ -101,28 +101,74 @@ std::string sizeText(std::uint64_t bytes)
     return "size: " + digits + " bytes, " + fits + "\n";
 }
 
-std::string titleText(const Title& t)
+// The titles domain of a title's title set; null when the disc has none.
+const Domain* titlesDomain(const Disc& disc, const Title& t)
+{
+    for (const Domain& domain : disc.domains) {
+        if (!domain.menus && domain.titleset == t.titleset) {
+            return &domain;
+        }
+    }
+    return nullptr;
+}
+
+// "AC-3 6 ch 48 kHz en".
+std::string audioText(const Domain::Audio& a)
+{
+    return a.format + " " + std::to_string(a.channels) + " ch " + std::to_string(a.rate / 1000) + " kHz " +
+           (a.language.empty() ? std::string("(undetermined)") : a.language);
+}
+
+std::string titleText(const Title& t, const Domain* domain)
 {
     std::string chapters;
     for (const long start : t.chapterStartsMs) {
         chapters += (chapters.empty() ? "" : ", ") + timeText(start);
     }
+    std::string streams;
+    if (domain != nullptr) {
+        std::string sound;
+        for (const Domain::Audio& a : domain->audio) {
+            sound += (sound.empty() ? "" : ", ") + audioText(a);
+        }
+        std::string subtitles;
+        for (const std::string& language : domain->subpictureLanguages) {
+            subtitles += (subtitles.empty() ? "" : ", ") + (language.empty() ? std::string("(undetermined)") : language);
+        }
+        streams = "; sound: " + (sound.empty() ? std::string("none") : sound) +
+                  "; subtitles: " + (subtitles.empty() ? std::string("none") : subtitles);
+    }
     return "title " + std::to_string(t.number) + " (titleset " + std::to_string(t.titleset) + ", title " +
            std::to_string(t.inSet) + "): " + timeText(t.lengthMs) + ", " + std::to_string(t.chapterStartsMs.size()) +
-           (t.chapterStartsMs.size() == 1 ? " chapter" : " chapters") + " at " + chapters + "\n";
+           (t.chapterStartsMs.size() == 1 ? " chapter" : " chapters") + " at " + chapters + streams + "\n";
 }
 
-QJsonObject titleJson(const Title& t)
+QJsonObject titleJson(const Title& t, const Domain* domain)
 {
     QJsonArray starts;
     for (const long start : t.chapterStartsMs) {
         starts.append(double(start));
     }
+    QJsonArray audio;
+    QJsonArray subtitles;
+    if (domain != nullptr) {
+        for (const Domain::Audio& a : domain->audio) {
+            audio.append(QJsonObject{{QStringLiteral("format"), QString::fromStdString(a.format)},
+                                     {QStringLiteral("channels"), a.channels},
+                                     {QStringLiteral("rate"), a.rate},
+                                     {QStringLiteral("language"), QString::fromStdString(a.language)}});
+        }
+        for (const std::string& language : domain->subpictureLanguages) {
+            subtitles.append(QString::fromStdString(language));
+        }
+    }
     return QJsonObject{{QStringLiteral("number"), t.number},
                        {QStringLiteral("titleset"), t.titleset},
                        {QStringLiteral("inSet"), t.inSet},
                        {QStringLiteral("lengthMs"), double(t.lengthMs)},
-                       {QStringLiteral("chapterStartsMs"), starts}};
+                       {QStringLiteral("chapterStartsMs"), starts},
+                       {QStringLiteral("audio"), audio},
+                       {QStringLiteral("subtitles"), subtitles}};
 }
 
 std::string streamText(const SubpictureStream& s, bool wide)
@@ -350,11 +396,27 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
             } else if (what == QLatin1String("no") && words.value(2) == QLatin1String("title")) {
                 good = state.titles.empty();
                 found = stateText(state);
+            } else if (what == QLatin1String("audio") || what == QLatin1String("subtitle")) {
+                const std::vector<std::string>& seen = what == QLatin1String("audio") ? state.audioLanguages
+                                                                                      : state.subtitleLanguages;
+                good = seen.size() == 1 && seen.front() == words.value(2).toStdString();
+                found = seen.empty() ? std::string("no title played")
+                                     : what.toStdString() + " " + (seen.front().empty() ? "none" : seen.front());
             } else {
                 record(step, "unknown check", false);
                 continue;
             }
             record(step, good ? std::string("ok") : "FAILED, found " + found, good);
+            continue;
+        }
+        if (words.first() == QLatin1String("audio") || words.first() == QLatin1String("subtitle")) {
+            const int number = words.value(1).toInt();
+            if (words.first() == QLatin1String("audio")) {
+                player.chooseAudio(number);
+            } else {
+                player.chooseSubtitle(number);
+            }
+            record(step, "stream " + std::to_string(number) + " for the titles played from here on", true);
             continue;
         }
         if (!player.press(step.toStdString(), state, error)) {
@@ -372,7 +434,7 @@ QString unknownStep(const QString& steps)
 {
     static const QRegularExpression known(QStringLiteral(
         "^(up|down|left|right|activate|activate then menu|select [0-9]+|expect (page|button|title|chapter) [0-9]+|"
-        "expect no title)$"));
+        "expect no title|(audio|subtitle) [0-9]+|expect (audio|subtitle) [a-z][a-z])$"));
     for (QString step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         step = step.simplified();
         if (!step.isEmpty() && !known.match(step).hasMatch()) {
@@ -395,9 +457,11 @@ int main(int argc, char** argv)
         "seen in the Normal, Select and Active states, and the video, subpicture streams and\n"
         "button groups of each display mode. Each --play starts at the first play and\n"
         "runs its steps, separated by ';': up, down, left, right, activate, activate then menu\n"
-        "(the remote's menu key as soon as the title plays), select N, and the\n"
-        "checks expect page P, expect button B, expect title T, expect chapter C (where that\n"
-        "title started), expect no title. With --play only the steps and their results are\n"
+        "(the remote's menu key as soon as the title plays), select N, audio N and subtitle N\n"
+        "(the remote's keys: stream N of the titles played from then on), and the checks\n"
+        "expect page P, expect button B, expect title T, expect chapter C (where that title\n"
+        "started), expect no title, expect audio LANG and expect subtitle LANG (the languages\n"
+        "of the streams the title played with). With --play only the steps and their results are\n"
         "printed, unless --list asks for the listing of the disc too.\n"
         "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
     parser.addHelpOption();
@@ -435,8 +499,8 @@ int main(int argc, char** argv)
         if (!step.isEmpty()) {
             std::fprintf(stderr,
                          "kestrel-dvdcheck: --play: '%s' is not a step (up, down, left, right, activate, "
-                         "activate then menu, select N, expect page P, expect button B, expect title T, expect chapter C, "
-                         "expect no title)\n",
+                         "activate then menu, select N, audio N, subtitle N, expect page P, expect button B, "
+                         "expect title T, expect chapter C, expect no title, expect audio LANG, expect subtitle LANG)\n",
                          qPrintable(step));
             return 64;
         }
@@ -457,7 +521,7 @@ int main(int argc, char** argv)
             print(domainText(domain));
         }
         for (const Title& title : disc.titleList) {
-            print(titleText(title));
+            print(titleText(title, titlesDomain(disc, title)));
         }
         for (const Page& page : disc.pages) {
             print(pageText(page, menuDomain(disc, page)));
@@ -479,7 +543,7 @@ int main(int argc, char** argv)
         }
         QJsonArray titleList;
         for (const Title& title : disc.titleList) {
-            titleList.append(titleJson(title));
+            titleList.append(titleJson(title, titlesDomain(disc, title)));
         }
         QJsonArray media;
         for (const std::string& medium : mediaHolding(disc.bytes)) {

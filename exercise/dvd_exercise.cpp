@@ -130,7 +130,7 @@ std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size)
     case 'c': {
         dvd::ChapterOption option;
         accepted = dvd::parseChapterOption(value, option, error);
-        if (accepted && (option.file.empty() || option.pointsMs.empty())) {
+        if (accepted && (option.file.empty() || (option.pointsMs.empty() && !option.everyMs))) {
             brokenPromise("a --chapters value was accepted without a file or a point", value);
         }
         for (const std::int64_t point : option.pointsMs) {

@@ -689,6 +689,51 @@ bool readAss(const std::vector<std::string_view>& lines, Track& track, ReadError
 
 }  // namespace
 
+std::vector<Cue> oneAtATime(const std::vector<Cue>& cues)
+{
+    std::vector<std::int64_t> bounds;
+    for (const Cue& cue : cues) {
+        bounds.push_back(cue.startMs);
+        bounds.push_back(cue.endMs);
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    std::vector<Cue> out;
+    std::vector<std::size_t> previous;
+    std::size_t first = 0;   // cues before it have ended
+    for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
+        const std::int64_t from = bounds[b];
+        const std::int64_t to = bounds[b + 1];
+        std::vector<std::size_t> shown;
+        while (first < cues.size() && cues[first].endMs <= from) {
+            ++first;
+        }
+        for (std::size_t i = first; i < cues.size() && cues[i].startMs < to; ++i) {
+            if (cues[i].startMs <= from && cues[i].endMs >= to) {
+                shown.push_back(i);
+            }
+        }
+        if (shown.empty()) {
+            previous.clear();
+            continue;
+        }
+        if (shown == previous) {
+            out.back().endMs = to;
+            continue;
+        }
+        Cue cue = cues[shown.front()];
+        cue.startMs = from;
+        cue.endMs = to;
+        for (std::size_t k = 1; k < shown.size(); ++k) {
+            const std::vector<Line>& more = cues[shown[k]].lines;
+            cue.lines.insert(cue.lines.end(), more.begin(), more.end());
+        }
+        out.push_back(std::move(cue));
+        previous = shown;
+    }
+    return out;
+}
+
 bool Line::empty() const
 {
     return std::all_of(spans.begin(), spans.end(), [](const Span& s) { return trim(s.text).empty(); });

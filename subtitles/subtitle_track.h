@@ -40,4 +40,8 @@ struct Track {
     std::vector<Cue> cues;           // sorted by start
 };
 
+// A DVD shows one picture of a stream at a time: cues that overlap become a cue for each
+// stretch of time, holding the lines of every cue shown then (the earlier cue's first).
+std::vector<Cue> oneAtATime(const std::vector<Cue>& cues);
+
 }  // namespace kestrel::subtitles

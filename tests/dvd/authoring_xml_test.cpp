@@ -96,7 +96,7 @@ TEST(AuthoringXml, ButtonsSharingAFilmPlayOneTitleFromTheirChapters)
     choose(1, 0, "1:1=/films/holiday.mp4", std::nullopt);
     choose(1, 2, "1:3=/films/holiday.mp4@1:30", 90000);
     choose(2, 1, "2:2=/films/holiday.mp4@45", 45000);
-    const DiscPlan plan = twoPages(choice, {ChapterOption{"/films/holiday.mp4", {60000, 45000}}});
+    const DiscPlan plan = twoPages(choice, {ChapterOption{"/films/holiday.mp4", {60000, 45000}, std::nullopt}});
     ASSERT_EQ(plan.titles.size(), 1u);
     EXPECT_EQ(plan.titles[0].buttons.size(), 3u);
     const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"}, {"title-p1-b1.mpg"});

@@ -39,6 +39,7 @@ DiscTitle userTitle()
     t.file = "/home/u/film.mp4";
     t.option = "2:12=film.mp4";
     t.media = filmFacts();
+    t.audio = {TitleAudio{0, "", 2, kStereoKbps, false}};
     t.buttons = {TitleButton{2, 11, 1, std::nullopt, true}};
     return t;
 }
@@ -84,7 +85,7 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-          "-ac", "2", "-target", "ntsc-dvd", "-aspect", "4:3", "title-p2-b12.mpg"},
+          "-target", "ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3", "-ac:a:0", "2", "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
         {"thumbnail", thumbnailCall(userTitle(), userTitle().buttons[0], "title-p2-b12.mpg", kNtsc), "ffmpeg",
@@ -95,7 +96,8 @@ TEST(ToolCalls, ArgumentListsOfADisc)
          {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-          "-ac", "2", "-force_key_frames", "0.000,12.000,12.500,38.540,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
+          "-force_key_frames", "0.000,12.000,12.500,38.540,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
+          "-c:a:0", "ac3", "-ac:a:0", "2",
           "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
@@ -160,7 +162,8 @@ TEST(ToolCalls, ChapterKeyFrames)
 
 TEST(ToolCalls, UserFilesReachFfmpegAsFileUrlsOfAbsolutePaths)
 {
-    const ToolCall convert = convertTitleCall("/home/u/-my film: part 1.mp4", false, kNtsc, false, "title-p1-b1.mpg", "../logs/t.log");
+    const ToolCall convert =
+        convertTitleCall("/home/u/-my film: part 1.mp4", {TitleAudio{}}, kNtsc, false, "title-p1-b1.mpg", "../logs/t.log");
     const auto& a = convert.arguments;
     const auto input = std::find(a.begin(), a.end(), "-i");
     ASSERT_NE(input, a.end());
