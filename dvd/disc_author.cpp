@@ -84,6 +84,7 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     inputs.frame = chooseDiscFrame(inputs.designs, aspect, problems);
     if (!hasSeverity(problems, Severity::Usage)) {
         inputs.films = chooseFilms(inputs.choice, chapters, problems);
+        append(problems, checkSubtitleFilms(inputs.films, subtitles));
     }
     std::string mediumError;
     if (const std::optional<Medium> medium = parseMedium(options.medium.empty() ? "dvd5" : options.medium, mediumError)) {

@@ -606,14 +606,6 @@ DiscPlan planDisc(const DiscInputs& in, Problems& problems)
     planChapters(plan.titles, plan.pages, in.films, problems);
     planStreams(plan.titles, in.subtitles, problems);
     placeTitleSets(plan.titles);
-    for (const SubtitleOption& option : in.subtitles) {
-        if (std::none_of(plan.titles.begin(), plan.titles.end(),
-                         [&option](const DiscTitle& t) { return !t.placeholder && t.file == filmKey(option.file); })) {
-            add(problems, Severity::Usage,
-                "--subtitles " + option.option + ": no --title plays " + option.file +
-                    ": give a button that plays it, or drop the option");
-        }
-    }
     plan.size = planSize(plan.titles, int(plan.pages.size()), in.medium, problems);
     if (plan.frame.aspect == DisplayAspect::Wide16x9) {
         for (DiscPage& page : plan.pages) {
@@ -719,6 +711,20 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
         }
     }
     return choice;
+}
+
+Problems checkSubtitleFilms(const FilmPlan& films, const std::vector<SubtitleOption>& subtitles)
+{
+    Problems problems;
+    for (const SubtitleOption& option : subtitles) {
+        if (std::none_of(films.films.begin(), films.films.end(),
+                         [&option](const Film& film) { return film.file == filmKey(option.file); })) {
+            add(problems, Severity::Usage,
+                "--subtitles " + option.option + ": no --title plays " + option.file +
+                    ": give a button that plays it, or drop the option");
+        }
+    }
+    return problems;
 }
 
 std::string filmKey(const std::string& file)

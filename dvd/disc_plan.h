@@ -184,6 +184,9 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
 // file no button plays, more films or chapters than a disc holds.
 FilmPlan chooseFilms(const TitleChoice& choice, const std::vector<ChapterOption>& chapters, Problems& problems);
 
+// Every --subtitles value must name a film a button plays: a Usage problem for each that does not.
+Problems checkSubtitleFilms(const FilmPlan& films, const std::vector<SubtitleOption>& subtitles);
+
 // The file name a film is known by: absolute, its links resolved, normalised.
 std::string filmKey(const std::string& file);
 

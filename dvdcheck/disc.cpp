@@ -390,6 +390,9 @@ void readChapters(const ifo_handle_t* vts, int titleset, Disc& disc)
                 const pgc_t* previous = vts->vts_pgcit->pgci_srp[chain - 1].pgc;
                 before += previous != nullptr ? timeMs(previous->playback_time) : 0;
             }
+            if (chain == 0) {
+                title.subpictures = subpictureStreams(*pgc);
+            }
             chain = pgcn;
             long start = before;
             const int firstCell = pgc->program_map[pgn - 1];
@@ -464,7 +467,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
         const int titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
         for (int i = 0; i < titles; ++i) {
             const title_info_t& info = vmg->tt_srpt->title[i];
-            disc.titleList.push_back(Title{i + 1, info.title_set_nr, info.vts_ttn, {}, 0});
+            disc.titleList.push_back(Title{i + 1, info.title_set_nr, info.vts_ttn, {}, 0, {}});
         }
         disc.domains.push_back(domainOf(vmg->vmgi_mat->vmgm_video_attr, vmg->vmgi_mat->nr_of_vmgm_subp_streams, 0, true));
         disc.domains.back().video = hasMenuVideo(*vmg, vmg->vmgi_mat->vmgm_vobs);
@@ -604,11 +607,27 @@ bool Player::run(PlayerState& state, std::string& error, bool untilTitle)
                     chooseStreams();
                     state.titles.push_back(title);
                     state.chapters.push_back(part);
-                    state.audioLanguages.push_back(languageOf(dvdnav_audio_stream_to_lang(
-                        nav_.get(), std::uint8_t(std::max<int8_t>(0, dvdnav_get_active_audio_stream(nav_.get()))))));
+                    // The active streams are physical ones; their languages are the logical streams'.
+                    const int8_t audio = dvdnav_get_active_audio_stream(nav_.get());
+                    const int8_t audioStream = audio < 0 ? -1 : dvdnav_get_audio_logical_stream(nav_.get(), std::uint8_t(audio));
+                    state.audioLanguages.push_back(
+                        audioStream < 0 ? std::string()
+                                        : languageOf(dvdnav_audio_stream_to_lang(nav_.get(), std::uint8_t(audioStream))));
+                    // libdvdnav's own mapping of a physical subpicture stream knows the 4:3
+                    // one only: the title's program chain says which logical stream it is.
                     const int8_t spu = dvdnav_get_active_spu_stream(nav_.get());
+                    int spuStream = -1;
+                    if (spu >= 0 && title <= int(disc_.titleList.size())) {
+                        for (const SubpictureStream& s : disc_.titleList[std::size_t(title - 1)].subpictures) {
+                            if (s.fourThree == spu || s.wide == spu || s.letterbox == spu || s.panScan == spu) {
+                                spuStream = s.number - 1;
+                                break;
+                            }
+                        }
+                    }
                     state.subtitleLanguages.push_back(
-                        spu < 0 ? std::string() : languageOf(dvdnav_spu_stream_to_lang(nav_.get(), std::uint8_t(spu))));
+                        spuStream < 0 ? std::string()
+                                      : languageOf(dvdnav_spu_stream_to_lang(nav_.get(), std::uint8_t(spuStream))));
                 }
                 if (untilTitle && title > 0) {
                     return true;

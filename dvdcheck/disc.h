@@ -126,6 +126,7 @@ struct Title {
     int inSet = 0;                      // its number within the title set
     std::vector<long> chapterStartsMs;  // chapter n starts at chapterStartsMs[n - 1]
     long lengthMs = 0;
+    std::vector<SubpictureStream> subpictures;   // its first program chain's, by logical stream
 };
 
 struct Disc {

@@ -20,6 +20,7 @@
 #include "dvd/size_model.h"
 #include "dvd/title_media.h"
 #include "generate/menu_description_reader.h"
+#include "subtitles/subtitle_reader.h"
 
 namespace kestrel {
 
@@ -271,6 +272,32 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
     const auto files = std::count_if(removal.removed.begin(), removal.removed.end(),
                                      [](const std::string& entry) { return entry.back() != '/'; });
     return "removed " + std::to_string(files);
+}
+
+std::string exerciseSubtitles(const std::uint8_t* data, std::size_t size)
+{
+    subtitles::Track track;
+    subtitles::ReadError error;
+    if (!subtitles::readSubtitles(std::string_view(reinterpret_cast<const char*>(data), size), track, error)) {
+        if (error.text.empty()) {
+            brokenPromise("subtitles were refused without a reason", textOf(data, size));
+        }
+        return "refused: line " + std::to_string(error.line) + ": " + error.text;
+    }
+    for (std::size_t i = 0; i < track.cues.size(); ++i) {
+        const subtitles::Cue& cue = track.cues[i];
+        if (cue.endMs <= cue.startMs || cue.lines.empty() || (i > 0 && track.cues[i - 1].startMs > cue.startMs) ||
+            cue.alignment < 1 || cue.alignment > 9) {
+            brokenPromise("an accepted cue is out of order, empty or ends before it starts", textOf(data, size));
+        }
+    }
+    const std::vector<subtitles::Cue> shown = subtitles::oneAtATime(track.cues);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        if (shown[i].startMs < shown[i - 1].endMs) {
+            brokenPromise("cues made one at a time overlap", textOf(data, size));
+        }
+    }
+    return "cues " + std::to_string(track.cues.size());
 }
 
 }  // namespace kestrel

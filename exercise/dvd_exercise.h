@@ -31,4 +31,10 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size);
 // user's file or a link's target is touched, or an entry does not read back as written.
 std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size);
 
+// The bytes as a subtitle file (SubRip, WebVTT or ASS, as its text says). "cues N" or
+// "refused: line L: reason". Aborts when a refusal has no reason, when an accepted track's cues
+// are out of order, end before they start or hold no text, or when the cues made one at a
+// time overlap.
+std::string exerciseSubtitles(const std::uint8_t* data, std::size_t size);
+
 }  // namespace kestrel

@@ -394,6 +394,140 @@ TEST(DiscPlan, TheDiscFitsItsMedium)
     }
 }
 
+// The film's sound and subtitle tracks become the title's streams: at most 8 sound streams
+// (AC-3 a disc allows copied, the rest converted by channels), every subtitle track Kestrel can
+// carry with the files given for it, at most 16 on a 16:9 title; what is left out is said.
+// Titles of other streams are in title sets of their own.
+TEST(DiscPlan, StreamsOfEveryFilm)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    const auto audio = [](int index, const char* codec, int channels, const char* language, int bitRate = 0) {
+        return AudioTrack{index, codec, channels, 48000, bitRate, language};
+    };
+    const auto text = [](int index, const char* language, bool forced = false) {
+        return SubtitleTrack{index, "subrip", SubtitleTrack::Kind::Text, language, forced};
+    };
+    MediaFacts loud;
+    loud.readable = true;
+    loud.hasVideo = true;
+    loud.duration = 600;
+    loud.audio = {audio(0, "dts", 6, "en"), audio(1, "ac3", 2, "fr", 192000), audio(2, "aac", 1, ""),
+                  audio(3, "ac3", 6, "de", 640000)};
+    for (int i = 4; i < 10; ++i) {
+        loud.audio.push_back(audio(i, "aac", 2, "it"));
+    }
+    loud.subtitles = {text(0, "en"), SubtitleTrack{1, "dvb_subtitle", SubtitleTrack::Kind::Other, "de", false},
+                      text(2, "fr", true)};
+    MediaFacts quiet;
+    quiet.readable = true;
+    quiet.hasVideo = true;
+    quiet.duration = 60;
+
+    DiscInputs in;
+    in.designs = pages;
+    in.frame = designFrameOf(VideoStandard::Ntsc);
+    in.choice = chooseTitles(pages, {titleRequest(1, 0, "/loud.mkv"), titleRequest(1, 1, "/quiet.mp4")}, false);
+    Problems problems;
+    in.films = chooseFilms(in.choice, {}, problems);
+    in.facts = {loud, quiet};
+    in.subtitles = {SubtitleOption{"/loud.mkv", "/loud.es.srt", "es", "/loud.mkv=/loud.es.srt:es"}};
+    const DiscPlan plan = planDisc(in, problems);
+
+    const DiscTitle& first = plan.titles[0];
+    ASSERT_EQ(first.audio.size(), 8u);
+    const struct {
+        int track;
+        const char* language;
+        int channels;
+        int kbps;
+        bool copy;
+    } sound[] = {{0, "en", 6, kSurroundKbps, false}, {1, "fr", 2, 192, true}, {2, "", 1, kMonoKbps, false},
+                 {3, "de", 6, kSurroundKbps, false}, {4, "it", 2, kStereoKbps, false}};
+    for (std::size_t i = 0; i < std::size(sound); ++i) {
+        SCOPED_TRACE("sound stream " + std::to_string(i + 1));
+        EXPECT_EQ(first.audio[i].track, sound[i].track);
+        EXPECT_EQ(first.audio[i].language, sound[i].language);
+        EXPECT_EQ(first.audio[i].channels, sound[i].channels);
+        EXPECT_EQ(first.audio[i].kbps, sound[i].kbps);
+        EXPECT_EQ(first.audio[i].copy, sound[i].copy);
+    }
+    ASSERT_EQ(first.subtitles.size(), 3u);
+    EXPECT_EQ(first.subtitles[0].language, "en");
+    EXPECT_TRUE(first.subtitles[1].forced);
+    EXPECT_EQ(first.subtitles[2].file, "/loud.es.srt");
+    EXPECT_EQ(first.subtitles[2].language, "es");
+    EXPECT_EQ(titleStartCommands(plan, first), "subtitle = 1;");
+
+    // A film without sound still has a (silent) stream; it has other streams, so another title set.
+    const DiscTitle& second = plan.titles[1];
+    ASSERT_EQ(second.audio.size(), 1u);
+    EXPECT_EQ(second.audio[0].track, -1);
+    EXPECT_EQ(first.titleset, 1);
+    EXPECT_EQ(second.titleset, 2);
+    EXPECT_EQ(second.onDisc, 2);
+
+    std::vector<std::string> warnings = texts(problems, Severity::Warning);
+    warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
+                                  [](const std::string& w) { return w.find("one page") != std::string::npos; }),
+                   warnings.end());
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "--title 1:1=/loud.mkv: /loud.mkv has 10 sound tracks and a disc carries 8: tracks 9 (it) "
+                            "and 10 (it) are left out",
+                            "--title 1:1=/loud.mkv: subtitle track 2 of /loud.mkv is dvb_subtitle, which Kestrel cannot "
+                            "put on a disc; it is left out"}));
+    EXPECT_TRUE(texts(problems, Severity::Usage).empty());
+}
+
+// A film's own chapter marks are its chapters unless --chapters names it; marks too close to
+// another point are left out with a warning; every:DURATION adds a point every so long.
+TEST(DiscPlan, ChapterMarksAndEvery)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    MediaFacts film;
+    film.readable = true;
+    film.hasVideo = true;
+    film.duration = 1000;   // 16:40
+    film.chapterMarksMs = {0, 60000, 60300, 300000, 999800};
+    const struct Case {
+        const char* name;
+        std::vector<ChapterOption> chapters;
+        std::vector<std::int64_t> expected;
+        std::size_t warnings;
+        bool usage;
+    } cases[] = {
+        {"the marks, one too close, one at the end", {}, {0, 60000, 300000}, 1, false},
+        {"--chapters replaces them", {ChapterOption{"/a.mkv", {120000}}}, {0, 120000}, 0, false},
+        {"every five minutes, with a point given",
+         {ChapterOption{"/a.mkv", {60000}, 300000}},
+         {0, 60000, 300000, 600000, 900000},
+         0,
+         false},
+        {"every minute: a point at each", {ChapterOption{"/a.mkv", {}, 60000}}, {}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscInputs in;
+        in.designs = pages;
+        in.frame = designFrameOf(VideoStandard::Ntsc);
+        in.choice = chooseTitles(pages, {titleRequest(1, 0, "/a.mkv")}, true);
+        Problems problems;
+        in.films = chooseFilms(in.choice, c.chapters, problems);
+        in.facts = {film};
+        const DiscPlan plan = planDisc(in, problems);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(plan.titles[0].chapterMs, c.expected);
+        } else {
+            EXPECT_EQ(plan.titles[0].chapterMs.size(), 17u);   // 0, 1:00 ... 16:00
+        }
+        std::size_t warned = 0;
+        for (const std::string& w : texts(problems, Severity::Warning)) {
+            warned += w.find("chapter mark") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(warned, c.warnings);
+        EXPECT_EQ(hasSeverity(problems, Severity::Usage), c.usage);
+    }
+}
+
 // The disc's frame: the pages' standard and aspect, --aspect over the pages' aspect; pages of
 // two standards, or two aspects without --aspect, are usage errors that name the pages.
 TEST(DiscPlan, TheDiscsFrameComesFromItsPages)

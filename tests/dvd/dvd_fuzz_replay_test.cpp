@@ -82,5 +82,13 @@ TEST(DvdFuzzReplay, OutputRecords)
     }
 }
 
+TEST(DvdFuzzReplay, SubtitleFiles)
+{
+    const std::map<std::string, std::string> outcomes = replay("subtitles", exerciseSubtitles);
+    EXPECT_EQ(outcomes.at("two-cues.srt"), "cues 2");
+    EXPECT_EQ(outcomes.at("voices.vtt"), "cues 2");
+    EXPECT_EQ(outcomes.at("broken.srt").rfind("refused: line 2: ", 0), 0u) << outcomes.at("broken.srt");
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -14,23 +14,29 @@ cp "$source_dir/examples/sample-menu.psd" "$scratch/examples/"
 ln -s "$binary_dir/bin" "$scratch/build/bin"
 ln -s "$binary_dir/lib" "$scratch/build/lib"
 
-# The indented block after the line that introduces the example, up to its first blank line.
-commands=$(awk '
-    /^The example design as a two-page disc/ { found = 1; next }
-    found && started && /^$/ { exit }
-    found && /^    / { started = 1; print substr($0, 5) }
-' "$source_dir/README.md")
-if [ -z "$commands" ]; then
-    echo "README.md: the example of Making a disc was not found" >&2
-    exit 1
-fi
-echo "$commands"
+# The indented block after the line that introduces an example, up to its first blank line.
+example() {
+    awk -v start="$1" '
+        index($0, start) == 1 { found = 1; next }
+        found && started && /^$/ { exit }
+        found && /^    / { started = 1; print substr($0, 5) }
+    ' "$source_dir/README.md"
+}
 cd "$scratch" || exit 1
-if ! bash -e -c "$commands"; then
-    echo "the README's example failed" >&2
-    exit 1
-fi
-for made in out/disc/VIDEO_TS/VIDEO_TS.IFO out/disc.iso; do
+mkdir -p out
+for introduction in "The example design as a two-page disc" "A film in two languages with subtitles"; do
+    commands=$(example "$introduction")
+    if [ -z "$commands" ]; then
+        echo "README.md: the example \"$introduction\" was not found" >&2
+        exit 1
+    fi
+    echo "$commands"
+    if ! bash -e -c "$commands"; then
+        echo "the README's example \"$introduction\" failed" >&2
+        exit 1
+    fi
+done
+for made in out/disc/VIDEO_TS/VIDEO_TS.IFO out/disc.iso out/languages/VIDEO_TS/VIDEO_TS.IFO; do
     if [ ! -s "$made" ]; then
         echo "the README's example did not make $made" >&2
         exit 1

@@ -77,7 +77,7 @@ kestrel inspect menu.psd \s             |
 # the interactive run: the design, then the output folder
 kestrel menu.psd \s                     | designs out
 # dvd: pages, options, files for --title after '=', images for --iso, nothing for --text
-kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --iso --json --kit-only --medium --placeholder-titles --plan --quiet --text --title
+kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --iso --json --kit-only --medium --placeholder-titles --plan --quiet --subtitles --text --title
 kestrel dvd menu.psd --title 1:1=mo     | movie.mp4
 kestrel dvd menu.psd --title 1:1=       | OTHER.PSD designs disc.iso menu.psd movie.mp4 notes.txt out
 kestrel dvd menu.psd --iso \s           | designs disc.iso out
