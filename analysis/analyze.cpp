@@ -46,6 +46,12 @@ bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* 
                    AnalysisObserver* observer)
 {
     ImageImporter importer(designFile);
+    return analyzeDesign(importer, design, reason, observer);
+}
+
+bool analyzeDesign(ImageImporter& importer, MenuDesign& design, std::string* reason,
+                   AnalysisObserver* observer)
+{
     if (!importer.isOpen()) {
         const std::string why = importer.errorMessage();
         setReason(reason, why.empty() ? std::string("the file cannot be read") : why);

@@ -11,6 +11,8 @@
 
 namespace kestrel {
 
+class ImageImporter;
+
 // Sees the work buffer around every image analysis draws into it, so that a reader of the same
 // pixels (the design check) needs no drawing of its own. beforeDraw may change the alpha
 // bytes, which analysis never reads, and nothing else.
@@ -29,6 +31,11 @@ public:
 // ("the picture is 640 × 480 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576
 // (PAL)"). The design's frame comes from its size and from the pixel aspect ratio it stores.
 bool analyzeDesign(const FileSpec& designFile, MenuDesign& design, std::string* reason = nullptr,
+                   AnalysisObserver* observer = nullptr);
+// The same for a design file that is open already. A command opens its design once and hands
+// the one importer to analysis, the design check and generation, so that the file is parsed
+// once; the importer is left open for them.
+bool analyzeDesign(ImageImporter& designFile, MenuDesign& design, std::string* reason = nullptr,
                    AnalysisObserver* observer = nullptr);
 
 // The reason given when image `index` of a design cannot be read or drawn: "image N could not

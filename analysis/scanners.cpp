@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/design_frame.h"
 
 namespace kestrel {
@@ -29,6 +33,24 @@ int runEnd(const std::uint8_t* row, int x, int width)
     const std::uint32_t color = colorWord(row + kBytesPerPixel * x);
     int end = x + 1;
     // Whole blocks of the colour first, compared in one go.
+#if defined(__SSE2__)
+    // Four pixels to a compare, sixteen to a test.
+    const __m128i mask = _mm_set1_epi32(std::int32_t(kColorBytes));
+    const __m128i wanted = _mm_set1_epi32(std::int32_t(color));
+    while (end + kBlock <= width) {
+        const auto* block = reinterpret_cast<const __m128i*>(row + kBytesPerPixel * end);
+        const __m128i same01 =
+            _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(block), mask), wanted),
+                          _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(block + 1), mask), wanted));
+        const __m128i same23 =
+            _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(block + 2), mask), wanted),
+                          _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128(block + 3), mask), wanted));
+        if (_mm_movemask_epi8(_mm_and_si128(same01, same23)) != 0xFFFF) {
+            break;   // the run ends in this block: found pixel by pixel below
+        }
+        end += kBlock;
+    }
+#else
     while (end + kBlock <= width) {
         std::uint32_t words[kBlock];
         std::memcpy(words, row + kBytesPerPixel * end, sizeof words);
@@ -41,6 +63,7 @@ int runEnd(const std::uint8_t* row, int x, int width)
         }
         end += kBlock;
     }
+#endif
     while (end < width && colorWord(row + kBytesPerPixel * end) == color) {
         ++end;
     }
@@ -67,10 +90,12 @@ void censusSubpictureColors(PixelMap* pixelMap, MenuDesign& design)
         const std::int32_t rowBytes = pixelMap->rowBytes;
         // The first four colours in reading order; a pixel like the one before it adds nothing.
         std::uint32_t last = 0;
+        // Taken as runs of one colour: only a run's first pixel can add one.
         for (int y = 0; y < frame.height && count < 4; ++y) {
-            const std::uint8_t* p = base + std::ptrdiff_t(y) * rowBytes;
-            for (int x = 0; x < frame.width && count < 4; ++x, p += kBytesPerPixel) {
-                const std::uint32_t color = pixelColor(p);
+            const std::uint8_t* row = base + std::ptrdiff_t(y) * rowBytes;
+            for (int x = 0, end = 0; x < frame.width && count < 4; x = end) {
+                end = runEnd(row, x, frame.width);
+                const std::uint32_t color = pixelColor(row + kBytesPerPixel * x);
                 if (count > 0 && color == last) {
                     continue;
                 }

@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/findings_json.h"
 #include "check/check_design.h"
+#include "imaging/image_importer.h"
 
 namespace kestrel {
 
@@ -40,7 +41,7 @@ int exitStatusFor(const std::vector<Finding>& findings)
     return kExitOk;
 }
 
-void printText(const CheckOptions& options, const FileSpec& spec, const std::vector<Finding>& findings)
+void printText(const CheckOptions& options, ImageImporter& design, const std::vector<Finding>& findings)
 {
     int counts[3] = {0, 0, 0};
     for (const Finding& f : findings) {
@@ -54,7 +55,7 @@ void printText(const CheckOptions& options, const FileSpec& spec, const std::vec
           countsText(counts[int(Severity::Error)], counts[int(Severity::Warning)],
                      counts[int(Severity::Note)]) +
           "\n");
-    const std::vector<std::string> names = layerNamesOf(spec);
+    const std::vector<std::string> names = layerNamesOf(design);
     std::uint32_t image = 0;
     for (const Finding& f : findings) {
         if (f.image != image) {
@@ -81,10 +82,11 @@ int runCheckCommand(const CheckOptions& options)
 {
     FileSpec spec;
     pathToFileSpec(options.designPath, spec);
+    ImageImporter importer(spec);   // parsed once, for the check and the layer names
     MenuDesign design;
     std::vector<Finding> findings;
     std::string reason;
-    const bool checked = analyzeAndCheckDesign(spec, design, findings, &reason);
+    const bool checked = analyzeAndCheckDesign(importer, design, findings, &reason);
 
     if (options.json) {
         QJsonObject out;
@@ -95,7 +97,7 @@ int runCheckCommand(const CheckOptions& options)
         const QByteArray bytes = QJsonDocument(out).toJson(QJsonDocument::Indented);
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     } else if (checked) {
-        printText(options, spec, findings);
+        printText(options, importer, findings);
     }
     if (!checked) {
         std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include "generate/generate.h"
 #include "generate/output_naming.h"
 #include "generate/output_report.h"
+#include "imaging/image_importer.h"
 
 namespace kestrel {
 
@@ -23,9 +24,11 @@ int runGenerateCommand(const GenerateOptions& options)
 {
     FileSpec designSpec;
     pathToFileSpec(options.designPath, designSpec);
+    // Opened and parsed once, for analysis and generation alike.
+    ImageImporter importer(designSpec);
     MenuDesign design;
     std::string reason;
-    if (!analyzeDesign(designSpec, design, &reason)) {
+    if (!analyzeDesign(importer, design, &reason)) {
         printLine(stderr, options.designPath + ": " + reason);
         return kExitDesignRefused;
     }
@@ -40,7 +43,7 @@ int runGenerateCommand(const GenerateOptions& options)
 
     std::vector<std::string> written;
     const std::vector<OutputFailure> failures =
-        generateMenuAssets(designSpec, folderSpec, design, &written);
+        generateMenuAssets(importer, folderSpec, design, &written);
     if (!options.quiet) {
         for (const std::string& name : written) {
             printLine(stdout, pathToUtf8(outputFileSpec(folderSpec, name.c_str()).path));

@@ -32,10 +32,9 @@ struct FileReport {
     std::vector<ImageReport> images;
 };
 
-FileReport readFileReport(const FileSpec& spec)
+FileReport readFileReport(ImageImporter& importer)
 {
     FileReport report;
-    ImageImporter importer(spec);
     if (!importer.isOpen()) {
         report.error = importer.errorMessage();
         if (report.error.empty()) {
@@ -171,15 +170,16 @@ int runInspectCommand(const InspectOptions& options)
 {
     FileSpec spec;
     pathToFileSpec(options.designPath, spec);
-    const FileReport report = readFileReport(spec);
+    ImageImporter importer(spec);   // parsed once, for the report, the analysis and the check
+    const FileReport report = readFileReport(importer);
 
     MenuDesign design;
     std::string reason = report.error;
     // The findings of `kestrel check` come with the analysis (JSON only); where the check
     // cannot finish (an image only it reads), the analysis is shown without them.
     std::vector<Finding> findings;
-    const bool checked = report.readable && options.json && analyzeAndCheckDesign(spec, design, findings, &reason);
-    const bool analysed = checked || (report.readable && analyzeDesign(spec, design, &reason));
+    const bool checked = report.readable && options.json && analyzeAndCheckDesign(importer, design, findings, &reason);
+    const bool analysed = checked || (report.readable && analyzeDesign(importer, design, &reason));
 
     if (!options.json) {
         if (!report.readable) {

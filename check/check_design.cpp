@@ -132,14 +132,20 @@ void composeFrameAndCheckTexts(ImageImporter& importer, const Rect16& bounds, Pi
 bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
                            std::vector<Finding>& findings, std::string* reason)
 {
+    ImageImporter importer(designFile);
+    return analyzeAndCheckDesign(importer, design, findings, reason);
+}
+
+bool analyzeAndCheckDesign(ImageImporter& importer, MenuDesign& design,
+                           std::vector<Finding>& findings, std::string* reason)
+{
     findings.clear();
     CheckingObserver seen;
     MenuDesign analysed = design;
-    if (!analyzeDesign(designFile, analysed, reason, &seen)) {
+    if (!analyzeDesign(importer, analysed, reason, &seen)) {
         return false;
     }
 
-    ImageImporter importer(designFile);
     const std::uint32_t imageCount = importer.imageCount();
     std::vector<ImageInfo> infos(imageCount);
     for (std::uint32_t index = 1; index <= imageCount; ++index) {
@@ -202,8 +208,13 @@ bool analyzeAndCheckDesign(const FileSpec& designFile, MenuDesign& design,
 
 std::vector<std::string> layerNamesOf(const FileSpec& designFile)
 {
-    std::vector<std::string> names;
     ImageImporter importer(designFile);
+    return layerNamesOf(importer);
+}
+
+std::vector<std::string> layerNamesOf(ImageImporter& importer)
+{
+    std::vector<std::string> names;
     const std::uint32_t count = importer.imageCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         ImageInfo info;

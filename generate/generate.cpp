@@ -21,16 +21,16 @@ namespace {
 constexpr std::uint32_t kLayerFill = 0x0000FFFF;   // alpha 0, cyan
 
 
-// Fills the layer buffer and draws image `index` over it. False, with the reason, when the
-// image could not be drawn: its bitmaps are then not written.
-bool drawImage(ImageImporter& importer, Offscreen& layer, std::uint32_t index, std::string& reason)
+// Draws image `index` into the layer buffer over the fill colour (every pixel of the buffer is
+// written). False, with the reason, when the image could not be drawn: its bitmaps are then not
+// written, and nothing reads the buffer before the next image is drawn.
+bool drawImage(ImageImporter& importer, std::uint32_t index, std::string& reason)
 {
-    layer.fill(kLayerFill);
     if (!importer.isOpen()) {
         reason = "the design could not be read: " + importer.errorMessage();
         return false;
     }
-    if (!importer.selectImage(index) || !importer.draw()) {
+    if (!importer.selectImage(index) || !importer.drawOver(kLayerFill)) {
         reason = imageNotReadReason(index, importer.errorMessage());
         return false;
     }
@@ -46,6 +46,7 @@ void writeTextFile(const FileSpec& spec, const TextBuffer& name, const char* tex
 {
     OutputFile file(spec);
     file.writeText(text);
+    file.finish();
     log.record(name.text(), !file.failed(), file.errorMessage());
 }
 
@@ -60,14 +61,20 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
 std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const FileSpec& folder,
                                               MenuDesign& design, std::vector<std::string>* written)
 {
+    ImageImporter importer(designFile);
+    return generateMenuAssets(importer, folder, design, written);
+}
+
+std::vector<OutputFailure> generateMenuAssets(ImageImporter& importer, const FileSpec& folder,
+                                              MenuDesign& design, std::vector<std::string>* written)
+{
     OutputLog log;
     std::string reason;
 
-    ImageImporter importer(designFile);
     // Every picture has the design's frame: 720 x 480 for NTSC, 720 x 576 for PAL.
     Rect16 frame;
     makeRect(frame, 0, 0, design.frame.width, design.frame.height);
-    Offscreen layer(frame, 32);
+    Offscreen layer(frame, 32, Offscreen::Start::Unpainted);
 
     // The group list: one line naming the one group file.
     {
@@ -87,7 +94,7 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
         PixelMap* const pixels = layer.pixelMap();
         TextBuffer name;
 
-        if (drawImage(importer, layer, kBackgroundImage, reason)) {
+        if (drawImage(importer, kBackgroundImage, reason)) {
             exportBackground(folder, pixels, &log);
         } else {
             backgroundFileName(name);
@@ -95,7 +102,7 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
         }
         writeBackgroundLine(description);
 
-        if (drawImage(importer, layer, kSubpictureImage, reason)) {
+        if (drawImage(importer, kSubpictureImage, reason)) {
             exportSubpicture(folder, pixels, &log);
         } else {
             subpictureFileName(name);
@@ -108,7 +115,7 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
         writeMainAreas(description, design);
 
         const auto& buttons = design.buttonRegions.rects;
-        if (drawImage(importer, layer, kButtonArtImage, reason)) {
+        if (drawImage(importer, kButtonArtImage, reason)) {
             exportButtonImages(folder, pixels, buttons, ButtonImageKind::Artwork, &log);
         } else {
             for (ButtonId id = 0; id < kButtonCount; ++id) {
@@ -118,7 +125,7 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
                 }
             }
         }
-        if (drawImage(importer, layer, kButtonMaskImage, reason)) {
+        if (drawImage(importer, kButtonMaskImage, reason)) {
             exportButtonImages(folder, pixels, buttons, ButtonImageKind::Mask, &log);
         } else {
             for (ButtonId id = 0; id < kButtonCount; ++id) {
@@ -130,7 +137,7 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
         }
 
         auto& thumbnails = design.thumbnailRegions.rects;
-        if (drawImage(importer, layer, kThumbnailMaskImage, reason)) {
+        if (drawImage(importer, kThumbnailMaskImage, reason)) {
             exportThumbnails(folder, pixels, thumbnails, &log);
         } else {
             // The description still names the fitted thumbnails.
@@ -145,6 +152,7 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
 
         writeButtonSections(description, design);
     }
+    description.finish();
     log.record(descriptionName.text(), !description.failed(), description.errorMessage());
 
     if (written != nullptr) {

@@ -9,6 +9,8 @@
 
 namespace kestrel {
 
+class ImageImporter;
+
 // One output that could not be written, with the system's reason.
 struct OutputFailure {
     std::string fileName;   // the output's name in the folder ("GP1.txt", "btn1plusBG.bmp")
@@ -27,5 +29,11 @@ std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const 
 std::vector<OutputFailure> generateMenuAssets(const FileSpec& designFile, const FileSpec& folder,
                                               MenuDesign& design,
                                               std::vector<std::string>* written);
+
+// As above, drawing from a design file that is open already: the importer analysis read the
+// design with (analyzeDesign), so that a command parses its design once.
+std::vector<OutputFailure> generateMenuAssets(ImageImporter& designFile, const FileSpec& folder,
+                                              MenuDesign& design,
+                                              std::vector<std::string>* written = nullptr);
 
 }  // namespace kestrel

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include "imaging/overwrite.h"
+
 namespace kestrel {
 
 OutputFile::OutputFile(const FileSpec& spec)
@@ -15,13 +17,27 @@ OutputFile::OutputFile(const FileSpec& spec)
     }
     file_ = std::make_unique<QFile>(QString::fromUtf8(path.data(), qsizetype(path.size())));
     // Unbuffered: every write goes to the system at once, so its result is the system's.
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!openToOverwrite(*file_)) {
         error_ = file_->errorString().toStdString();
         file_.reset();
     }
 }
 
-OutputFile::~OutputFile() = default;
+OutputFile::~OutputFile()
+{
+    finish();
+}
+
+void OutputFile::finish()
+{
+    if (!file_) {
+        return;
+    }
+    if (!cutToLength(*file_, written_) && error_.empty()) {
+        error_ = file_->errorString().toStdString();
+    }
+    file_.reset();
+}
 
 bool OutputFile::isOpen() const { return file_ != nullptr; }
 
@@ -34,6 +50,9 @@ int OutputFile::write(std::size_t count, const void* bytes)
         return 0;
     }
     const qint64 written = file_->write(static_cast<const char*>(bytes), qint64(count));
+    if (written > 0) {
+        written_ += written;
+    }
     if (written < 0) {
         if (error_.empty()) {
             error_ = file_->errorString().toStdString();

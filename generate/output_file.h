@@ -1,6 +1,7 @@
 #pragma once
-// A text or binary file written from the start: created when missing, truncated when present,
-// bytes written unchanged (no line-end translation).
+// A text or binary file written from the start: created when missing, written over in place
+// when present and cut to what was written when it is finished (imaging/overwrite.h), bytes
+// written unchanged (no line-end translation).
 
 #include <cstddef>
 #include <memory>
@@ -25,6 +26,11 @@ public:
     // write() of the text without its terminating NUL.
     int writeText(const char* text);
 
+    // Cuts the file to what was written (an older, longer file leaves nothing behind) and
+    // closes it; its failure counts as a failed write. The destructor finishes a file that
+    // was not finished.
+    void finish();
+
     bool isOpen() const;
     // Why opening or the first failed write failed, in the system's words; "" while all went well.
     const std::string& errorMessage() const { return error_; }
@@ -32,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<QFile> file_;
+    long long written_ = 0;   // bytes the system took
     std::string error_;
 };
 

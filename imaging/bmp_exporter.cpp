@@ -7,11 +7,16 @@
 #include <new>
 #include <span>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 
 #include "imaging/file_spec.h"
+#include "imaging/overwrite.h"
 #include "imaging/psd/grow_buffer.h"
 
 namespace kestrel {
@@ -58,10 +63,39 @@ void putHeader(std::uint8_t* h, std::uint32_t width, std::uint32_t height, std::
     // Colours used and important: 0.
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four pixels at a time with SSSE3's byte shuffle, on the processors that have it (nearly all
+// in use; the rest take the word at a time below). Every store of 16 bytes lies inside the
+// row's own pixel bytes: its last four are the next pixel's, written again after it.
+__attribute__((target("ssse3"))) int encodePixelsSsse3(const std::uint8_t* in, int width, std::uint8_t* out)
+{
+    const __m128i order = _mm_setr_epi8(3, 2, 1, 7, 6, 5, 11, 10, 9, 15, 14, 13, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4, in += 16, out += 12) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pixels, order));
+    }
+    return x;
+}
+
+bool hasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // One row of 32-bit pixels (alpha, red, green, blue) as blue, green, red; alpha is dropped.
 void encodeRow32(const std::uint8_t* in, int width, std::uint8_t* out)
 {
     int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasSsse3()) {
+        x = encodePixelsSsse3(in, width, out);
+        in += 4 * x;
+        out += 3 * x;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // The pixel as a word A | R << 8 | G << 16 | B << 24, byte-swapped, holds B, G, R in
         // its first three bytes; its fourth byte is overwritten by the next pixel.
@@ -155,8 +189,8 @@ public:
         const QString name = QString::fromStdString(pathToUtf8(output_.path));
 
         // Encoded in memory first, so that the file is opened only for one complete write.
-        // A plain truncating write, not a rename of a temporary file: no forced sync per file,
-        // and the name keeps pointing where it pointed (a link stays a link).
+        // Written over in place (imaging/overwrite.h), not a rename of a temporary file: no
+        // forced sync per file, and the name keeps pointing where it pointed.
         const std::span<const std::uint8_t> bytes = encodeBmp(*input_);
         if (bytes.empty())
             return fail("could not make a picture of " + std::to_string(input_->width()) + " x " +
@@ -164,14 +198,15 @@ public:
 
         QFile file(name);
         // Unbuffered: the picture goes to the system in one write.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        if (!openToOverwrite(file))
             return fail(file.errorString().toStdString());
         // A write cut short by a full disk leaves the file's message at "Unknown error": the
         // system's reason is kept from errno, which the failed write set.
         errno = 0;
         const qint64 size = static_cast<qint64>(bytes.size());
         const bool written =
-            file.write(reinterpret_cast<const char*>(bytes.data()), size) == size && file.flush();
+            file.write(reinterpret_cast<const char*>(bytes.data()), size) == size && file.flush() &&
+            cutToLength(file, size);
         const int code = errno;
         const QString reason = !written && code != 0 ? QString::fromLocal8Bit(std::strerror(code))
                                                      : file.errorString();

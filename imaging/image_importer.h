@@ -21,6 +21,8 @@ public:
 
     bool isOpen() const override;
     virtual bool draw();
+    // draw() over a destination of one colour (ImporterInstance::drawOver).
+    virtual bool drawOver(std::uint32_t argb);
     virtual bool setDestination(GraphicsPort* port);
     virtual bool naturalBounds(Rect16& out);
     // The pixel aspect ratio the file stores; false when it stores none.

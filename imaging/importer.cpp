@@ -48,6 +48,12 @@ bool ImageImporter::draw()
     return i && i->draw();
 }
 
+bool ImageImporter::drawOver(std::uint32_t argb)
+{
+    ImporterInstance* i = importer();
+    return i && i->drawOver(argb);
+}
+
 bool ImageImporter::setDestination(GraphicsPort* port)
 {
     ImporterInstance* i = importer();

@@ -34,6 +34,10 @@ public:
     virtual bool setDestination(GraphicsPort* port) = 0;
     virtual bool selectImage(std::uint32_t index) = 0;   // 1-based
     virtual bool draw() = 0;
+    // draw() over a destination of one colour: the same pixels as writing `argb` into every
+    // pixel of the destination (writePixelArgb) and then draw(), each pixel written once
+    // where the importer can.
+    virtual bool drawOver(std::uint32_t argb) = 0;
     virtual bool naturalBounds(Rect16& out) = 0;         // the canvas
     // The width over the height of one pixel, where the file says it; false when it does not.
     virtual bool pixelAspectRatio(double& out)

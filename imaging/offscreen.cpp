@@ -146,7 +146,7 @@ void paintWhite(PixelMap& pm)
 
 }  // namespace
 
-Offscreen::Offscreen(const Rect16& bounds, std::int16_t depth)
+Offscreen::Offscreen(const Rect16& bounds, std::int16_t depth, Start start)
 {
     const int bits = createdDepth(depth);
     if (bits == 0 || rectIsEmpty(bounds))
@@ -166,7 +166,8 @@ Offscreen::Offscreen(const Rect16& bounds, std::int16_t depth)
     pm.rowBytes = static_cast<std::int32_t>(rowBytes);
     pm.pixelSize = static_cast<std::int16_t>(bits);
     pm.bounds = bounds;
-    paintWhite(pm);
+    if (start == Start::White)
+        paintWhite(pm);
 }
 
 void Offscreen::FreeBytes::operator()(std::uint8_t* p) const

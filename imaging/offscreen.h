@@ -19,11 +19,15 @@ namespace kestrel {
 //   24            32 bits
 //   16, 32        as asked
 //   other         nothing (isValid() is false)
-// A new buffer is white (32-bit: alpha 0, red, green, blue 255). Creation fails, leaving the
+// A new buffer is white (32-bit: alpha 0, red, green, blue 255) unless asked otherwise. Creation fails, leaving the
 // object invalid, for an empty bounds rectangle or a buffer beyond 256 MiB.
 class Offscreen {
 public:
-    Offscreen(const Rect16& bounds, std::int16_t depth);
+    // What a new buffer holds: white, or whatever its memory held (for a buffer every pixel of
+    // which is drawn before it is read, so that no time goes on painting it).
+    enum class Start { White, Unpainted };
+
+    Offscreen(const Rect16& bounds, std::int16_t depth, Start start = Start::White);
     virtual ~Offscreen();
     Offscreen(const Offscreen&) = delete;
     Offscreen& operator=(const Offscreen&) = delete;

@@ -1,11 +1,14 @@
 #include "imaging/psd_importer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "imaging/pixel_map.h"
 #include "imaging/psd/document.h"
@@ -75,6 +78,8 @@ unsigned maskedCoverage(unsigned v, std::uint64_t k, int maskCount, unsigned m0,
 {
     if (m0 == 255 && m1 == 255)
         return coverage[v];
+    if (m0 == 0 || m1 == 0)
+        return 0;
     std::uint64_t num = v * k * m0;
     std::uint64_t den = kDen * 255u;
     if (maskCount > 1) {
@@ -94,16 +99,9 @@ enum class BlockCoverage { Full, None, Mixed };
 BlockCoverage blockCoverage(const std::uint8_t* values, std::size_t n)
 {
     unsigned all = 0xFF, any = 0;
-    if (n == kBlock) {
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            all &= values[i];
-            any |= values[i];
-        }
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            all &= values[i];
-            any |= values[i];
-        }
+    for (std::size_t i = 0; i < n; ++i) {
+        all &= values[i];
+        any |= values[i];
     }
     return all == 0xFF ? BlockCoverage::Full : any == 0 ? BlockCoverage::None : BlockCoverage::Mixed;
 }
@@ -112,22 +110,6 @@ BlockCoverage blockCoverage(const std::uint8_t* values, std::size_t n)
 void putOpaque(std::uint8_t* d, const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
                std::size_t n)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (n == kBlock) {
-            // Through local copies and as words, so that the compiler moves the whole block at
-            // once (the copies tell it that the planes and the destination do not overlap).
-            std::uint8_t rr[kBlock], gg[kBlock], bb[kBlock];
-            std::memcpy(rr, r, kBlock);
-            std::memcpy(gg, g, kBlock);
-            std::memcpy(bb, b, kBlock);
-            std::uint32_t px[kBlock];
-            for (std::size_t i = 0; i < kBlock; ++i)
-                px[i] = 0xFFu | std::uint32_t{rr[i]} << 8 | std::uint32_t{gg[i]} << 16 |
-                        std::uint32_t{bb[i]} << 24;
-            std::memcpy(d, px, sizeof px);
-            return;
-        }
-    }
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t px[4] = {255, r[i], g[i], b[i]};
         std::memcpy(d + 4 * i, px, 4);
@@ -147,6 +129,184 @@ void putPixel(std::uint8_t* d, std::uint8_t r, std::uint8_t g, std::uint8_t b, u
         px[3] = blend(b, d[3], a);
     }
     std::memcpy(d, px, 4);
+}
+
+#if defined(__SSE2__)
+// Whole blocks with the vector unit every x86-64 processor has. The results are those of
+// putOpaque and putPixel to the bit: blend() is exact in 16-bit lanes, since
+// s * a + d * (255 - a) + 127 never exceeds 65152, and for y up to there
+// (y + 1 + (y >> 8)) >> 8 is y / 255 rounded down. With a = 0 blend gives d back and with
+// a = 255 it gives s, so one formula serves every pixel of a mixed block.
+
+__m128i loadBlock(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void storeBlock(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// 16 opaque pixels A, R, G, B from the three planes, as four groups of four pixels.
+void interleaveBlock(const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b, __m128i out[4])
+{
+    const __m128i red = loadBlock(r);
+    const __m128i green = loadBlock(g);
+    const __m128i blue = loadBlock(b);
+    const __m128i alpha = _mm_set1_epi8(char(0xFF));
+    const __m128i arLow = _mm_unpacklo_epi8(alpha, red);
+    const __m128i arHigh = _mm_unpackhi_epi8(alpha, red);
+    const __m128i gbLow = _mm_unpacklo_epi8(green, blue);
+    const __m128i gbHigh = _mm_unpackhi_epi8(green, blue);
+    out[0] = _mm_unpacklo_epi16(arLow, gbLow);
+    out[1] = _mm_unpackhi_epi16(arLow, gbLow);
+    out[2] = _mm_unpacklo_epi16(arHigh, gbHigh);
+    out[3] = _mm_unpackhi_epi16(arHigh, gbHigh);
+}
+
+// blend() in eight 16-bit lanes.
+__m128i blendLanes(__m128i s, __m128i d, __m128i a)
+{
+    const __m128i y = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+        _mm_set1_epi16(127));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(y, _mm_set1_epi16(1)), _mm_srli_epi16(y, 8)), 8);
+}
+
+// 16 pixels over the 32-bit pixels at d, each with its coverage; with `background`, over four
+// pixels of one colour instead, whatever d holds.
+void compositeBlock(std::uint8_t* d, const std::uint8_t* r, const std::uint8_t* g, const std::uint8_t* b,
+                    const std::uint8_t* cov, BlockCoverage kind, const __m128i* background)
+{
+    if (kind == BlockCoverage::None) {
+        for (int j = 0; background != nullptr && j < 4; ++j)
+            storeBlock(d + 16 * j, *background);
+        return;
+    }
+    __m128i px[4];
+    interleaveBlock(r, g, b, px);
+    if (kind == BlockCoverage::Full) {
+        for (int j = 0; j < 4; ++j)
+            storeBlock(d + 16 * j, px[j]);
+        return;
+    }
+    // Each pixel's coverage four times, for its four bytes.
+    const __m128i c = loadBlock(cov);
+    const __m128i pairsLow = _mm_unpacklo_epi8(c, c);
+    const __m128i pairsHigh = _mm_unpackhi_epi8(c, c);
+    const __m128i coverage[4] = {_mm_unpacklo_epi16(pairsLow, pairsLow), _mm_unpackhi_epi16(pairsLow, pairsLow),
+                                 _mm_unpacklo_epi16(pairsHigh, pairsHigh),
+                                 _mm_unpackhi_epi16(pairsHigh, pairsHigh)};
+    const __m128i zero = _mm_setzero_si128();
+    for (int j = 0; j < 4; ++j) {
+        const __m128i dst = background != nullptr ? *background : loadBlock(d + 16 * j);
+        const __m128i low = blendLanes(_mm_unpacklo_epi8(px[j], zero), _mm_unpacklo_epi8(dst, zero),
+                                       _mm_unpacklo_epi8(coverage[j], zero));
+        const __m128i high = blendLanes(_mm_unpackhi_epi8(px[j], zero), _mm_unpackhi_epi8(dst, zero),
+                                        _mm_unpackhi_epi8(coverage[j], zero));
+        storeBlock(d + 16 * j, _mm_packus_epi16(low, high));
+    }
+}
+
+BlockCoverage wholeBlockCoverage(const std::uint8_t* cov)
+{
+    const __m128i c = loadBlock(cov);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(char(0xFF)))) == 0xFFFF)
+        return BlockCoverage::Full;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_setzero_si128())) == 0xFFFF)
+        return BlockCoverage::None;
+    return BlockCoverage::Mixed;
+}
+#endif
+
+// What n (at most kBlock) coverage or mask values hold, whole blocks at once where they can.
+BlockCoverage blockKind(const std::uint8_t* values, std::size_t n)
+{
+#if defined(__SSE2__)
+    if (n == kBlock)
+        return wholeBlockCoverage(values);
+#endif
+    return blockCoverage(values, n);
+}
+
+// The coverage of every pixel of a row, 0 .. 255, from its alpha, its masks (`maskCount` rows
+// of w values, one after the other), the opacity product k and the table of coverage by alpha
+// where the masks show fully. Written into `out`, or the alpha itself where the layer is fully
+// opaque and unmasked.
+const std::uint8_t* rowCoverage(const std::uint8_t* alpha, const std::uint8_t* masks, int maskCount,
+                                std::size_t w, std::uint64_t k, const std::uint8_t* table, std::uint8_t* out)
+{
+    if (maskCount == 0 && k == kDen)
+        return alpha;
+    for (std::size_t i = 0; i < w; i += kBlock) {
+        const std::size_t n = std::min(kBlock, w - i);
+        // Through the masks the block shows wholly, not at all, or in part.
+        BlockCoverage shown = BlockCoverage::Full;
+        for (int m = 0; m < maskCount && shown != BlockCoverage::None; ++m) {
+            const BlockCoverage mask = blockKind(masks + std::size_t(m) * w + i, n);
+            if (mask != BlockCoverage::Full)
+                shown = mask;
+        }
+        switch (shown) {
+        case BlockCoverage::Full:
+            // The table of a fully opaque layer gives the alpha back.
+            if (k == kDen) {
+                std::memcpy(out + i, alpha + i, n);
+            } else {
+                for (std::size_t j = i; j < i + n; ++j)
+                    out[j] = table[alpha[j]];
+            }
+            break;
+        case BlockCoverage::None:
+            std::memset(out + i, 0, n);
+            break;
+        case BlockCoverage::Mixed:
+            for (std::size_t j = i; j < i + n; ++j)
+                out[j] = std::uint8_t(maskedCoverage(alpha[j], k, maskCount, masks[j],
+                                                     maskCount > 1 ? masks[w + j] : 255, table));
+            break;
+        }
+    }
+    return out;
+}
+
+// Writes n pixels of one colour, its four bytes as a 32-bit pixel holds them.
+void fillPixels(std::uint8_t* d, const std::uint8_t* pixel, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(d + 4 * i, pixel, 4);
+}
+
+// One row of w pixels over the 32-bit pixels at d, each with its coverage; with `background`
+// (a pixel's four bytes), over that colour instead, whatever d holds. Blocks that are wholly
+// opaque or wholly transparent take the quick way.
+void compositeRow(std::uint8_t* d, const std::uint8_t* red, const std::uint8_t* green,
+                  const std::uint8_t* blue, const std::uint8_t* cov, std::size_t w,
+                  const std::uint8_t* background)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128i colour;
+    if (background != nullptr) {
+        std::uint32_t word;
+        std::memcpy(&word, background, 4);
+        colour = _mm_set1_epi32(std::int32_t(word));
+    }
+    for (; i + kBlock <= w; i += kBlock) {
+        compositeBlock(d + 4 * i, red + i, green + i, blue + i, cov + i, wholeBlockCoverage(cov + i),
+                       background != nullptr ? &colour : nullptr);
+    }
+#endif
+    for (; i < w; i += kBlock) {
+        const std::size_t n = std::min(kBlock, w - i);
+        if (background != nullptr)
+            fillPixels(d + 4 * i, background, n);
+        switch (blockCoverage(cov + i, n)) {
+        case BlockCoverage::Full:
+            putOpaque(d + 4 * i, red + i, green + i, blue + i, n);
+            break;
+        case BlockCoverage::None:
+            break;
+        case BlockCoverage::Mixed:
+            for (std::size_t j = i; j < i + n; ++j)
+                putPixel(d + 4 * j, red[j], green[j], blue[j], cov[j]);
+            break;
+        }
+    }
 }
 
 class PsdImporter final : public ImporterInstance {
@@ -210,7 +370,25 @@ public:
     {
         if (!port_ || !port_->pixMap.baseAddr)
             return ok(false, "no destination was given");
-        return selected_ == 1 ? drawMerged() : drawLayer(*doc_->layerForImage(selected_));
+        return selected_ == 1 ? drawMerged() : drawLayer(*doc_->layerForImage(selected_), nullptr);
+    }
+
+    bool drawOver(std::uint32_t argb) override
+    {
+        if (!port_ || !port_->pixMap.baseAddr)
+            return ok(false, "no destination was given");
+        PixelMap& pm = port_->pixMap;
+        if (selected_ != 1 && pm.pixelSize == 32) {
+            const std::uint8_t pixel[4] = {std::uint8_t(argb >> 24), std::uint8_t(argb >> 16),
+                                           std::uint8_t(argb >> 8), std::uint8_t(argb)};
+            if (drawLayer(*doc_->layerForImage(selected_), pixel))
+                return true;
+            const std::string why = lastError_;
+            fillMap(pm, argb);   // as a fill before a failed draw leaves it
+            return ok(false, why);
+        }
+        fillMap(pm, argb);
+        return draw();
     }
 
     std::string lastError() const override { return lastError_; }
@@ -254,12 +432,35 @@ private:
         return ok(true, "");
     }
 
-    bool drawLayer(const psd::LayerRecord& r)
+    // Every pixel of the map in one colour.
+    static void fillMap(PixelMap& pm, std::uint32_t argb)
+    {
+        for (int y = 0; y < pm.height(); ++y)
+            for (int x = 0; x < pm.width(); ++x)
+                writePixelArgb(pm, x, y, argb);
+    }
+
+    // The 32-bit map's rows top .. bottom - 1, columns left .. right - 1 (the map's own
+    // coordinates) in the colour of `pixel`.
+    static void fillArea(PixelMap& pm, const std::uint8_t* pixel, int top, int left, int bottom, int right)
+    {
+        for (int y = top; y < bottom; ++y)
+            if (left < right)
+                fillPixels(pm.baseAddr + std::ptrdiff_t(y) * pm.rowBytes + 4 * std::ptrdiff_t(left), pixel,
+                           std::size_t(right - left));
+    }
+
+    // With `background` (a 32-bit pixel's bytes; the map is 32-bit), the layer is drawn over that
+    // colour, every pixel of the map written once, and nothing is written when it cannot be drawn.
+    bool drawLayer(const psd::LayerRecord& r, const std::uint8_t* background)
     {
         PixelMap& pm = port_->pixMap;
         const Span s = overlap(r.rect, doc_->header(), pm);
-        if (s.empty())
+        if (s.empty()) {
+            if (background != nullptr)
+                fillArea(pm, background, 0, 0, pm.height(), pm.width());
             return ok(true, "");   // nothing of the layer lies on the canvas
+        }
         // Only the part that is drawn is decoded into memory.
         const psd::PsdRect clip{std::int32_t(s.top), std::int32_t(s.left), std::int32_t(s.bottom),
                                 std::int32_t(s.right)};
@@ -285,6 +486,16 @@ private:
         coverageRow_.resize(w);
         const std::size_t planeSize = w * std::size_t(clip.bottom - clip.top);
         const int mx0 = int(s.left - pm.bounds.left);
+        if (background != nullptr) {
+            // Around the layer's part of the map: the colour alone.
+            const int top = int(s.top - pm.bounds.top);
+            const int bottom = int(s.bottom - pm.bounds.top);
+            const int right = int(s.right - pm.bounds.left);
+            fillArea(pm, background, 0, 0, top, pm.width());
+            fillArea(pm, background, bottom, 0, pm.height(), pm.width());
+            fillArea(pm, background, top, 0, bottom, mx0);
+            fillArea(pm, background, top, right, bottom, pm.width());
+        }
         for (std::int64_t y = s.top; y < s.bottom; ++y) {
             const std::size_t at = std::size_t(y - s.top) * w;
             const std::uint8_t* red = planes.plane(0) + at;
@@ -292,42 +503,15 @@ private:
             const std::uint8_t* blue = green + planeSize;
             const std::uint8_t* alpha = blue + planeSize;
 
-            // The coverage of every pixel of the row, 0 .. 255: the alpha itself when the layer
-            // is fully opaque and unmasked.
-            const std::uint8_t* cov = alpha;
-            if (maskCount == 0 && k != kDen) {
-                for (std::size_t i = 0; i < w; ++i)
-                    coverageRow_[i] = coverage[alpha[i]];
-                cov = coverageRow_.data();
-            } else if (maskCount > 0) {
-                for (int m = 0; m < maskCount; ++m)
-                    maskRow(masks_[m], y, s.left, w, maskRows_.data() + std::size_t(m) * w);
-                const std::uint8_t* m0 = maskRows_.data();
-                const std::uint8_t* m1 = maskCount > 1 ? maskRows_.data() + w : nullptr;
-                for (std::size_t i = 0; i < w; ++i)
-                    coverageRow_[i] = std::uint8_t(
-                        maskedCoverage(alpha[i], k, maskCount, m0[i], m1 ? m1[i] : 255, coverage));
-                cov = coverageRow_.data();
-            }
+            for (int m = 0; m < maskCount; ++m)
+                maskRow(masks_[m], y, s.left, w, maskRows_.data() + std::size_t(m) * w);
+            const std::uint8_t* cov =
+                rowCoverage(alpha, maskRows_.data(), maskCount, w, k, coverage, coverageRow_.data());
 
             const int my = int(y - pm.bounds.top);
             if (pm.pixelSize == 32) {
-                std::uint8_t* d = pm.baseAddr + std::ptrdiff_t(my) * pm.rowBytes + 4 * std::ptrdiff_t(mx0);
-                // Blocks that are wholly opaque or wholly transparent take the quick way.
-                for (std::size_t i = 0; i < w; i += kBlock) {
-                    const std::size_t n = std::min(kBlock, w - i);
-                    switch (blockCoverage(cov + i, n)) {
-                    case BlockCoverage::Full:
-                        putOpaque(d + 4 * i, red + i, green + i, blue + i, n);
-                        break;
-                    case BlockCoverage::None:
-                        break;
-                    case BlockCoverage::Mixed:
-                        for (std::size_t j = i; j < i + n; ++j)
-                            putPixel(d + 4 * j, red[j], green[j], blue[j], cov[j]);
-                        break;
-                    }
-                }
+                compositeRow(pm.baseAddr + std::ptrdiff_t(my) * pm.rowBytes + 4 * std::ptrdiff_t(mx0), red,
+                             green, blue, cov, w, background);
                 continue;
             }
             for (std::size_t i = 0; i < w; ++i) {

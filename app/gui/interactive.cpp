@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "generate/generate.h"
 #include "generate/output_report.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "imaging/platform.h"
 #include "ui/dialog/app_icon.h"
 #include "ui/dialog/kestrel_dlg.h"
@@ -286,14 +288,16 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
     }
 
     const FileSpec designSpec = fileSpecOf(design);
+    // Opened and parsed once: analysis, the check, the preview and generation share it.
+    const auto importer = std::make_shared<ImageImporter>(designSpec);
     MenuDesign menu;
     std::string reason;
     // The design check comes with the analysis; where it cannot finish (an image only it
     // reads), the run goes on as analysis alone allows.
     std::vector<Finding> findings;
-    if (!analyzeAndCheckDesign(designSpec, menu, findings, &reason)) {
+    if (!analyzeAndCheckDesign(*importer, menu, findings, &reason)) {
         findings.clear();
-        if (!analyzeDesign(designSpec, menu, &reason)) {
+        if (!analyzeDesign(*importer, menu, &reason)) {
             reportProblem(prompts, refusalMessage(design, reason));
             return kExitDesignRefused;
         }
@@ -319,9 +323,9 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
     bool writeFailed = false;
     restoreCustomColors(settings);
     {
-        CKestrelDlg dialog(designSpec, &menu);
+        CKestrelDlg dialog(designSpec, importer, &menu);
         // Under the preview when the check found something; a clean design shows nothing extra.
-        attachFindingsPanel(findings, layerNamesOf(designSpec), dialog);
+        attachFindingsPanel(findings, layerNamesOf(*importer), dialog);
         dialog.placeOnScreen(rememberedPosition(settings));
         // At OK: the outputs are written while the dialog is still open, so that a failure
         // loses no edit and another folder can be tried.
@@ -336,7 +340,7 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
                     MenuDesign written = menu;
                     std::vector<std::string> names;
                     const std::vector<OutputFailure> failures =
-                        generateMenuAssets(designSpec, folderSpec, written, &names);
+                        generateMenuAssets(*importer, folderSpec, written, &names);
                     if (failures.empty()) {
                         menu = written;
                         writeFailed = false;

@@ -73,7 +73,17 @@ std::uint64_t sumRowCounts(ByteReader& in, std::uint64_t rows, std::uint64_t cou
 
 namespace {
 
-RleResult unpackBits(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* dst, std::size_t dstLen)
+// A run covers at most 128 bytes. Where both buffers have room for 128, a run is written as
+// 128 bytes, in whole 16-byte pieces without a count, and the bytes past its end are taken by
+// the next run or the room after the row: far quicker than a call per run, since most runs
+// are short.
+constexpr std::size_t kPiece = 16;
+constexpr std::size_t kLongestRun = 128;
+
+// Unpacks one PackBits row of dstLen bytes. `dstRoom` (at least dstLen) is how many bytes
+// from dst may be written.
+RleResult unpackBits(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* dst, std::size_t dstLen,
+                     std::size_t dstRoom)
 {
     std::size_t i = 0, o = 0;
     while (i < srcLen) {
@@ -82,14 +92,29 @@ RleResult unpackBits(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* 
             const std::size_t count = std::size_t(n) + 1;
             if (count > srcLen - i || count > dstLen - o)
                 return RleResult::Overrun;
-            std::memcpy(dst + o, src + i, count);
+            if (kLongestRun <= srcLen - i && kLongestRun <= dstRoom - o) {
+#pragma GCC unroll 8
+                for (std::size_t k = 0; k < kLongestRun; k += kPiece)
+                    std::memcpy(dst + o + k, src + i + k, kPiece);
+            } else {
+                std::memcpy(dst + o, src + i, count);
+            }
             i += count;
             o += count;
         } else if (n != -128) {
             const std::size_t count = std::size_t(1 - n);
             if (i >= srcLen || count > dstLen - o)
                 return RleResult::Overrun;
-            std::memset(dst + o, src[i++], count);
+            const std::uint8_t value = src[i++];
+            if (kLongestRun <= dstRoom - o) {
+                std::uint8_t piece[kPiece];
+                std::memset(piece, value, kPiece);
+#pragma GCC unroll 8
+                for (std::size_t k = 0; k < kLongestRun; k += kPiece)
+                    std::memcpy(dst + o + k, piece, kPiece);
+            } else {
+                std::memset(dst + o, value, count);
+            }
             o += count;
         }
     }
@@ -219,10 +244,14 @@ struct RowBuffers {
 // Calls sink(plane, y, samples) for every row of the first `wanted` of `total` planes, in
 // order; samples are 8-bit, shape.width of them. 8-bit rows are handed over where they lie
 // (in `data` or the row buffer) without a copy.
+// Where a row may be decoded in place: the caller's memory for row y of plane p with the bytes
+// that may be written there, or null for the decoder's own row buffer.
+using RowTarget = std::uint8_t* (*)(void* caller, int plane, std::uint64_t y, std::size_t& room);
+
 template <typename Sink>
 void forEachRow(const std::uint8_t* data, std::size_t size, std::uint16_t compression,
                 const PlaneShape& shape, int total, int wanted, const std::string& context,
-                Sink&& sink)
+                Sink&& sink, RowTarget target = nullptr, void* caller = nullptr)
 {
     checkCompression(compression, context);
     const std::uint64_t rowBytes = shape.rowBytes();
@@ -231,7 +260,7 @@ void forEachRow(const std::uint8_t* data, std::size_t size, std::uint16_t compre
         return;
     const bool direct = shape.depth == 8;
     RowBuffers b;
-    b.row.resize(rowBytes);
+    b.row.resize(rowBytes + (compression == kRle ? kLongestRun : 0));
     if (!direct)
         b.samples.resize(shape.width);
     // The samples of a stored row.
@@ -267,7 +296,13 @@ void forEachRow(const std::uint8_t* data, std::size_t size, std::uint16_t compre
                     : (std::uint64_t{c[0]} << 8 | c[1]);
                 if (n > size - at)
                     throw PsdError(context + ": RLE data runs past its end at row " + std::to_string(y));
-                switch (unpackBits(data + at, n, b.row.data(), rowBytes)) {
+                std::size_t room = b.row.size();
+                std::uint8_t* row = direct && target != nullptr ? target(caller, p, y, room) : nullptr;
+                if (row == nullptr) {
+                    row = b.row.data();
+                    room = b.row.size();
+                }
+                switch (unpackBits(data + at, n, row, rowBytes, room)) {
                 case RleResult::Overrun:
                     throw PsdError(context + ": RLE data overruns row " + std::to_string(y));
                 case RleResult::Short:
@@ -276,7 +311,7 @@ void forEachRow(const std::uint8_t* data, std::size_t size, std::uint16_t compre
                     break;
                 }
                 at += n;
-                sink(p, y, samplesOf(b.row.data()));
+                sink(p, y, samplesOf(row));
             }
         return;
     }
@@ -390,11 +425,29 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
     const std::uint64_t w = window.width();
     const auto keep = [&](std::uint64_t y) { return y >= window.y0 && y < window.y1; };
     if (stride == 1) {
-        forEachRow(data, static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,
-                   context, [&](int, std::uint64_t y, const std::uint8_t* s) {
-                       if (keep(y))
-                           std::memcpy(out + (y - window.y0) * w, s + window.x0, w);
-                   });
+        // A window of whole rows takes its RLE rows where they belong, without a copy: each
+        // may be written up to the end of the window's memory.
+        struct Place {
+            std::uint8_t* out;
+            const PlaneWindow& window;
+        } place{out, window};
+        const RowTarget inPlace = [](void* caller, int, std::uint64_t y, std::size_t& room) -> std::uint8_t* {
+            const Place& at = *static_cast<const Place*>(caller);
+            if (y < at.window.y0 || y >= at.window.y1)
+                return nullptr;
+            const std::uint64_t width = at.window.width();
+            room = static_cast<std::size_t>((at.window.y1 - y) * width);
+            return at.out + (y - at.window.y0) * width;
+        };
+        const bool wholeRows = window.x0 == 0 && w == shape.width;
+        forEachRow(
+            data, static_cast<std::size_t>(payload), channel.compression, shape, 1, 1, context,
+            [&](int, std::uint64_t y, const std::uint8_t* s) {
+                std::uint8_t* const row = out + (y - window.y0) * w;
+                if (keep(y) && s + window.x0 != row)
+                    std::memcpy(row, s + window.x0, w);
+            },
+            wholeRows ? inPlace : nullptr, &place);
         return;
     }
     forEachRow(data, static_cast<std::size_t>(payload), channel.compression, shape, 1, 1,

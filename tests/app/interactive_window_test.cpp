@@ -7,12 +7,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +25,9 @@
 namespace {
 
 using kestrel::testing::menuFixture;
+using kestrel::testing::ProgramResult;
+using kestrel::testing::RunningProgram;
+using kestrel::testing::RunOptions;
 
 // How long the slowest build (sanitizers) may take for one window or one run.
 constexpr int kWindowMs = 30000;
@@ -57,36 +61,24 @@ protected:
     }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
-    QString binary() const
-    {
-        return qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel");
-    }
+    static std::filesystem::path binary() { return kestrel::testing::builtProgram(); }
 
     // Runs kestrel on the virtual display and presses Return in every window whose title ends
     // in "Kestrel" (the settings dialog: OK; a message: its default button; the folder choice:
     // the folder it shows) until the program ends.
     WindowRun runAnswering(const QStringList& arguments)
     {
-        QProcess kestrel;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("DISPLAY"), display_.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        kestrel.setProcessEnvironment(env);
-        kestrel.start(binary(), arguments);
+        RunningProgram kestrel(binary(), arguments, display_.on(path("runtime"), path("config")));
         WindowRun run;
-        if (!kestrel.waitForStarted(10000)) {
-            ADD_FAILURE() << binary().toStdString() << " did not start: " << kestrel.errorString().toStdString();
-            return run;
+        if (!kestrel.result().started) {
+            return run;   // told as a failure by the runner
         }
 
         QString answered;   // the window last answered, until it is gone
         QElapsedTimer sinceAnswer;
         QElapsedTimer total;
         total.start();
-        while (!kestrel.waitForFinished(200) && total.elapsed() < kRunMs) {
+        while (!kestrel.waitForEnd(std::chrono::milliseconds(200)) && total.elapsed() < kRunMs) {
             const QStringList windows = visibleWindows(display_.name(), QStringLiteral("Kestrel$"));
             if (windows.isEmpty()) {
                 continue;
@@ -118,16 +110,15 @@ protected:
             answered = window;
             sinceAnswer.start();
         }
-        if (kestrel.state() != QProcess::NotRunning) {
-            kestrel.kill();
-            kestrel.waitForFinished(5000);
+        if (!kestrel.ended()) {
+            kestrel.stop(SIGKILL, std::chrono::seconds(5));
             ADD_FAILURE() << "kestrel did not end";
             return run;
         }
         run.log += std::to_string(total.elapsed()) + " ms: ended";
-        run.finished = kestrel.exitStatus() == QProcess::NormalExit;
-        run.status = kestrel.exitCode();
-        run.err = QString::fromUtf8(kestrel.readAllStandardError());
+        run.finished = kestrel.result().exited;
+        run.status = kestrel.result().status;
+        run.err = kestrel.result().errText();
         return run;
     }
 
@@ -236,22 +227,14 @@ TEST_P(DialogOnScreens, TheDialogAndItsFindingsFitTheScreen)
     VirtualDisplay display(QStringLiteral("%1x%2x24").arg(c.width).arg(c.height));
     ASSERT_TRUE(display.problem().empty()) << display.problem();
 
-    QProcess kestrel;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    RunOptions options = display.on(dir.filePath(QStringLiteral("runtime")), dir.filePath(QStringLiteral("config")));
     if (*c.fontDpi != 0) {
-        env.insert(QStringLiteral("QT_FONT_DPI"), QString::fromLatin1(c.fontDpi));
+        options.environment["QT_FONT_DPI"] = c.fontDpi;
     }
-    kestrel.setProcessEnvironment(env);
     const QString design =
         qEnvironmentVariable("KESTREL_SOURCE_DIR") + QStringLiteral("/examples/menu-with-mistakes.psd");
-    kestrel.start(qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel"),
-                  {design, dir.filePath(QStringLiteral("out"))});
-    ASSERT_TRUE(kestrel.waitForStarted(10000));
+    RunningProgram kestrel(kestrel::testing::builtProgram(), {design, dir.filePath(QStringLiteral("out"))}, options);
+    ASSERT_TRUE(kestrel.result().started);
 
     waitForWindows(display.name(), QStringLiteral("."), kWindowMs);
     QThread::msleep(500);   // anything else the run would show comes with the dialog
@@ -277,12 +260,10 @@ TEST_P(DialogOnScreens, TheDialogAndItsFindingsFitTheScreen)
 
     xdotool(display.name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows[0]});
     xdotool(display.name(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
-    if (!kestrel.waitForFinished(kWindowMs)) {
-        kestrel.kill();
-        kestrel.waitForFinished(5000);
+    if (!kestrel.waitForEnd(std::chrono::milliseconds(kWindowMs))) {
         FAIL() << "kestrel did not end on Escape";
     }
-    EXPECT_EQ(kestrel.exitCode(), 0) << kestrel.readAllStandardError().toStdString();
+    EXPECT_EQ(kestrel.result().status, 0) << kestrel.result().err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DialogOnScreens,
@@ -302,46 +283,35 @@ TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
     QFile title(path(QStringLiteral("title.mpg")));
     ASSERT_TRUE(title.open(QIODevice::WriteOnly));
     title.close();
-    QProcess dvd;
-    QProcessEnvironment quiet = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        quiet.remove(QString::fromLatin1(name));
-    }
-    dvd.setProcessEnvironment(quiet);
     QStringList arguments{QStringLiteral("dvd"), design, path(QStringLiteral("kit")), QStringLiteral("--kit-only"),
                           QStringLiteral("--quiet")};
     for (int button = 1; button <= 4; ++button) {   // the example's numbered buttons
         arguments << QStringLiteral("--title") << QStringLiteral("1:%1=%2").arg(button).arg(title.fileName());
     }
-    dvd.start(binary(), arguments);
-    ASSERT_TRUE(dvd.waitForFinished(kRunMs));
-    ASSERT_EQ(dvd.exitCode(), 0) << dvd.readAllStandardError().toStdString();
+    RunOptions headless;
+    headless.timeout = std::chrono::seconds(kRunMs / 1000);
+    const ProgramResult dvd = kestrel::testing::runProgram(binary(), arguments, headless);
+    ASSERT_EQ(dvd.status, 0) << kestrel::testing::describe(dvd);
     const QImage screen = QImage(path(QStringLiteral("kit/screens/page1-select.png"))).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(screen.size(), QSize(720, 480));
 
-    QProcess kestrel;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("DISPLAY"), display_.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-    kestrel.setProcessEnvironment(env);
-    kestrel.start(binary(), {design, path(QStringLiteral("out"))});
-    ASSERT_TRUE(kestrel.waitForStarted(10000));
+    RunningProgram kestrel(binary(), {design, path(QStringLiteral("out"))},
+                           display_.on(path("runtime"), path("config")));
+    ASSERT_TRUE(kestrel.result().started);
     const QString window = waitForWindows(display_.name(), QStringLiteral("Kestrel$"), kWindowMs).value(0);
     ASSERT_FALSE(window.isEmpty()) << "no dialog";
     xdotool(display_.name(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     xdotool(display_.name(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+t")});
     QThread::msleep(1000);   // the switch clicks a moment after its mnemonic, then the view paints
 
-    QProcess import;
-    QProcessEnvironment importEnv = QProcessEnvironment::systemEnvironment();
-    importEnv.insert(QStringLiteral("DISPLAY"), display_.name());
-    import.setProcessEnvironment(importEnv);
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), window, QStringLiteral("png:-")});
-    ASSERT_TRUE(import.waitForFinished(kWindowMs)) << "ImageMagick's import is missing; scripts/setup.sh installs it";
-    const QImage shown = QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    RunOptions importing;
+    importing.environment["DISPLAY"] = display_.name().toStdString();
+    importing.timeout = std::chrono::seconds(kWindowMs / 1000);
+    const ProgramResult import = kestrel::testing::runProgram(
+        "import", {QStringLiteral("-window"), window, QStringLiteral("png:-")}, importing);
+    ASSERT_TRUE(import.exited) << "ImageMagick's import is missing; scripts/setup.sh installs it";
+    const QByteArray png(import.out.data(), qsizetype(import.out.size()));
+    const QImage shown = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     ASSERT_GE(shown.width(), 720);
     ASSERT_GE(shown.height(), 480);
     int differing = 0;
@@ -353,12 +323,10 @@ TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
     EXPECT_EQ(differing, 0) << "pixels that differ from screens/page1-select.png";
 
     xdotool(display_.name(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
-    if (!kestrel.waitForFinished(kWindowMs)) {
-        kestrel.kill();
-        kestrel.waitForFinished(5000);
+    if (!kestrel.waitForEnd(std::chrono::milliseconds(kWindowMs))) {
         FAIL() << "kestrel did not end on Escape";
     }
-    EXPECT_EQ(kestrel.exitCode(), 0);
+    EXPECT_EQ(kestrel.result().status, 0) << kestrel.result().err;
 }
 
 }  // namespace

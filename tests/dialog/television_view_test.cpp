@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -22,6 +21,7 @@
 #include "imaging/image_importer.h"
 #include "screen/page_screen.h"
 #include "tests/dialog/dialog_fixture.h"
+#include "tests/support/run_program.h"
 #include "ui/dialog/kestrel_dlg.h"
 #include "ui/preview/television_view.h"
 
@@ -91,15 +91,9 @@ public:
                           << QStringLiteral("1:%1=%2").arg(id + 1).arg(title.fileName());
             }
         }
-        QProcess kestrel;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-            env.remove(QString::fromLatin1(name));
-        }
-        kestrel.setProcessEnvironment(env);
-        kestrel.start(qEnvironmentVariable("KESTREL_BINARY_DIR") + QStringLiteral("/bin/kestrel"), arguments);
-        if (!kestrel.waitForFinished(120000) || kestrel.exitCode() != 0) {
-            problem = "kestrel dvd --kit-only failed: " + kestrel.readAllStandardError().toStdString();
+        const testing::ProgramResult dvd = testing::runProgram(testing::builtProgram(), arguments);
+        if (dvd.status != 0) {
+            problem = "kestrel dvd --kit-only failed: " + testing::describe(dvd);
             return;
         }
         readHighlights();

@@ -2,27 +2,22 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "dvd/authoring_xml.h"
 #include "dvd/disc_plan.h"
+#include "tests/support/files.h"
 
 namespace kestrel::dvd {
 namespace {
 
 std::string expected(const char* name)
 {
-
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
     const std::filesystem::path path = std::filesystem::path(source ? source : ".") / "tests/dvd/expected" / name;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    EXPECT_TRUE(in.good()) << path;
-    std::string text(in ? std::size_t(in.tellg()) : 0, '\0');
-    in.seekg(0);
-    in.read(text.data(), std::streamsize(text.size()));
-    return text;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    return testing::readWholeFile(path);
 }
 
 // Two pages: "1" and "3" on the first (with an odd top row to widen, N acting by itself),

@@ -29,15 +29,6 @@ ProgramRun kestrel(const QStringList& arguments, const QString& path)
     return runProgram(QStringLiteral("kestrel"), arguments, path);
 }
 
-std::string readText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    std::string text(in ? std::size_t(in.tellg()) : 0, '\0');
-    in.seekg(0);
-    in.read(text.data(), std::streamsize(text.size()));
-    return text;
-}
-
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 void expectPlaysPass(const QJsonObject& report)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 
@@ -27,7 +28,8 @@ using ProgramRun = ProgramResult;
 ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& path = QString());
 ProgramRun kestrel(const QStringList& arguments, const QString& path = QString());
 
-std::string readText(const std::filesystem::path& file);
+// The whole file (tests/support/files.h).
+inline std::string readText(const std::filesystem::path& file) { return readWholeFile(file); }
 QString q(const std::filesystem::path& p);
 
 // A scratch folder for each test, with menu designs written into it.

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "exercise/dvd_exercise.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -31,17 +31,6 @@ std::vector<fs::path> filesIn(const fs::path& folder)
     return files;
 }
 
-std::string bytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, std::size_t(in.gcount()));
-    }
-    return bytes;
-}
-
 // What each seed and kept input gives; the exercise aborts the test on a broken promise.
 std::map<std::string, std::string> replay(const std::string& name, const Exercise& exercise)
 {
@@ -57,7 +46,7 @@ std::map<std::string, std::string> replay(const std::string& name, const Exercis
         files.push_back(kept);
     }
     for (const fs::path& file : files) {
-        const std::string bytes = bytesOf(file);
+        const std::string bytes = testing::readWholeFile(file);
         outcomes[file.filename().string()] = exercise(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     return outcomes;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dvd/output_record.h"
+#include "tests/support/files.h"
 
 #include <sys/stat.h>
 
@@ -17,20 +18,12 @@ namespace kestrel::dvd {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readWholeFile;
 
 void writeFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string text(in ? std::size_t(in.tellg()) : 0, '\0');
-    in.seekg(0);
-    in.read(text.data(), std::streamsize(text.size()));
-    return text;
 }
 
 class Rebuild : public ::testing::Test {
@@ -136,7 +129,7 @@ TEST_F(Rebuild, TheRecordNeverGoesThroughALink)
 
     std::string error;
     ASSERT_TRUE(writeOutputRecord(out_, recordOf(out_, {"kit/a.png"}), error)) << error;
-    EXPECT_EQ(readFile(outside), "the user's");
+    EXPECT_EQ(readWholeFile(outside), "the user's");
     EXPECT_FALSE(fs::is_symlink(out_ / kOutputRecordName));
     EXPECT_TRUE(fs::is_symlink(out_ / ".kestrel-files.new"));
     reading = readOutputRecord(out_);
@@ -210,7 +203,7 @@ TEST_F(Rebuild, OwnershipFollowsEachWrite)
     const StaleRemoval removal = removeStaleFiles(out_, older, {});
     EXPECT_TRUE(removal.removed.empty());
     EXPECT_TRUE(fs::exists(out_ / "kit/same.png"));
-    EXPECT_EQ(readFile(out_.parent_path() / "film.mpg"), "the user's film");
+    EXPECT_EQ(readWholeFile(out_.parent_path() / "film.mpg"), "the user's film");
 }
 
 TEST_F(Rebuild, RemovesOnlyUnchangedFilesOfOursTheNewBuildNoLongerWrites)
@@ -243,7 +236,7 @@ TEST_F(Rebuild, RemovesOnlyUnchangedFilesOfOursTheNewBuildNoLongerWrites)
                              "page3/keep-me.txt", "page3/listed.txt", "page3/edited.png"}) {
         EXPECT_TRUE(fs::exists(out_ / kept)) << kept;
     }
-    EXPECT_EQ(readFile(out_.parent_path() / "film.mp4"), "the user's film");
+    EXPECT_EQ(readWholeFile(out_.parent_path() / "film.mp4"), "the user's film");
     std::vector<std::string> removed = result.removed;
     std::sort(removed.begin(), removed.end());
     EXPECT_EQ(removed, (std::vector<std::string>{"kit/page3/", "kit/page3/a.xml", "page3/menu.png",
@@ -290,10 +283,10 @@ TEST_F(Rebuild, SwapsTheNewDiscInAndTheOldOneOut)
 
     std::string error;
     ASSERT_TRUE(swapIn(targets, error)) << error;
-    EXPECT_EQ(readFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "new");
+    EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "new");
     EXPECT_FALSE(fs::exists(out_ / "VIDEO_TS/VTS_02_0.IFO"));
     EXPECT_TRUE(fs::is_directory(out_ / "AUDIO_TS"));
-    EXPECT_EQ(readFile(out_ / "disc.iso"), "new iso");
+    EXPECT_EQ(readWholeFile(out_ / "disc.iso"), "new iso");
     for (const fs::path& target : targets) {
         EXPECT_FALSE(fs::exists(stagingPath(target))) << target;
         EXPECT_FALSE(fs::exists(asidePath(target))) << target;
@@ -314,21 +307,21 @@ TEST_F(Rebuild, AFailedSwapLeavesTheOldDisc)
     std::string error;
     EXPECT_FALSE(swapIn(targets, error));
     EXPECT_NE(error.find("nothing was built for"), std::string::npos) << error;
-    EXPECT_EQ(readFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "old");
+    EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "old");
 
     writeFile(stagingPath(out_ / longName), "new iso");
-    ASSERT_EQ(readFile(stagingPath(out_ / longName)), "new iso");
+    ASSERT_EQ(readWholeFile(stagingPath(out_ / longName)), "new iso");
     EXPECT_FALSE(swapIn(targets, error));
     EXPECT_NE(error.find("could not move the previous"), std::string::npos) << error;
-    EXPECT_EQ(readFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "old");   // rolled back
-    EXPECT_EQ(readFile(stagingPath(out_ / "VIDEO_TS") / "VIDEO_TS.IFO"), "new");
-    EXPECT_EQ(readFile(out_ / longName), "old iso");
+    EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "old");   // rolled back
+    EXPECT_EQ(readWholeFile(stagingPath(out_ / "VIDEO_TS") / "VIDEO_TS.IFO"), "new");
+    EXPECT_EQ(readWholeFile(out_ / longName), "old iso");
     EXPECT_FALSE(fs::exists(asidePath(out_ / "VIDEO_TS")));
 
     discardStaged(targets);
     EXPECT_FALSE(fs::exists(stagingPath(out_ / "VIDEO_TS")));
     EXPECT_FALSE(fs::exists(stagingPath(out_ / longName)));
-    EXPECT_EQ(readFile(out_ / longName), "old iso");
+    EXPECT_EQ(readWholeFile(out_ / longName), "old iso");
 }
 
 TEST_F(Rebuild, RecoversASwapThatWasCutOff)
@@ -341,8 +334,8 @@ TEST_F(Rebuild, RecoversASwapThatWasCutOff)
     writeFile(iso, "new iso");
     writeFile(asidePath(iso), "old iso");
     recoverInterruptedSwap({video, iso});
-    EXPECT_EQ(readFile(video / "VIDEO_TS.IFO"), "old");
-    EXPECT_EQ(readFile(iso), "new iso");
+    EXPECT_EQ(readWholeFile(video / "VIDEO_TS.IFO"), "old");
+    EXPECT_EQ(readWholeFile(iso), "new iso");
     EXPECT_FALSE(fs::exists(asidePath(video)));
     EXPECT_FALSE(fs::exists(stagingPath(video)));
     EXPECT_FALSE(fs::exists(asidePath(iso)));

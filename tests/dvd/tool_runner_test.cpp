@@ -9,20 +9,13 @@
 
 #include "dvd/stop_signals.h"
 #include "dvd/tool_runner.h"
+#include "tests/support/files.h"
 
 namespace kestrel::dvd {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::string text(in ? std::size_t(in.tellg()) : 0, '\0');
-    in.seekg(0);
-    in.read(text.data(), std::streamsize(text.size()));
-    return text;
-}
+using testing::readWholeFile;
 
 class Tools : public ::testing::Test {
 protected:
@@ -53,7 +46,7 @@ TEST_F(Tools, ArgumentsReachTheToolAsTheyAreWithoutAShell)
     ToolCall c = call("printf", {"%s|", "two words", "it's", "-dash", "$HOME", "a;b", "*"});
     std::string failure;
     ASSERT_TRUE(ToolRunner(kit_).run(c, failure)) << failure;
-    EXPECT_EQ(readText(log("printf")), "two words|it's|-dash|$HOME|a;b|*|");
+    EXPECT_EQ(readWholeFile(log("printf")), "two words|it's|-dash|$HOME|a;b|*|");
 }
 
 TEST_F(Tools, InputOutputLogAndVideoFormat)
@@ -64,12 +57,12 @@ TEST_F(Tools, InputOutputLogAndVideoFormat)
     copy.output = "out.txt";
     std::string failure;
     ASSERT_TRUE(ToolRunner(kit_).run(copy, failure)) << failure;
-    EXPECT_EQ(readText(kit_ / "out.txt"), "menu\n");
+    EXPECT_EQ(readWholeFile(kit_ / "out.txt"), "menu\n");
 
     ToolCall environment = call("env", {});
     environment.videoFormat = "NTSC";
     ASSERT_TRUE(ToolRunner(kit_).run(environment, failure)) << failure;
-    EXPECT_NE(readText(log("env")).find("VIDEO_FORMAT=NTSC\n"), std::string::npos);
+    EXPECT_NE(readWholeFile(log("env")).find("VIDEO_FORMAT=NTSC\n"), std::string::npos);
 }
 
 TEST_F(Tools, FailuresSayWhatWentWrongWithTheToolsLastLines)
@@ -153,7 +146,7 @@ TEST_F(Tools, ProgressBlocksOnStandardOutputReachTheWatchAndMessagesTheLog)
     ASSERT_TRUE(result.done()) << result.failure;
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.back(), 2500000);
-    EXPECT_EQ(readText(log("sh")), "a message\n");
+    EXPECT_EQ(readWholeFile(log("sh")), "a message\n");
 }
 
 TEST_F(Tools, AStopEndsTheToolWithItsChildrenAndRemovesItsOutput)

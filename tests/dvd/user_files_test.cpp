@@ -19,7 +19,7 @@
 
 #include "dvd/output_record.h"
 #include "tests/dvd/disc_test_support.h"
-#include "tests/hostile/scratch.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {

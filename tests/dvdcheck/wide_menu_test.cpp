@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dvdcheck/disc.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace kestrel::dvdcheck {
@@ -22,19 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProgramResult;
+using testing::readWholeFile;
 
 void writeText(const fs::path& file, const std::string& text)
 {
     std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    std::string bytes(in ? std::size_t(in.tellg()) : 0, '\0');
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
 }
 
 // Two buttons, 200 x 60 at (100, 100) and (100, 300) as drawn; in the letterbox stream
@@ -86,7 +79,8 @@ protected:
                       "<subpictures><stream><spu force=\"yes\" start=\"00:00:00.00\" highlight=\"" + picture +
                           "\" select=\"" + picture + "\">" + stream.buttons + "</spu></stream></subpictures>\n");
         }
-        const ProgramResult first = run("spumux", {"-s", "0", (root / "wide.xml").string()}, readBytes(root / "menu.mpg"));
+        const ProgramResult first =
+            run("spumux", {"-s", "0", (root / "wide.xml").string()}, readWholeFile(root / "menu.mpg"));
         const ProgramResult second = run("spumux", {"-s", "1", (root / "letterbox.xml").string()}, first.out);
         writeText(root / "menu-sub.mpg", second.out);
         writeText(root / "disc.xml",

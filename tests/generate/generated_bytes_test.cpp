@@ -98,6 +98,28 @@ const std::map<std::string, std::string>& pinnedDigests()
     return digests;
 }
 
+// Every file of the folder against the pinned digests; the BMPs at 72 pixels per inch across
+// and down.
+void expectPinnedBytes(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        found[name] = digestOf(entry.path());
+        if (entry.path().extension() == ".bmp") {
+            const std::string bytes = testing::readWholeFile(entry.path());
+            ASSERT_GE(bytes.size(), kResolutionAt + kResolutionSize) << name;
+            EXPECT_EQ(le32(bytes, kResolutionAt), 2835u) << name;
+            EXPECT_EQ(le32(bytes, kResolutionAt + 4), 2835u) << name;
+        }
+    }
+    std::string table;
+    for (const auto& [name, digest] : found) {
+        table += "        {\"" + name + "\", \"" + digest + "\"},\n";
+    }
+    EXPECT_EQ(found, pinnedDigests()) << "the digests written:\n" << table;
+}
+
 struct Variant {
     const char* name;
     PsdCompression compression;
@@ -124,23 +146,31 @@ TEST_P(GeneratedBytes, FullDesignWritesThePinnedBytes)
     const std::vector<OutputFailure> failures = generateMenuAssets(design, folder, record);
     ASSERT_TRUE(failures.empty()) << failures.front().fileName << ": " << failures.front().reason;
 
-    std::map<std::string, std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
-        const std::string name = entry.path().filename().string();
-        found[name] = digestOf(entry.path());
-        if (entry.path().extension() == ".bmp") {
-            // 72 pixels per inch across and down.
-            const std::string bytes = testing::readWholeFile(entry.path());
-            ASSERT_GE(bytes.size(), kResolutionAt + kResolutionSize) << name;
-            EXPECT_EQ(le32(bytes, kResolutionAt), 2835u) << name;
-            EXPECT_EQ(le32(bytes, kResolutionAt + 4), 2835u) << name;
-        }
+    expectPinnedBytes(folder.path);
+}
+
+// Outputs of an earlier run, some longer and some shorter than what is written now, are
+// written over in place: nothing of them is left.
+TEST(GeneratedBytesOverOldOutputs, EveryOutputEndsWithThePinnedBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path base(dir.path().toStdString());
+    testing::writePsdFile(testing::menuDocument(testing::richMenuFixture(PsdCompression::Rle)), base / "menu.psd");
+    const FileSpec design{base / "menu.psd"};
+    const FileSpec folder{base / "out"};
+    std::filesystem::create_directories(folder.path);
+    bool longer = false;
+    for (const auto& [name, digest] : pinnedDigests()) {
+        longer = !longer;
+        testing::writeWholeFile(folder.path / name, longer ? std::string(1200000, 'x') : std::string("old"));
     }
-    std::string table;
-    for (const auto& [name, digest] : found) {
-        table += "        {\"" + name + "\", \"" + digest + "\"},\n";
-    }
-    EXPECT_EQ(found, pinnedDigests()) << "the digests written:\n" << table;
+    MenuDesign record;
+    std::string reason;
+    ASSERT_TRUE(analyzeDesign(design, record, &reason)) << reason;
+    const std::vector<OutputFailure> failures = generateMenuAssets(design, folder, record);
+    ASSERT_TRUE(failures.empty()) << failures.front().fileName << ": " << failures.front().reason;
+    expectPinnedBytes(folder.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, GeneratedBytes,

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "exercise/menu_description_exercise.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -30,15 +30,6 @@ std::vector<fs::path> filesIn(const char* folder)
     return files;
 }
 
-std::string bytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    std::string bytes(in ? std::size_t(in.tellg()) : 0, '\0');
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-}
-
 std::string exercise(const std::string& bytes)
 {
     return exerciseMenuDescription(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -51,15 +42,14 @@ TEST(MenuDescriptionFuzzReplay, SeedsReadAndRoundTrip)
         GTEST_SKIP() << "no seeds (KESTREL_SOURCE_DIR unset)";
     }
     for (const fs::path& seed : seeds) {
-        EXPECT_EQ(exercise(bytesOf(seed)), "read") << seed.filename();
+        EXPECT_EQ(exercise(testing::readWholeFile(seed)), "read") << seed.filename();
     }
 }
 
-TEST(MenuDescriptionFuzzReplay, KeptInputsAndHostileTextRunCleanly)
+// The kept inputs of the target are replayed with every other folder of kept inputs
+// (KeptCrashFiles in tests/hostile).
+TEST(MenuDescriptionFuzzReplay, HostileTextRunsCleanly)
 {
-    for (const fs::path& kept : filesIn("tests/generate/menu_description_crashers")) {
-        std::printf("[ kept ] %s: %s\n", kept.filename().c_str(), exercise(bytesOf(kept)).c_str());
-    }
     // A binary file, a field of a million digits, a line of a million blanks: refused with a
     // reason (the exercise aborts otherwise).
     std::string binary(4096, '\0');

@@ -1,7 +1,5 @@
 #include "tests/generate/menu_text.h"
 
-#include <fstream>
-
 namespace kestrel::testing {
 
 MenuDesign exampleMenuDesign()
@@ -95,17 +93,5 @@ const char* const kExampleMenuText =
     "autoaction n\n"
     "updownlr n 2 n 2 n\n"
     "\n";
-
-std::string readWholeFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return {};
-    }
-    std::string bytes(std::size_t(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-}
 
 }  // namespace kestrel::testing

@@ -1,10 +1,10 @@
 #pragma once
-// Shared by the generation tests: the menu description's complete example and file helpers.
+// Shared by the generation tests: the menu description's complete example.
 
-#include <filesystem>
 #include <string>
 
 #include "analysis/menu_design.h"
+#include "tests/support/files.h"
 
 namespace kestrel::testing {
 
@@ -13,7 +13,5 @@ namespace kestrel::testing {
 MenuDesign exampleMenuDesign();
 // Its menu description, as the generator must write it.
 extern const char* const kExampleMenuText;
-
-std::string readWholeFile(const std::filesystem::path& path);
 
 }  // namespace kestrel::testing

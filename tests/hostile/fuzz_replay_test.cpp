@@ -1,56 +1,129 @@
-// Replays the inputs the fuzz targets once stumbled on through both fuzz entry points (the
-// reader alone, and analysis with generation), so that each stays fixed.
+// Replays every folder of inputs the fuzz targets once stumbled on (tests/.../crashers, or a
+// folder for each target inside one) through the entry points of the targets that read such
+// inputs, so that each stays fixed. A finding goes into its target's folder; a new folder of
+// findings goes into the table below, which the first test holds to every crashers folder of
+// the tree.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "exercise/dvd_exercise.h"
 #include "exercise/generate_exercise.h"
+#include "exercise/menu_description_exercise.h"
 #include "exercise/psd_exercise.h"
 #include "tests/hostile/hostile_files.h"
+#include "tests/support/files.h"
 
 namespace kestrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> keptInputs()
+// A fuzz target's entry point: what it made of the input, or an abort where a promise broke.
+struct Target {
+    const char* name;
+    std::string (*exercise)(const std::uint8_t* data, std::size_t size);
+};
+
+const Target kReader{"reader", psd::exercisePsd};
+const Target kPipeline{"analysis and generation", exerciseGenerate};
+const Target kMenuDescription{"menu description", exerciseMenuDescription};
+const Target kDiscOptions{"kestrel dvd's option values", exerciseDiscOptions};
+const Target kToolReports{"ffprobe's report and ffmpeg's progress", exerciseToolReports};
+const Target kAssetFolder{"an asset folder", exerciseAssetFolder};
+const Target kOutputRecord{"OUTDIR's record", exerciseOutputRecord};
+
+struct KeptFolder {
+    const char* folder;   // in the source tree; a folder starts with its first finding
+    std::vector<Target> targets;
+};
+
+// A design that crashed the reader is replayed through the pipeline too, which reads it the
+// same way, and the other way round.
+const std::vector<KeptFolder>& keptFolders()
 {
-    std::vector<fs::path> files;
+    static const std::vector<KeptFolder> folders = {
+        {"tests/psd/crashers", {kReader, kPipeline}},
+        {"tests/hostile/crashers", {kReader, kPipeline}},
+        {"tests/generate/menu_description_crashers", {kMenuDescription}},
+        {"tests/dvd/crashers/disc_options", {kDiscOptions}},
+        {"tests/dvd/crashers/tool_reports", {kToolReports}},
+        {"tests/dvd/crashers/asset_folder", {kAssetFolder}},
+        {"tests/dvd/crashers/output_record", {kOutputRecord}},
+    };
+    return folders;
+}
+
+fs::path sourceDir()
+{
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
-    if (source == nullptr) {
-        return files;
+    return source != nullptr ? fs::path(source) : fs::path();
+}
+
+TEST(KeptCrashFiles, EveryFolderOfTheTreeIsReplayed)
+{
+    if (sourceDir().empty()) {
+        GTEST_SKIP() << "KESTREL_SOURCE_DIR is not set";
     }
-    for (const char* folder : {"tests/hostile/crashers", "tests/psd/crashers"}) {
-        const fs::path dir = fs::path(source) / folder;
+    std::set<std::string> listed;
+    for (const KeptFolder& kept : keptFolders()) {
+        listed.insert(kept.folder);
+    }
+    const auto expectListed = [&](const fs::path& folder) {
+        const std::string relative = fs::relative(folder, sourceDir()).generic_string();
+        EXPECT_EQ(listed.count(relative), 1u) << relative << " is not replayed: add it to keptFolders()";
+    };
+    for (const char* top : {"tests", "fuzz"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(sourceDir() / top)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_directory() || name.size() < 8 || name.compare(name.size() - 8, 8, "crashers") != 0) {
+                continue;
+            }
+            // A crashers folder of folders holds one for each target.
+            bool ofFolders = false;
+            for (const auto& inside : fs::directory_iterator(entry.path())) {
+                if (inside.is_directory()) {
+                    ofFolders = true;
+                    expectListed(inside.path());
+                }
+            }
+            if (!ofFolders) {
+                expectListed(entry.path());
+            }
+        }
+    }
+}
+
+TEST(KeptCrashFiles, EveryFileRunsCleanlyThroughItsTargets)
+{
+    if (sourceDir().empty()) {
+        GTEST_SKIP() << "KESTREL_SOURCE_DIR is not set";
+    }
+    int replayed = 0;
+    for (const KeptFolder& kept : keptFolders()) {
+        const fs::path dir = sourceDir() / kept.folder;
         if (!fs::is_directory(dir)) {
             continue;
         }
         for (const auto& entry : fs::directory_iterator(dir)) {
-            if (entry.is_regular_file() && entry.path().extension() != ".md") {
-                files.push_back(entry.path());
+            if (!entry.is_regular_file() || entry.path().extension() == ".md") {
+                continue;
             }
+            const Bytes bytes = readBytes(entry.path());
+            for (const Target& target : kept.targets) {
+                const std::string said = target.exercise(bytes.data(), bytes.size());
+                std::printf("[ kept ] %s/%s, %s: %s\n", kept.folder, entry.path().filename().c_str(), target.name,
+                            said.empty() ? "read" : said.c_str());
+            }
+            ++replayed;
         }
     }
-    return files;
-}
-
-TEST(FuzzReplay, KeptInputsRunCleanlyThroughBothTargets)
-{
-    const std::vector<fs::path> files = keptInputs();
-    if (files.empty()) {
-        GTEST_SKIP() << "no kept inputs (KESTREL_SOURCE_DIR unset or the folders are empty)";
-    }
-    for (const fs::path& file : files) {
-        const Bytes bytes = readBytes(file);
-        const std::string reader = psd::exercisePsd(bytes.data(), bytes.size());
-        const std::string pipeline = exerciseGenerate(bytes.data(), bytes.size());
-        std::printf("[ kept ] %s: %s | %s\n", file.filename().c_str(),
-                    reader.empty() ? "reads" : reader.c_str(), pipeline.c_str());
-    }
+    std::printf("replayed %d kept inputs\n", replayed);
 }
 
 TEST(FuzzReplay, SoundDesignGeneratesEverything)

@@ -1,6 +1,5 @@
 #include "tests/hostile/hostile_files.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include <zlib.h>
@@ -114,27 +113,6 @@ Bytes zipOverflow(int image, std::size_t inflatedBytes)
     }
     data.resize(2 + packedSize);
     return withChannelData(file, layout, image - 2, 0, std::move(data));
-}
-
-void writeBytes(const std::filesystem::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-Bytes readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return {};
-    }
-    Bytes bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bytes;
 }
 
 }  // namespace kestrel::testing

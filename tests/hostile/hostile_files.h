@@ -2,12 +2,11 @@
 // Hostile design files, as bytes.
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
-namespace kestrel::testing {
+#include "tests/support/files.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace kestrel::testing {
 
 // The small complete menu design the damaged files start from (ZIP-compressed, about 25 KB).
 Bytes smallDesign();
@@ -27,8 +26,5 @@ Bytes rleRowOverrun(int image);
 // The ZIP menu with channel 0 of image `image` replaced by a stream that inflates to
 // `inflatedBytes` bytes (the channel holds 720 x 480).
 Bytes zipOverflow(int image, std::size_t inflatedBytes);
-
-void writeBytes(const std::filesystem::path& path, const Bytes& bytes);
-Bytes readBytes(const std::filesystem::path& path);
 
 }  // namespace kestrel::testing

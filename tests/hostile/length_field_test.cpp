@@ -15,7 +15,7 @@
 #include "tests/hostile/expectations.h"
 #include "tests/hostile/hostile_files.h"
 #include "tests/hostile/psd_layout.h"
-#include "tests/hostile/scratch.h"
+#include "tests/support/files.h"
 
 namespace kestrel::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include "tests/hostile/child_process.h"
 #include "tests/hostile/expectations.h"
 #include "tests/hostile/hostile_files.h"
-#include "tests/hostile/scratch.h"
+#include "tests/support/files.h"
 
 namespace kestrel::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "analysis/analyze.h"
 #include "generate/generate.h"
 #include "tests/hostile/hostile_files.h"
-#include "tests/hostile/scratch.h"
+#include "tests/support/files.h"
 
 namespace kestrel::testing {
 namespace {

@@ -127,6 +127,187 @@ TEST(PsdDraw, OpacityAndMaskCombineWithAlpha)
     }
 }
 
+// Rows wide enough for whole blocks of pixels and a remainder, with alpha and mask rows that
+// are wholly 255, wholly 0, in whole blocks of either, and mixed; over a destination of
+// arbitrary pixels. Every pixel must be what the per-pixel rule gives: the coverage
+// a * opacity * mask, rounded, and each byte (s * c + d * (255 - c) + 127) / 255.
+TEST(PsdDraw, WideRowsCompositeEveryPixelByTheRule)
+{
+    constexpr int kWidth = 77;
+    constexpr int kHeight = 9;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    // Row y's value at column x: the row's pattern.
+    const auto patterned = [&next](int y, int x) -> std::uint8_t {
+        switch (y % 5) {
+        case 0: return 255;
+        case 1: return 0;
+        case 2: return (x / 16) % 2 == 0 ? 255 : 0;
+        case 3: return (x / 16) % 3 == 0 ? 255 : std::uint8_t(next());
+        default: return std::uint8_t(next());
+        }
+    };
+    struct Case {
+        const char* what;
+        std::uint8_t opacity;
+        bool mask;
+        PsdCompression compression;
+    };
+    const Case cases[] = {
+        {"opaque, RLE", 255, false, PsdCompression::Rle},
+        {"opaque, raw", 255, false, PsdCompression::Raw},
+        {"opacity", 200, false, PsdCompression::Rle},
+        {"mask", 255, true, PsdCompression::Rle},
+        {"mask and opacity", 180, true, PsdCompression::Raw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdDocument doc;
+        doc.width = kWidth;
+        doc.height = kHeight;
+        doc.compression = c.compression;
+        PsdLayer layer;
+        layer.name = "Wide";
+        layer.top = -1, layer.left = -3, layer.bottom = kHeight, layer.right = kWidth + 2;
+        for (int y = layer.top; y < layer.bottom; ++y)
+            for (int x = layer.left; x < layer.right; ++x)
+                layer.argb.push_back(std::uint32_t{patterned(y + 1, x + 3)} << 24 | (next() & 0xFFFFFF));
+        layer.opacity = c.opacity;
+        layer.hasMask = c.mask;
+        // The mask's rows in the other order of patterns; outside it the layer is hidden.
+        layer.mask = PsdMask{0, 2, kHeight - 1, kWidth - 1, {}, 0, false};
+        for (int y = 0; y < kHeight - 1; ++y)
+            for (int x = 2; x < kWidth - 1; ++x)
+                layer.mask.pixels.push_back(patterned(kHeight - 1 - y, x));
+        doc.layers.push_back(layer);
+
+        TempPsd file(doc);
+        std::unique_ptr<ImporterInstance> importer;
+        std::string reason;
+        ASSERT_TRUE(openImporterForFile(file.spec(), importer, &reason)) << reason;
+        Offscreen buffer(Rect16{0, 0, kHeight, kWidth}, 32);
+        PixelMap& pm = *buffer.pixelMap();
+        std::vector<std::uint32_t> before;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                before.push_back(next() | std::uint32_t(next()) << 24);
+                writePixelArgb(pm, x, y, before.back());
+            }
+        ASSERT_TRUE(importer->setDestination(buffer.port()));
+        ASSERT_TRUE(importer->selectImage(2));
+        ASSERT_TRUE(importer->draw()) << importer->lastError();
+
+        const std::uint64_t k = std::uint64_t{c.opacity} * 255;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint32_t src = layer.argb[std::size_t((y + 1) * (kWidth + 5) + x + 3)];
+                const std::uint32_t dst = before[std::size_t(y * kWidth + x)];
+                const bool inMask = y < kHeight - 1 && x >= 2 && x < kWidth - 1;
+                const std::uint64_t m =
+                    !c.mask ? 255 : inMask ? layer.mask.pixels[std::size_t(y * (kWidth - 3) + x - 2)] : 0;
+                const std::uint64_t alpha = src >> 24;
+                const unsigned cover =
+                    m == 255 ? unsigned((alpha * k + 65025 / 2) / 65025)
+                             : unsigned((alpha * k * m + 65025u * 255 / 2) / (65025u * 255));
+                std::uint32_t expected = dst;
+                if (cover > 0) {
+                    expected = std::uint32_t{mix(255, dst >> 24, cover)} << 24;
+                    for (int shift : {16, 8, 0})
+                        expected |= std::uint32_t{mix(src >> shift & 0xFF, dst >> shift & 0xFF, cover)} << shift;
+                }
+                ASSERT_EQ(argbAt(buffer, x, y), expected) << "at " << x << "," << y << ", coverage " << cover;
+            }
+        }
+    }
+}
+
+// drawOver(colour) gives the pixels of a fill with the colour and then draw(), whatever the
+// destination held: layers inside the canvas with margins on every side, reaching past it, off
+// it, masked and translucent; the merged picture; a 16-bit destination; a damaged layer, which
+// fails and leaves the colour.
+TEST(PsdDraw, DrawOverAColourIsAFillAndThenADraw)
+{
+    constexpr int kWidth = 41;
+    constexpr int kHeight = 7;
+    constexpr std::uint32_t kColour = 0x1200FFFF;
+    std::uint32_t seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const auto layerAt = [&next](int top, int left, int bottom, int right) {
+        PsdLayer layer;
+        layer.name = "Layer";
+        layer.top = top, layer.left = left, layer.bottom = bottom, layer.right = right;
+        for (int i = 0; i < (bottom - top) * (right - left); ++i) {
+            const std::uint32_t alpha = i % 7 == 0 ? 0 : i % 5 == 0 ? next() & 0xFF : 255;
+            layer.argb.push_back(alpha << 24 | (next() & 0xFFFFFF));
+        }
+        return layer;
+    };
+    PsdDocument doc;
+    doc.width = kWidth;
+    doc.height = kHeight;
+    doc.layers.push_back(layerAt(1, 3, 5, 38));        // margins on every side
+    doc.layers.push_back(layerAt(-2, -20, 9, 60));     // past every edge
+    doc.layers.push_back(layerAt(20, 50, 30, 60));     // off the canvas
+    PsdLayer masked = layerAt(0, 0, kHeight, kWidth);
+    masked.opacity = 170;
+    masked.hasMask = true;
+    masked.mask = PsdMask{1, 1, 6, 33, std::vector<std::uint8_t>(5 * 32, 90), 0, false};
+    doc.layers.push_back(masked);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        doc.merged.push_back(0xFF000000u | next());
+    TempPsd file(doc);
+    std::unique_ptr<ImporterInstance> importer;
+    std::string reason;
+    ASSERT_TRUE(openImporterForFile(file.spec(), importer, &reason)) << reason;
+
+    for (int depth : {32, 16}) {
+        for (std::uint32_t image = 1; image <= 5; ++image) {
+            SCOPED_TRACE("image " + std::to_string(image) + ", depth " + std::to_string(depth));
+            Offscreen filled(Rect16{0, 0, kHeight, kWidth}, std::int16_t(depth));
+            Offscreen over(Rect16{0, 0, kHeight, kWidth}, std::int16_t(depth));
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    writePixelArgb(*filled.pixelMap(), x, y, kColour);
+                    writePixelArgb(*over.pixelMap(), x, y, next());   // anything
+                }
+            }
+            ASSERT_TRUE(importer->selectImage(image));
+            ASSERT_TRUE(importer->setDestination(filled.port()));
+            ASSERT_TRUE(importer->draw()) << importer->lastError();
+            ASSERT_TRUE(importer->setDestination(over.port()));
+            ASSERT_TRUE(importer->drawOver(kColour)) << importer->lastError();
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    ASSERT_EQ(argbAt(over, x, y), argbAt(filled, x, y)) << "at " << x << "," << y;
+        }
+    }
+
+    // A damaged layer: the draw fails with the reader's reason and leaves the colour.
+    std::vector<std::uint8_t> bytes = writePsd(doc);
+    std::string error;
+    std::unique_ptr<psd::Document> parsed = psd::Document::openMemory(bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(parsed) << error;
+    const psd::ChannelEntry* red = parsed->records()[0].channel(0);
+    ASSERT_NE(red, nullptr);
+    bytes[red->offset + 2 + 2 * 4] = 0x7F;   // after its 4 row counts: a first run of 128 bytes
+    TempPsd damaged(bytes);
+    ASSERT_TRUE(openImporterForFile(damaged.spec(), importer, &reason)) << reason;
+    Offscreen buffer(Rect16{0, 0, kHeight, kWidth}, 32);
+    ASSERT_TRUE(importer->setDestination(buffer.port()));
+    ASSERT_TRUE(importer->selectImage(2));
+    EXPECT_FALSE(importer->drawOver(kColour));
+    EXPECT_NE(importer->lastError().find("RLE"), std::string::npos) << importer->lastError();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(argbAt(buffer, x, y), kColour) << "at " << x << "," << y;
+}
+
 TEST(PsdDraw, MergedPictureIsOpaqueAndLayersAreClippedToCanvasAndDestination)
 {
     PsdDocument doc = smallDocument();

@@ -6,11 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -213,25 +209,6 @@ TEST(PsdMalformed, ZipDamageNamesTheRowWhereTheDataGoesWrong)
 
     Bytes longer = storedZipStream(Bytes(plane.size() + 64, 0), block);
     EXPECT_EQ(zipPlaneError(longer), "layer 2 'Art': ZIP data holds more than 3000 rows");
-}
-
-TEST(PsdMalformed, KeptCrashersReplayCleanly)
-{
-    const char* source = std::getenv("KESTREL_SOURCE_DIR");
-    if (!source)
-        GTEST_SKIP() << "KESTREL_SOURCE_DIR is not set";
-    const std::filesystem::path dir = std::filesystem::path(source) / "tests/psd/crashers";
-    int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() != ".psd")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        exercisePsd(bytes.data(), bytes.size());
-        ++replayed;
-    }
-    std::printf("replayed %d kept inputs\n", replayed);
 }
 
 }  // namespace

@@ -112,7 +112,27 @@ ProgramResult runProgram(const std::filesystem::path& program, const QStringList
 ProgramResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const RunOptions& options)
 {
-    ProgramResult result;
+    return RunningProgram(program, arguments, options).finish();
+}
+
+RunningProgram::RunningProgram(const std::filesystem::path& program, const QStringList& arguments,
+                               const RunOptions& options)
+    : RunningProgram(program,
+                     [&arguments] {
+                         std::vector<std::string> list;
+                         for (const QString& a : arguments) {
+                             list.push_back(a.toStdString());
+                         }
+                         return list;
+                     }(),
+                     options)
+{
+}
+
+RunningProgram::RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                               const RunOptions& options)
+    : commandLine_(commandLine(program, arguments)), options_(options)
+{
     std::vector<std::string> argvTexts{program.string()};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envTexts = childEnvironment(options);
@@ -128,9 +148,14 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
     int execPipe[2] = {-1, -1};
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 ||
         ::pipe2(execPipe, O_CLOEXEC) != 0 || (feeds && ::pipe2(inPipe, O_CLOEXEC) != 0)) {
-        result.err = std::string("pipe: ") + std::strerror(errno);
-        ADD_FAILURE() << commandLine(program, arguments) << " could not be started: " << result.err;
-        return result;
+        result_.err = std::string("pipe: ") + std::strerror(errno);
+        ADD_FAILURE() << commandLine_ << " could not be started: " << result_.err;
+        for (int* pair : {outPipe, errPipe, inPipe, execPipe}) {
+            closeQuietly(pair[0]);
+            closeQuietly(pair[1]);
+        }
+        reaped_ = true;
+        return;
     }
     if (feeds) {
         // A child that exits before reading all its input must not end the test, and one
@@ -142,7 +167,7 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
     // until the exec, and the kernel then counts the test's own high-water mark in the
     // child's ru_maxrss. After a fork it counts only what the test holds at that moment.
     const int devNull = feeds ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    result.baselineKiB = residentKiB();
+    result_.baselineKiB = residentKiB();
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (options.processGroup) {
@@ -168,42 +193,68 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
     if (devNull >= 0) {
         ::close(devNull);
     }
+    fds_[0] = outPipe[0];
+    fds_[1] = errPipe[0];
+    fds_[2] = inPipe[1];
     if (pid < 0) {
-        result.err = std::string("fork: ") + std::strerror(errno);
-        closeQuietly(outPipe[0]);
-        closeQuietly(errPipe[0]);
+        result_.err = std::string("fork: ") + std::strerror(errno);
         closeQuietly(execPipe[0]);
-        closeQuietly(inPipe[1]);
-        ADD_FAILURE() << commandLine(program, arguments) << " could not be started: " << result.err;
-        return result;
+        for (int& fd : fds_) {
+            closeQuietly(fd);
+        }
+        reaped_ = true;
+        ADD_FAILURE() << commandLine_ << " could not be started: " << result_.err;
+        return;
     }
+    pid_ = pid;
+    deadline_ = std::chrono::steady_clock::now() + options.timeout;
     int execError = 0;
     const bool execFailed = ::read(execPipe[0], &execError, sizeof execError) == sizeof execError;
     closeQuietly(execPipe[0]);
-    result.started = !execFailed;
-
-    // Feed stdin and read both outputs until they close or the time is up.
-    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-    int fds[3] = {outPipe[0], errPipe[0], feeds ? inPipe[1] : -1};
-    std::string* sinks[2] = {&result.out, &result.err};
-    std::size_t fed = 0;
-    if (fds[2] >= 0 && execFailed) {
-        closeQuietly(fds[2]);
+    result_.started = !execFailed;
+    if (execFailed) {
+        reap();
+        result_.err = (folder.empty() ? std::string() : "in " + folder + ": ") + std::strerror(execError);
+        ADD_FAILURE() << commandLine_ << " could not be started: " << result_.err;
     }
-    while (fds[0] >= 0 || fds[1] >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (!reaped_) {
+        ::kill(signalled(), SIGKILL);
+        reap();
+    }
+}
+
+bool RunningProgram::ended() const
+{
+    return reaped_;
+}
+
+int RunningProgram::signalled() const
+{
+    return options_.processGroup ? -pid_ : pid_;
+}
+
+bool RunningProgram::pump(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline)
+{
+    std::string* sinks[2] = {&result_.out, &result_.err};
+    while (fds_[0] >= 0 || fds_[1] >= 0) {
+        if (done()) {
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            result.timedOut = true;
-            ::kill(pid, SIGKILL);
-            break;
+            return false;
         }
         pollfd polled[3];
         nfds_t count = 0;
         int which[3];
         for (int i = 0; i < 3; ++i) {
-            if (fds[i] >= 0) {
-                polled[count] = pollfd{fds[i], short(i == 2 ? POLLOUT : POLLIN), 0};
+            if (fds_[i] >= 0) {
+                polled[count] = pollfd{fds_[i], short(i == 2 ? POLLOUT : POLLIN), 0};
                 which[count++] = i;
             }
         }
@@ -217,14 +268,15 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
                 continue;
             }
             if (i == 2) {
+                const std::string& input = options_.input;
                 const ssize_t n = (polled[k].revents & POLLOUT) != 0
-                                      ? ::write(fds[2], options.input.data() + fed, options.input.size() - fed)
+                                      ? ::write(fds_[2], input.data() + fed_, input.size() - fed_)
                                       : -1;
                 if (n > 0) {
-                    fed += std::size_t(n);
+                    fed_ += std::size_t(n);
                 }
-                if ((n < 0 && errno != EINTR && errno != EAGAIN) || fed == options.input.size()) {
-                    closeQuietly(fds[2]);
+                if ((n < 0 && errno != EINTR && errno != EAGAIN) || fed_ == input.size()) {
+                    closeQuietly(fds_[2]);
                 }
                 continue;
             }
@@ -233,40 +285,95 @@ ProgramResult runProgram(const std::filesystem::path& program, const std::vector
             if (n > 0) {
                 sinks[i]->append(buffer, std::size_t(n));
             } else if (n == 0 || errno != EINTR) {
-                closeQuietly(fds[i]);
+                closeQuietly(fds_[i]);
             }
         }
-        if (options.signalWhen && result.sentSignal == 0) {
-            const int signal = options.signalWhen(result);
-            if (signal != 0) {
-                ::kill(options.processGroup ? -pid : pid, signal);
-                result.sentSignal = signal;
+        if (options_.signalWhen && result_.sentSignal == 0) {
+            const int number = options_.signalWhen(result_);
+            if (number != 0) {
+                ::kill(signalled(), number);
+                result_.sentSignal = number;
             }
         }
     }
-    for (int& fd : fds) {
+    // The outputs are closed: the child has ended or is about to.
+    const bool wanted = done();
+    reap();
+    return wanted;
+}
+
+void RunningProgram::reap()
+{
+    for (int& fd : fds_) {
         closeQuietly(fd);
     }
-
+    if (reaped_) {
+        return;
+    }
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    result.peakKiB = usage.ru_maxrss;
+    reaped_ = true;
+    result_.peakKiB = usage.ru_maxrss;
     if (WIFEXITED(status)) {
-        result.exited = true;
-        result.status = WEXITSTATUS(status);
+        result_.exited = true;
+        result_.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
+        result_.signal = WTERMSIG(status);
     }
-    if (execFailed) {
-        result.err = (folder.empty() ? std::string() : "in " + folder + ": ") + std::strerror(execError);
-        ADD_FAILURE() << commandLine(program, arguments) << " could not be started: " << result.err;
-    } else if (result.timedOut) {
-        ADD_FAILURE() << commandLine(program, arguments) << " did not end within "
-                      << options.timeout.count() << " s and was killed; stderr: " << result.err;
+}
+
+bool RunningProgram::waitForEnd(std::chrono::milliseconds wait)
+{
+    if (!reaped_) {
+        pump([] { return false; }, std::chrono::steady_clock::now() + wait);
     }
-    return result;
+    return reaped_;
+}
+
+bool RunningProgram::waitForOutput(const std::function<bool(const ProgramResult& soFar)>& until,
+                                   std::chrono::milliseconds wait)
+{
+    if (reaped_) {
+        return until(result_);
+    }
+    return pump([&] { return until(result_); }, std::chrono::steady_clock::now() + wait);
+}
+
+void RunningProgram::signal(int number)
+{
+    if (!reaped_) {
+        ::kill(signalled(), number);
+    }
+}
+
+ProgramResult RunningProgram::finish()
+{
+    if (!reaped_) {
+        pump([] { return false; }, deadline_);
+    }
+    if (!reaped_) {
+        result_.timedOut = true;
+        ::kill(signalled(), SIGKILL);
+        reap();
+        ADD_FAILURE() << commandLine_ << " did not end within " << options_.timeout.count()
+                      << " s and was killed; stderr: " << result_.err;
+    }
+    return result_;
+}
+
+ProgramResult RunningProgram::stop(int number, std::chrono::milliseconds grace)
+{
+    if (!reaped_) {
+        ::kill(signalled(), number);
+        pump([] { return false; }, std::chrono::steady_clock::now() + grace);
+    }
+    if (!reaped_) {
+        ::kill(signalled(), SIGKILL);
+        reap();
+    }
+    return result_;
 }
 
 std::string describe(const ProgramResult& result)

@@ -2,6 +2,8 @@
 // Runs a program as a child process, the way the tests run the real kestrel: arguments as a
 // list (no shell), an environment, a working folder, standard input and a time limit. It
 // reports how the child ended (exit status or signal), what it printed and its peak memory.
+// runProgram waits for the end; RunningProgram lets a test work beside the child while it runs
+// (press keys in its windows, talk to a server it started) and then wait for it.
 
 #include <QString>
 #include <QStringList>
@@ -70,5 +72,53 @@ ProgramResult runProgram(const std::filesystem::path& program, const QStringList
 // One line for failure messages: "exit 2", "signal 11", "timed out"; with the peak memory
 // and what it wrote on stderr.
 std::string describe(const ProgramResult& result);
+
+// A child started at construction, as runProgram starts it; the test goes on beside it. Its
+// output is read whenever the test waits on it. RunOptions::timeout counts from the start.
+// A child still running when the object goes is killed.
+class RunningProgram {
+public:
+    RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   const RunOptions& options = {});
+    RunningProgram(const std::filesystem::path& program, const QStringList& arguments,
+                   const RunOptions& options = {});
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // What is known so far: whether it started, what it printed, how it ended once it has.
+    const ProgramResult& result() const { return result_; }
+    bool ended() const;
+
+    // Reads the child's output for at most `wait`; true once the child has ended.
+    bool waitForEnd(std::chrono::milliseconds wait);
+    // Reads the child's output until `until` holds for what it printed (true), or the child
+    // closes its outputs or `wait` passes (false).
+    bool waitForOutput(const std::function<bool(const ProgramResult& soFar)>& until,
+                       std::chrono::milliseconds wait);
+    // Sends a signal to a child that has not ended (to its group with RunOptions::processGroup).
+    void signal(int number);
+    // Waits for the end until the time allowed is up, then kills the child (a test failure,
+    // as in runProgram), and gives the result.
+    ProgramResult finish();
+    // Ends a child that has not ended: `number`, then SIGKILL once `grace` has passed.
+    ProgramResult stop(int number, std::chrono::milliseconds grace);
+
+private:
+    // Reads and feeds until `done`, the end of the outputs or `deadline`; true for `done`.
+    bool pump(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
+    void reap();
+    // Where signals go: the child, or its process group (RunOptions::processGroup).
+    int signalled() const;
+
+    std::string commandLine_;
+    RunOptions options_;
+    ProgramResult result_;
+    int pid_ = -1;
+    int fds_[3] = {-1, -1, -1};   // the child's stdout, stderr and stdin
+    std::size_t fed_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
+    bool reaped_ = false;
+};
 
 }  // namespace kestrel::testing

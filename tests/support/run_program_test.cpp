@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,6 +75,29 @@ TEST(RunProgram, SignalsTimeoutsAndProgramsThatCannotStart)
     EXPECT_NONFATAL_FAILURE(missing = runProgram("/nonexistent/program", std::vector<std::string>{}),
                             "/nonexistent/program could not be started: No such file or directory");
     EXPECT_FALSE(missing.started);
+}
+
+// A test at work beside its child: waiting for what the child prints, signalling it, waiting
+// for its end a little at a time, stopping a server.
+TEST(RunningProgram, TheTestWorksBesideTheChildAndThenWaitsForIt)
+{
+    const std::string script = "trap 'echo got it; exit 5' USR1; echo ready; while :; do sleep 0.1; done";
+    RunningProgram child("/bin/sh", std::vector<std::string>{"-c", script});
+    ASSERT_TRUE(child.result().started);
+    EXPECT_TRUE(child.waitForOutput([](const ProgramResult& soFar) { return soFar.out == "ready\n"; },
+                                    std::chrono::seconds(60)));
+    EXPECT_FALSE(child.waitForEnd(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(child.ended());
+    child.signal(SIGUSR1);
+    const ProgramResult result = child.finish();
+    EXPECT_TRUE(child.ended());
+    EXPECT_EQ(result.status, 5) << describe(result);
+    EXPECT_EQ(result.out, "ready\ngot it\n");
+
+    RunningProgram server("/bin/sh", std::vector<std::string>{"-c", "exec sleep 60"});
+    const ProgramResult stopped = server.stop(SIGTERM, std::chrono::seconds(10));
+    EXPECT_FALSE(stopped.exited);
+    EXPECT_EQ(stopped.signal, SIGTERM);
 }
 
 }  // namespace

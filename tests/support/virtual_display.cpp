@@ -1,56 +1,59 @@
 #include "tests/support/virtual_display.h"
 
 #include <QElapsedTimer>
-#include <QProcessEnvironment>
 #include <QThread>
+
+#include <csignal>
 
 namespace kestrel::testing {
 
 VirtualDisplay::VirtualDisplay(const QString& screen)
+    : server_("Xvfb", {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")})
 {
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!server_.waitForStarted(10000)) {
-        problem_ = "Xvfb cannot be started (" + server_.errorString().toStdString() + "); scripts/setup.sh installs it";
+    if (!server_.result().started) {
+        problem_ = "Xvfb cannot be started (" + server_.result().err + "); scripts/setup.sh installs it";
         return;
     }
     // The server writes its display number once it takes clients.
-    QByteArray number;
-    while (!number.contains('\n') && server_.waitForReadyRead(20000)) {
-        number += server_.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        problem_ = "Xvfb gave no display number: " + server_.readAllStandardError().toStdString();
+    const bool told = server_.waitForOutput(
+        [](const ProgramResult& soFar) { return soFar.out.find('\n') != std::string::npos; }, std::chrono::seconds(20));
+    if (!told) {
+        problem_ = "Xvfb gave no display number: " + server_.result().err;
         return;
     }
-    name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    name_ = QStringLiteral(":") + QString::fromStdString(server_.result().out).trimmed();
 }
 
-VirtualDisplay::~VirtualDisplay()
+VirtualDisplay::~VirtualDisplay() { server_.stop(SIGTERM, std::chrono::seconds(5)); }
+
+RunOptions VirtualDisplay::on(const QString& runtime, const QString& config, std::chrono::seconds timeout) const
 {
-    server_.terminate();
-    if (!server_.waitForFinished(5000)) {
-        server_.kill();
-        server_.waitForFinished(5000);
+    RunOptions options;
+    options.headless = false;
+    options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+    options.environment["DISPLAY"] = name_.toStdString();
+    options.environment["QT_QPA_PLATFORM"] = "xcb";
+    if (!runtime.isEmpty()) {
+        options.environment["XDG_RUNTIME_DIR"] = runtime.toStdString();
     }
+    if (!config.isEmpty()) {
+        options.environment["XDG_CONFIG_HOME"] = config.toStdString();
+    }
+    options.timeout = timeout;
+    return options;
 }
 
 ToolResult xdotool(const QString& display, const QStringList& arguments)
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
+    RunOptions options;
+    options.environment["DISPLAY"] = display.toStdString();
+    options.timeout = std::chrono::seconds(10);
+    const ProgramResult run = runProgram("xdotool", arguments, options);
     ToolResult result;
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit) {
-        tool.kill();
-        tool.waitForFinished(1000);
-        return result;
-    }
-    result.ran = true;
-    result.status = tool.exitCode();
-    result.out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    result.ran = run.exited;
+    result.status = run.status;
+    result.out = run.outText().trimmed();
     return result;
 }
 

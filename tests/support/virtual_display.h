@@ -2,11 +2,12 @@
 // The window tests' virtual X server (Xvfb) and xdotool, which presses keys and finds windows
 // there as a user would (scripts/setup.sh installs both).
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <string>
+
+#include "tests/support/run_program.h"
 
 namespace kestrel::testing {
 
@@ -21,8 +22,13 @@ public:
     const QString& name() const { return name_; }
     const std::string& problem() const { return problem_; }
 
+    // A program's options on this display, with its own runtime and settings folders when given;
+    // `timeout` ends it.
+    RunOptions on(const QString& runtime = {}, const QString& config = {},
+                  std::chrono::seconds timeout = std::chrono::minutes(2)) const;
+
 private:
-    QProcess server_;
+    RunningProgram server_;
     QString name_;
     std::string problem_;
 };

@@ -47,17 +47,25 @@ void selectItem(QComboBox* combo, int item)
 }  // namespace
 
 CKestrelDlg::CKestrelDlg(const FileSpec& designFile, MenuDesign* design, QWidget* parent)
+    : CKestrelDlg(designFile, nullptr, design, parent)
+{
+}
+
+CKestrelDlg::CKestrelDlg(const FileSpec& designFile, std::shared_ptr<ImageImporter> importer,
+                         MenuDesign* design, QWidget* parent)
     : CKestrelDlg(designFile, design,
-                  DialogUnits(templateFont(*findDialogTemplate(kSettingsDialogTemplate))), parent)
+                  DialogUnits(templateFont(*findDialogTemplate(kSettingsDialogTemplate))), parent,
+                  std::move(importer))
 {
 }
 
 CKestrelDlg::CKestrelDlg(const FileSpec& designFile, MenuDesign* design, const DialogUnits& units,
-                         QWidget* parent)
+                         QWidget* parent, std::shared_ptr<ImageImporter> importer)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       icon_(applicationIcon()),
       designFile_(designFile),
+      importer_(std::move(importer)),
       design_(design),
       units_(units)
 {
@@ -251,7 +259,7 @@ void CKestrelDlg::createPreview()
     // The preview sits at the client origin; its size is the layout's (applyLayout).
     view_ = new CKestrelView(content_);
     view_->setObjectName(QStringLiteral("preview"));
-    view_->attachDesignFile(designFile_);
+    view_->attachDesignFile(designFile_, importer_);
     connect(view_, &CKestrelView::selectionChanged, this, &CKestrelDlg::refreshSelectionControls);
     view_->show();
     view_->renderer().setDesign(*design_);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,8 +38,12 @@ public:
     // The design is edited in place and must outlive the dialog. The template is converted with
     // the base units of its font, or with `units` where they are given.
     CKestrelDlg(const FileSpec& designFile, MenuDesign* design, QWidget* parent = nullptr);
-    CKestrelDlg(const FileSpec& designFile, MenuDesign* design, const DialogUnits& units,
+    // The preview draws through `importer`, open on the design file already: the interactive
+    // run parses its design once for analysis, the preview and generation.
+    CKestrelDlg(const FileSpec& designFile, std::shared_ptr<ImageImporter> importer, MenuDesign* design,
                 QWidget* parent = nullptr);
+    CKestrelDlg(const FileSpec& designFile, MenuDesign* design, const DialogUnits& units,
+                QWidget* parent = nullptr, std::shared_ptr<ImageImporter> importer = nullptr);
     ~CKestrelDlg() override;
 
     // Lays the dialog out for a screen's free area (logical pixels) and device pixel ratio.
@@ -125,6 +130,7 @@ private:
 
     QIcon icon_;
     FileSpec designFile_;
+    std::shared_ptr<ImageImporter> importer_;   // null: the preview opens its own
     MenuDesign* design_;
     PresentButtonList presentButtons_;
     DialogUnits units_;

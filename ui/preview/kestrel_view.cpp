@@ -25,13 +25,13 @@ CKestrelView::CKestrelView(QWidget* parent)
 
 CKestrelView::~CKestrelView() = default;
 
-void CKestrelView::attachDesignFile(const FileSpec& designFile)
+void CKestrelView::attachDesignFile(const FileSpec& designFile, std::shared_ptr<ImageImporter> open)
 {
     designFile_ = designFile;
-    attachImporter(std::make_unique<ImageImporter>(designFile_));
+    attachImporter(open != nullptr ? std::move(open) : std::make_shared<ImageImporter>(designFile_));
 }
 
-void CKestrelView::attachImporter(std::unique_ptr<ImageImporter> importer)
+void CKestrelView::attachImporter(std::shared_ptr<ImageImporter> importer)
 {
     // The renderer drops the old importer before it is released.
     renderer_->attachImporter(importer.get());

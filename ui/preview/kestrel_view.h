@@ -1,5 +1,6 @@
 #pragma once
-// The preview widget: owns its importer and renderer, paints the composed picture at the
+// The preview widget: holds its importer (its own, or shared with the run that opened the
+// design) and owns its renderer, paints the composed picture at the
 // widget's size in device pixels, and turns clicks into design points.
 
 #include <memory>
@@ -22,10 +23,11 @@ public:
     explicit CKestrelView(QWidget* parent = nullptr);
     ~CKestrelView() override;
 
-    // Opens the view's own importer on the design file and decodes the layers once.
-    void attachDesignFile(const FileSpec& designFile);
+    // Opens the view's own importer on the design file and decodes the layers once; with
+    // `open`, an importer already open on that file, the view shares it instead.
+    void attachDesignFile(const FileSpec& designFile, std::shared_ptr<ImageImporter> open = nullptr);
     // Takes an importer that is already open (attachDesignFile opens one on the file).
-    void attachImporter(std::unique_ptr<ImageImporter> importer);
+    void attachImporter(std::shared_ptr<ImageImporter> importer);
     const FileSpec& designFile() const { return designFile_; }
     ImageImporter* importer() const { return importer_.get(); }
 
@@ -71,7 +73,7 @@ private:
     FileSpec designFile_;
     // Destroyed in reverse order: the importer goes before the renderer that used it.
     std::unique_ptr<PreviewRenderer> renderer_;
-    std::unique_ptr<ImageImporter> importer_;
+    std::shared_ptr<ImageImporter> importer_;
     std::unique_ptr<Offscreen> screen_;   // the device-sized picture that present() fills
     QImage image_;
     std::optional<Rect16> frame_;

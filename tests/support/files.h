@@ -1,11 +1,33 @@
 #pragma once
-// A scratch folder for one test, and read-only files and folders that hold even for root.
+// Files and scratch folders for the tests: reading and writing whole files, and a fresh
+// folder per test that goes with everything in it.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrel::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Every byte of the file as it is; empty when it cannot be read.
+std::string readWholeFile(const std::filesystem::path& path);
+Bytes readBytes(const std::filesystem::path& path);
+
+// Writes the file anew with exactly these bytes; throws std::runtime_error naming the file
+// when it cannot be written.
+void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
+void writeBytes(const std::filesystem::path& path, const Bytes& bytes);
+
+// The bytes and modification time of a file, to show that a run left it alone.
+struct FileState {
+    Bytes bytes;
+    long long mtimeNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+FileState fileState(const std::filesystem::path& path);
 
 // A fresh folder under the system's temporary folder, removed with everything in it (read-only
 // marks and mounts undone first) when the object goes.
@@ -32,13 +54,5 @@ private:
     std::vector<std::filesystem::path> readOnly_;
     std::vector<std::filesystem::path> mounts_;
 };
-
-// The bytes and modification time of a file, to show that a run left it alone.
-struct FileState {
-    std::vector<unsigned char> bytes;
-    long long mtimeNs = 0;
-    bool operator==(const FileState&) const = default;
-};
-FileState fileState(const std::filesystem::path& path);
 
 }  // namespace kestrel::testing

@@ -1,4 +1,4 @@
-#include "tests/hostile/scratch.h"
+#include "tests/support/files.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -14,6 +14,64 @@
 #include <system_error>
 
 namespace kestrel::testing {
+
+namespace {
+
+template <typename Container>
+Container readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return {};
+    }
+    Container bytes(static_cast<std::size_t>(in.tellg()), 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    return in ? bytes : Container{};
+}
+
+void writeAll(const std::filesystem::path& path, const void* bytes, std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), std::streamsize(size));
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+}  // namespace
+
+std::string readWholeFile(const std::filesystem::path& path)
+{
+    return readAll<std::string>(path);
+}
+
+Bytes readBytes(const std::filesystem::path& path)
+{
+    return readAll<Bytes>(path);
+}
+
+void writeWholeFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    writeAll(path, bytes.data(), bytes.size());
+}
+
+void writeBytes(const std::filesystem::path& path, const Bytes& bytes)
+{
+    writeAll(path, bytes.data(), bytes.size());
+}
+
+FileState fileState(const std::filesystem::path& path)
+{
+    FileState state;
+    state.bytes = readBytes(path);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        state.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    return state;
+}
 
 namespace {
 
@@ -40,7 +98,7 @@ bool setImmutable(const std::filesystem::path& path, bool on)
 
 ScratchFolder::ScratchFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-hostile-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
     }
@@ -100,22 +158,6 @@ bool ScratchFolder::mountTmpfs(const std::filesystem::path& path, int kib, bool 
     }
     mounts_.push_back(path);
     return true;
-}
-
-FileState fileState(const std::filesystem::path& path)
-{
-    FileState state;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (in) {
-        state.bytes.resize(static_cast<std::size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(state.bytes.data()), std::streamsize(state.bytes.size()));
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        state.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    }
-    return state;
 }
 
 }  // namespace kestrel::testing
