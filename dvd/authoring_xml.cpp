@@ -154,9 +154,11 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
     Xml xml;
     xml->writeComment(QStringLiteral(
         " %1 holds the page shown, %2 the highlighted button times 1024, between the pages and "
-        "the titles (dvdauthor keeps g15 for itself). Page 1 is the root menu: titles return "
-        "to it, and it passes on to the page the title was started from. ")
-                          .arg(QLatin1String(kPageRegister), QLatin1String(kButtonRegister)));
+        "the titles (dvdauthor keeps g15 for itself); %3 the title to start in another title set, "
+        "%4 1 while Play All plays. Page 1 is the root menu: titles return to it, and it passes on "
+        "to the page the title was started from. ")
+                          .arg(QLatin1String(kPageRegister), QLatin1String(kButtonRegister),
+                               QLatin1String(kTitleRegister), QLatin1String(kPlayAllRegister)));
     const QString format = QString::fromLatin1(standardName(plan.frame.standard)).toLower();
     const int titlesets = plan.titlesets();
     xml->writeStartElement(QStringLiteral("dvdauthor"));
@@ -166,7 +168,9 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
     // Titles of title set 2 are started from that set's own menu, which the pages reach through
     // this one (a menu of one title set cannot jump into another); the title register names
     // the title and chapter. Those titles come back here when they end, and the pages take over.
-    if (titlesets > 1) {
+    // It is the disc's title menu too, which leads to the pages from anywhere (as from the
+    // opening film).
+    if (titlesets > 1 || plan.intro() != nullptr) {
         xml->writeStartElement(QStringLiteral("menus"));
         xml->writeStartElement(QStringLiteral("pgc"));
         xml->writeAttribute(QStringLiteral("entry"), QStringLiteral("title"));
@@ -209,12 +213,20 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
         xml->writeTextElement(QStringLiteral("pre"), q(pageEntryCommands(plan, page)));
         xml->writeEmptyElement(QStringLiteral("vob"));
         xml->writeAttribute(QStringLiteral("file"), q(menuFiles.at(std::size_t(page.number - 1))));
-        xml->writeAttribute(QStringLiteral("pause"), QStringLiteral("inf"));
+        const bool sound = !page.sound.file.empty();
+        if (!sound) {
+            xml->writeAttribute(QStringLiteral("pause"), QStringLiteral("inf"));
+        }
         for (std::size_t i = 0; i < page.buttons.size(); ++i) {
             xml->writeStartElement(QStringLiteral("button"));
             xml->writeAttribute(QStringLiteral("name"), q(page.buttons[i].name));
             xml->writeCharacters(q(buttonCommands(plan, page, i)));
             xml->writeEndElement();
+        }
+        if (sound) {
+            // Plays again from its start, without running the entry commands: the highlight stays
+            // where the viewer left it.
+            xml->writeTextElement(QStringLiteral("post"), QStringLiteral("jump cell 1;"));
         }
         xml->writeEndElement();   // pgc
     }
@@ -244,10 +256,11 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
             if (title.titleset != set) {
                 continue;
             }
-            xml->writeComment(QStringLiteral(" title %1: page %2, button %3 ")
-                                  .arg(title.number)
-                                  .arg(title.page)
-                                  .arg(q(buttonName(title.button))));
+            xml->writeComment(title.intro ? QStringLiteral(" title %1: the opening film ").arg(title.number)
+                                          : QStringLiteral(" title %1: page %2, button %3 ")
+                                                .arg(title.number)
+                                                .arg(title.page)
+                                                .arg(q(buttonName(title.button))));
             xml->writeStartElement(QStringLiteral("pgc"));
             const std::string start = titleStartCommands(plan, title);
             if (!start.empty()) {

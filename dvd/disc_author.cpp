@@ -62,9 +62,12 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     std::vector<std::string> malformed;
     std::vector<ChapterOption> chapters;
     std::vector<SubtitleOption> subtitles;
+    std::vector<MenuAudioRequest> sounds;
+    std::vector<PlayAllRequest> playAll;
     bool read = parseTitlesAndTexts(options, titleRequests, textRequests, malformed);
     read = parseChapters(options, chapters, malformed) && read;
     read = parseSubtitles(options, subtitles, malformed) && read;
+    read = parseMenus(options, sounds, playAll, malformed) && read;
     if (!read) {
         for (const std::string& line : malformed) {
             report.error(line);
@@ -78,7 +81,7 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     // Every problem of the options and pages, before anything is written.
     DiscInputs inputs;
     inputs.designs = designsOf(pages);
-    inputs.choice = chooseTitles(inputs.designs, titleRequests, options.placeholderTitles);
+    inputs.choice = chooseTitles(inputs.designs, titleRequests, options.placeholderTitles, playAll);
     Problems problems = inputs.choice.problems;
     append(problems, applyTexts(pages, textRequests));
     append(problems, inputs.choice.missing);
@@ -110,10 +113,19 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     if (hasSeverity(problems, Severity::Usage) || hasSeverity(problems, Severity::Refused)) {
         return refusal();
     }
-    if (!checkTitleFiles(inputs.choice, report) || !checkSubtitleFiles(subtitles, report)) {
+    const bool titleFiles = checkTitleFiles(inputs.choice, report);
+    const bool subtitleFiles = checkSubtitleFiles(subtitles, report);
+    if (!checkMenuFiles(sounds, options.intro, report) || !titleFiles || !subtitleFiles) {
         return kExitDesignRefused;
     }
     inputs.subtitles = subtitles;
+    for (const MenuAudioRequest& sound : sounds) {
+        inputs.sounds.push_back(DiscInputs::Sound{sound, filmKey(sound.file), MediaFacts{}});
+    }
+    if (!options.intro.empty()) {
+        inputs.intro.file = filmKey(options.intro);
+        inputs.intro.option = options.intro;
+    }
     inputs.facts.assign(inputs.films.films.size(), MediaFacts{});
     if (!options.kitOnly) {
         const int tools = checkTools(!options.iso.empty(), report);
@@ -125,7 +137,13 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
             report.error(stoppedLine(stop, "nothing was written"));
             return stoppedExitStatus(stop.signalNumber());
         }
-        if (probed != RunResult::Status::Done) {
+        const RunResult::Status menuMedia =
+            probed == RunResult::Status::Stopped ? probed : probeMenuMedia(inputs, stop, report);
+        if (menuMedia == RunResult::Status::Stopped || stop.requested()) {
+            report.error(stoppedLine(stop, "nothing was written"));
+            return stoppedExitStatus(stop.signalNumber());
+        }
+        if (probed != RunResult::Status::Done || menuMedia != RunResult::Status::Done) {
             return kExitDesignRefused;
         }
         if (!checkChapterTimes(inputs.films, inputs.facts, report)) {

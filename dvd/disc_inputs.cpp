@@ -197,6 +197,25 @@ bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageRepor
     return ok;
 }
 
+bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro, StageReport& report)
+{
+    bool ok = true;
+    const auto check = [&ok, &report](const std::string& option, const std::string& file) {
+        std::error_code code;
+        if (!fs::is_regular_file(pathFromUtf8(file), code)) {
+            report.error(option + ": " + file + (fs::exists(pathFromUtf8(file), code) ? ": not a file" : ": no such file"));
+            ok = false;
+        }
+    };
+    for (const MenuAudioRequest& sound : sounds) {
+        check("--menu-audio " + sound.option, sound.file);
+    }
+    if (!intro.empty()) {
+        check("--intro", intro);
+    }
+    return ok;
+}
+
 int checkTools(bool iso, StageReport& report)
 {
     std::vector<std::string> tools = {"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
@@ -244,6 +263,44 @@ RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, con
             continue;
         }
         facts[i] = probe.facts;
+    }
+    return status;
+}
+
+RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report)
+{
+    RunWatch watch;
+    watch.stopRequested = [&stop] { return stop.requested(); };
+    RunResult::Status status = RunResult::Status::Done;
+    for (DiscInputs::Sound& sound : inputs.sounds) {
+        ProbeResult probe = probeMedia(sound.file, inputs.frame, watch);
+        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
+            return RunResult::Status::Stopped;
+        }
+        // Sound alone is what a menu wants; a film's first sound track does as well.
+        const bool sounds = probe.facts.readable && probe.facts.hasAudio && probe.facts.duration > 0;
+        if (!sounds) {
+            const std::string why = !probe.facts.readable ? probe.error
+                                    : !probe.facts.hasAudio
+                                        ? std::string("it has no sound")
+                                        : std::string("ffprobe finds no length in it");
+            report.error("--menu-audio " + sound.request.option + ": " + sound.file + ": " + why);
+            status = RunResult::Status::Failed;
+            continue;
+        }
+        sound.facts = probe.facts;
+    }
+    if (!inputs.intro.file.empty()) {
+        const ProbeResult probe = probeMedia(inputs.intro.file, inputs.frame, watch);
+        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
+            return RunResult::Status::Stopped;
+        }
+        if (probe.status != RunResult::Status::Done) {
+            report.error("--intro " + inputs.intro.option + ": " + inputs.intro.file + ": " + probe.error);
+            status = RunResult::Status::Failed;
+        } else {
+            inputs.intro.facts = probe.facts;
+        }
     }
     return status;
 }

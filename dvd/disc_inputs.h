@@ -52,6 +52,10 @@ bool checkTitleFiles(const TitleChoice& choice, StageReport& report);
 // not, naming the file and the line.
 bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageReport& report);
 
+// Every --menu-audio file and the --intro film must be files. False, with an error for each
+// that is not.
+bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro, StageReport& report);
+
 // Every tool the build runs must be on PATH; returns the exit status, with the packages to
 // install in the report.
 int checkTools(bool iso, StageReport& report);
@@ -62,6 +66,11 @@ int checkTools(bool iso, StageReport& report);
 class StopSignals;
 RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, const StopSignals& stop,
                              std::vector<MediaFacts>& facts, StageReport& report);
+
+// What ffprobe says about each --menu-audio file (it must have sound) and the --intro film (a
+// film, as a title's), into `inputs`' sounds and intro, whose files are given. Done when each is
+// one; Failed, with an error naming each file that is not, or Stopped.
+RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report);
 
 // Every chapter point must lie before the end of its film, as ffprobe measured it. False, with
 // an error for each film that has one beyond its end.

@@ -79,14 +79,18 @@ SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOn
         return need;
     }
     // The kit's videos, and the disc beside them (which holds the films used as they are too).
-    std::uint64_t disc = pages * kMenuPageBytes + kStructureBytes;
+    std::uint64_t menus = 0;
+    for (const DiscPage& page : plan.pages) {
+        menus += menuPageBytes(page.sound.seconds);
+    }
+    std::uint64_t disc = menus + kStructureBytes;
     for (const DiscTitle& title : plan.titles) {
         const std::uint64_t bytes =
             title.plannedBytes > 0 ? title.plannedBytes : streamBytes(title.seconds(), kTargetVideoKbps, kTargetAudioKbps);
         disc += bytes;
         need.outdir += title.asIs ? 0 : bytes;
     }
-    need.outdir += pages * kMenuPageBytes + disc;
+    need.outdir += menus + disc;
     if (!places.iso.empty()) {
         if (sameFileSystem(places.out, places.iso.parent_path())) {
             need.outdir += disc;
@@ -121,7 +125,12 @@ KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
                     plan.frame));
             }
         }
-        for (const TitleButton& button : title.buttons) {
+        std::vector<TitleButton> framed = title.buttons;
+        if (title.number == 1) {
+            // Play All shows title 1's frame.
+            framed.insert(framed.end(), plan.playAll.begin(), plan.playAll.end());
+        }
+        for (const TitleButton& button : framed) {
             if (!title.placeholder && button.thumbnailArea) {
                 work.thumbnails.emplace_back(button, thumbnailCall(title, button, titleVideoOnDisc(title), plan.frame));
             }
@@ -129,7 +138,7 @@ KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
         calls.titles.push_back(std::move(work));
     }
     for (const DiscPage& page : plan.pages) {
-        calls.pages.push_back(menuVideoCall(page.number, plan.frame));
+        calls.pages.push_back(menuVideoCall(page, plan.frame));
         calls.pages.push_back(subpictureCall(page.number, places.kit, plan.frame));
         if (plan.frame.aspect == DisplayAspect::Wide16x9) {
             calls.pages.push_back(subpictureCall(page.number, places.kit, plan.frame, SubpictureStream::Letterbox));
@@ -371,6 +380,11 @@ int KitWriter::makeTitles()
                 return kExitOutputFailed;
             }
             pages_[std::size_t(title.page - 1)].thumbnails[title.button] = picture;
+            if (title.number == 1) {
+                for (const TitleButton& button : plan_.playAll) {
+                    pages_[std::size_t(button.page - 1)].thumbnails[button.button] = picture;
+                }
+            }
         }
         if (work.video) {
             script_.push_back(scriptLine(*work.video));

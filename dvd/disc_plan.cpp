@@ -238,6 +238,10 @@ std::vector<DiscTitle> planTitles(std::vector<DiscPage>& pages, const DiscInputs
             }
             TitleButton played{page.number, button.id, 1, std::nullopt,
                                rectHasArea(design.thumbnailRegions.rects[button.id])};
+            if (in.choice.playAll.count({page.number, button.id}) != 0) {
+                button.action = PlayAll{};
+                continue;
+            }
             const auto chosen = in.choice.chosen.find({page.number, button.id});
             const auto playback = playbacks.find({page.number, int(button.id) + 1});
             int number = 0;
@@ -275,8 +279,18 @@ std::vector<DiscTitle> planTitles(std::vector<DiscPage>& pages, const DiscInputs
             button.action = PlayTitle{number, played.chapter};   // its chapter: planChapters
         }
     }
+    if (!in.intro.file.empty()) {
+        DiscTitle intro;
+        intro.number = int(titles.size()) + 1;
+        intro.intro = true;
+        intro.placeholder = false;
+        intro.file = in.intro.file;
+        intro.option = in.intro.option;
+        intro.media = in.intro.facts;
+        titles.push_back(std::move(intro));
+    }
     if (int(titles.size()) > kMaxTitles) {
-        const std::size_t films = in.films.films.size();
+        const std::size_t films = in.films.films.size() + (in.intro.file.empty() ? 0 : 1);
         const std::size_t placeholders = titles.size() - films;
         add(problems, films == 0 ? Severity::Refused : Severity::Usage,
             films == 0 ? "the pages have " + std::to_string(titles.size()) + " numbered buttons; a disc holds at most " +
@@ -298,7 +312,7 @@ void shapeTitles(std::vector<DiscTitle>& titles, const DesignFrame& disc, Proble
         title.wide = title.placeholder || !f.readable ? disc.aspect == DisplayAspect::Wide16x9 : f.wide;
         if (!title.placeholder && f.rateStandard && *f.rateStandard != disc.standard) {
             add(problems, Severity::Warning,
-                "--title " + title.option + ": " + title.file + " runs at " + f.rate + " frames per second, a " +
+                optionWords(title) + ": " + title.file + " runs at " + f.rate + " frames per second, a " +
                     standardName(*f.rateStandard) + " rate; the " + standardName(disc.standard) +
                     " disc plays it converted to " + (disc.standard == VideoStandard::Pal ? "25" : "29.97") +
                     " frames per second, which makes motion less smooth");
@@ -336,7 +350,7 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
         for (const AudioTrack& track : tracks) {
             if (track.codec.empty() || track.codec == "none") {
                 add(problems, Severity::Warning,
-                    "--title " + title.option + ": sound track " + std::to_string(track.index + 1) + " of " +
+                    optionWords(title) + ": sound track " + std::to_string(track.index + 1) + " of " +
                         title.file + " is of a kind nothing converts; it is left out");
                 continue;
             }
@@ -361,7 +375,7 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
         }
         if (!leftOut.empty()) {
             add(problems, Severity::Warning,
-                "--title " + title.option + ": " + title.file + " has " + std::to_string(tracks.size()) +
+                optionWords(title) + ": " + title.file + " has " + std::to_string(tracks.size()) +
                     " sound tracks and a disc carries " + std::to_string(kMaxAudioStreams) + ": " + trackList(leftOut) +
                     " are left out");
         }
@@ -380,7 +394,7 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
         for (const SubtitleTrack& track : title.media.subtitles) {
             if (track.kind == SubtitleTrack::Kind::Other) {
                 add(problems, Severity::Warning,
-                    "--title " + title.option + ": subtitle track " + std::to_string(track.index + 1) + " of " +
+                    optionWords(title) + ": subtitle track " + std::to_string(track.index + 1) + " of " +
                         title.file + " is " + track.codec + ", which Kestrel cannot put on a disc; it is left out");
                 continue;
             }
@@ -399,7 +413,7 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
                 dropped.emplace_back(int(i + 1), title.subtitles[i].language);
             }
             add(problems, Severity::Warning,
-                "--title " + title.option + ": " + title.file + " has " + std::to_string(title.subtitles.size()) +
+                optionWords(title) + ": " + title.file + " has " + std::to_string(title.subtitles.size()) +
                     " subtitle tracks and " + (title.wide ? "a 16:9 title carries " : "a title carries ") +
                     std::to_string(most) + ": " + trackList(dropped) + " are left out");
             title.subtitles.resize(most);
@@ -520,11 +534,61 @@ void placeTitleSets(std::vector<DiscTitle>& titles)
     }
 }
 
+// Each page's sound: its own --menu-audio value, or the one for every page. A page's menu lasts
+// as long as its sound, at most kMaxMenuSoundSeconds.
+void planSounds(std::vector<DiscPage>& pages, const std::vector<DiscInputs::Sound>& sounds, Problems& problems)
+{
+    const int count = int(pages.size());
+    std::map<int, const DiscInputs::Sound*> chosen;   // page (0: every page) -> sound
+    for (const DiscInputs::Sound& sound : sounds) {
+        const int page = sound.request.page;
+        if (page > count) {
+            add(problems, Severity::Usage,
+                "--menu-audio " + sound.request.option + ": there " +
+                    (count == 1 ? "is 1 page" : "are " + std::to_string(count) + " pages"));
+            continue;
+        }
+        if (!chosen.emplace(page, &sound).second) {
+            add(problems, Severity::Usage,
+                "--menu-audio " + sound.request.option + ": " + (page == 0 ? std::string("every page") : pageWords(page)) +
+                    " has a sound already (" + chosen[page]->request.option + ")");
+        }
+    }
+    for (DiscPage& page : pages) {
+        auto found = chosen.find(page.number);
+        if (found == chosen.end()) {
+            found = chosen.find(0);
+        }
+        if (found == chosen.end()) {
+            continue;
+        }
+        const DiscInputs::Sound& sound = *found->second;
+        page.sound.file = sound.file;
+        page.sound.option = sound.request.option;
+        // A sound not probed (--kit-only) plays for the longest a page lasts.
+        const double length = sound.facts.readable ? sound.facts.duration : kMaxMenuSoundSeconds;
+        page.sound.seconds = std::clamp(length, 1.0, kMaxMenuSoundSeconds);
+        page.sound.cut = sound.facts.readable && length > kMaxMenuSoundSeconds;
+        if (page.sound.cut) {
+            add(problems, Severity::Warning,
+                "--menu-audio " + sound.request.option + ": " + sound.file + " lasts " + lengthWords(length) +
+                    "; " + pageWords(page.number) + " plays its first " + lengthWords(kMaxMenuSoundSeconds) +
+                    ", fading out, and then again from the start (a longer menu takes more of the disc than a "
+                    "viewer stays)");
+        }
+    }
+}
+
 std::string titlesWords(std::size_t count) { return std::to_string(count) + (count == 1 ? " title" : " titles"); }
 
 // The one video rate of every converted title, and each title's size on the disc.
-SizePlan planSize(std::vector<DiscTitle>& titles, int pages, const Medium& medium, Problems& problems)
+SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& pages, const Medium& medium,
+                  Problems& problems)
 {
+    std::uint64_t menuBytes = 0;
+    for (const DiscPage& page : pages) {
+        menuBytes += menuPageBytes(page.sound.seconds);
+    }
     SizePlan size;
     size.medium = medium;
     std::vector<TitleNeed> needs;
@@ -540,7 +604,7 @@ SizePlan planSize(std::vector<DiscTitle>& titles, int pages, const Medium& mediu
         }
     }
     size.planned = true;
-    size.rates = chooseVideoRate(needs, pages, medium);
+    size.rates = chooseVideoRate(needs, menuBytes, medium);
     const RateChoice& rates = size.rates;
     const std::string onMedium = mediumWords(medium);
     const std::string larger = medium.bytes < kDvd9Bytes ? "--medium dvd9" : "a larger --medium";
@@ -606,7 +670,22 @@ DiscPlan planDisc(const DiscInputs& in, Problems& problems)
     planChapters(plan.titles, plan.pages, in.films, problems);
     planStreams(plan.titles, in.subtitles, problems);
     placeTitleSets(plan.titles);
-    plan.size = planSize(plan.titles, int(plan.pages.size()), in.medium, problems);
+    planSounds(plan.pages, in.sounds, problems);
+    for (const DiscPage& page : plan.pages) {
+        for (const DiscButton& button : page.buttons) {
+            if (std::holds_alternative<PlayAll>(button.action)) {
+                const MenuDesign& design = in.designs.at(std::size_t(page.number - 1));
+                plan.playAll.push_back(TitleButton{page.number, button.id, 1, std::nullopt,
+                                                   rectHasArea(design.thumbnailRegions.rects[button.id])});
+            }
+        }
+    }
+    if (!plan.playAll.empty() && plan.buttonTitles() == 0) {
+        add(problems, Severity::Usage,
+            "--play-all " + std::to_string(plan.playAll.front().page) + ":" + buttonName(plan.playAll.front().button) +
+                ": no other button plays a title, so there is nothing to play; give the pages' buttons titles");
+    }
+    plan.size = planSize(plan.titles, plan.pages, in.medium, problems);
     if (plan.frame.aspect == DisplayAspect::Wide16x9) {
         for (DiscPage& page : plan.pages) {
             for (DiscButton& button : page.buttons) {
@@ -674,11 +753,32 @@ DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<
     return designFrameOf(first.standard, aspect.value_or(first.aspect));
 }
 
+std::string optionWords(const DiscTitle& title)
+{
+    return (title.intro ? "--intro " : "--title ") + title.option;
+}
+
 TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
-                         bool placeholderTitles)
+                         bool placeholderTitles, const std::vector<PlayAllRequest>& playAll)
 {
     TitleChoice choice;
     const int pageCount = int(pages.size());
+    for (const PlayAllRequest& p : playAll) {
+        if (p.page > pageCount) {
+            add(choice.problems, Severity::Usage,
+                "--play-all " + p.option + ": there " +
+                    (pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages"));
+            continue;
+        }
+        if (!rectHasArea(pages[std::size_t(p.page - 1)].buttonRegions.rects[p.button])) {
+            add(choice.problems, Severity::Usage,
+                "--play-all " + p.option + ": page " + std::to_string(p.page) + " has no button " + buttonName(p.button));
+            continue;
+        }
+        if (!choice.playAll.emplace(std::make_pair(p.page, p.button), p).second) {
+            add(choice.problems, Severity::Usage, "--play-all " + p.option + " is given twice");
+        }
+    }
     for (const TitleRequest& t : titles) {
         if (t.page > pageCount) {
             add(choice.problems, Severity::Usage,
@@ -691,6 +791,13 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
                 "--title " + t.option + ": page " + std::to_string(t.page) + " has no button " + buttonName(t.button));
             continue;
         }
+        if (choice.playAll.count({t.page, t.button}) != 0) {
+            add(choice.problems, Severity::Usage,
+                "--title " + t.option + ": page " + std::to_string(t.page) + " button " + buttonName(t.button) +
+                    " plays every title (--play-all " + choice.playAll.at({t.page, t.button}).option +
+                    "); give it one or the other");
+            continue;
+        }
         if (!choice.chosen.emplace(std::make_pair(t.page, t.button), t).second) {
             add(choice.problems, Severity::Usage,
                 "--title " + t.option + ": page " + std::to_string(t.page) + " button " + buttonName(t.button) +
@@ -701,7 +808,7 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
         for (int page = 1; page <= pageCount; ++page) {
             for (ButtonId id = 0; id < kButtonNext; ++id) {
                 if (rectHasArea(pages[std::size_t(page - 1)].buttonRegions.rects[id]) &&
-                    choice.chosen.count({page, id}) == 0) {
+                    choice.chosen.count({page, id}) == 0 && choice.playAll.count({page, id}) == 0) {
                     const std::string where = std::to_string(page) + ":" + buttonName(id);
                     add(choice.missing, Severity::Usage,
                         "page " + std::to_string(page) + " button " + buttonName(id) +

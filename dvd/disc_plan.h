@@ -52,7 +52,8 @@ struct PlayTitle {
 struct ShowPage {
     int page = 0;       // the page N or P goes to, with its first button highlighted
 };
-using ButtonAction = std::variant<PlayTitle, ShowPage>;
+struct PlayAll {};      // every title in turn (title 1, 2, ...), then back to the button
+using ButtonAction = std::variant<PlayTitle, ShowPage, PlayAll>;
 
 struct DiscButton {
     ButtonId id = kNoButton;          // the design's button
@@ -66,9 +67,19 @@ struct DiscButton {
     ButtonAction action;
 };
 
+// The sound under a page: the first sound track of `file`, played from its start again
+// whenever it ends, as long as the viewer stays.
+struct MenuSound {
+    std::string file;                 // absolute, UTF-8; "" a silent still page
+    std::string option;               // the --menu-audio value that named it
+    double seconds = 0;               // how long the page's video lasts (the sound, at most kMaxMenuSoundSeconds)
+    bool cut = false;                 // the sound is longer and fades out at the end
+};
+
 struct DiscPage {
     int number = 0;                   // 1-based
     std::vector<DiscButton> buttons;  // DVD button 1, 2, ...: ascending ids, numbered first, then N, P
+    MenuSound sound;
 
     // The DVD button number (1-based) of a design button; 0 when it is not on this page.
     int buttonNumber(ButtonId id) const;
@@ -111,14 +122,17 @@ struct TitleSubtitle {
 };
 
 struct DiscTitle {
-    int number = 0;   // 1-based, in the order the buttons (by page, then button) first play them
-    // The first button that plays it, which names its files in the kit.
+    int number = 0;   // 1-based, in the order the buttons (by page, then button) first play them;
+                      // the opening film comes last
+    // The first button that plays it, which names its files in the kit; page 0 for the
+    // opening film (--intro), which the disc plays before page 1.
     int page = 0;
     ButtonId button = kNoButton;
+    bool intro = false;
     // What the title plays: the user's file, or a placeholder picture.
     bool placeholder = true;
     std::string file;             // the user's file, absolute and canonical, UTF-8
-    std::string option;           // the --title value that named it, for messages
+    std::string option;           // the --title or --intro value that named it, for messages
     MediaFacts media;             // what ffprobe said of the file (default for a placeholder,
                                   // or a film not probed with --kit-only)
     // Chapter points in milliseconds, sorted, the first 0: chapter n starts at chapterMs[n - 1].
@@ -141,6 +155,9 @@ struct DiscTitle {
     double seconds() const { return placeholder ? double(kPlaceholderSeconds) : media.duration; }
 };
 
+// "--title 1:2=film.mkv", "--intro logo.mp4": the option that named a title, for messages.
+std::string optionWords(const DiscTitle& title);
+
 // The disc on its medium: the one video rate of every converted title, and what it all takes.
 struct SizePlan {
     Medium medium = dvd5();
@@ -154,9 +171,14 @@ struct DiscPlan {
     DesignFrame frame;            // the disc's standard and the menus' aspect
     std::vector<DiscPage> pages;
     std::vector<DiscTitle> titles;
+    std::vector<TitleButton> playAll;   // the buttons that play every title (their thumbnails show title 1)
     SizePlan size;
 
     const DiscTitle& title(int number) const { return titles.at(std::size_t(number - 1)); }
+    // The opening film; null when the disc has none.
+    const DiscTitle* intro() const { return !titles.empty() && titles.back().intro ? &titles.back() : nullptr; }
+    // The titles the buttons play (every title but the opening film).
+    int buttonTitles() const { return int(titles.size()) - (intro() != nullptr ? 1 : 0); }
     // How many title sets the titles fill, and how many titles the title sets before
     // `titleset` hold together.
     int titlesets() const;
@@ -172,11 +194,14 @@ struct DiscPlan {
 // command can report it after the problems of the --text values).
 struct TitleChoice {
     std::map<std::pair<int, ButtonId>, TitleRequest> chosen;
+    std::map<std::pair<int, ButtonId>, PlayAllRequest> playAll;
     Problems problems;
     Problems missing;
 };
+// A --play-all button is chosen here too: one on a page or button that is not there, or on a
+// button that also has a --title, is a Usage problem.
 TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
-                         bool placeholderTitles);
+                         bool placeholderTitles, const std::vector<PlayAllRequest>& playAll = {});
 
 // The films the chosen buttons play, in page and button order, each file once however it is
 // named (relative, absolute, through links: by its canonical path), with a chapter at every
@@ -199,6 +224,19 @@ struct DiscInputs {
     std::vector<MediaFacts> facts;     // one per film of `films`; default facts for a film not probed
     Medium medium = dvd5();
     std::vector<SubtitleOption> subtitles;   // --subtitles
+    // --menu-audio, each with what ffprobe said of its file (default facts when not probed).
+    struct Sound {
+        MenuAudioRequest request;
+        std::string file;                    // absolute and canonical
+        MediaFacts facts;
+    };
+    std::vector<Sound> sounds;
+    // --intro: the opening film, with its facts; no file for none.
+    struct Intro {
+        std::string file;                    // absolute and canonical; "" none
+        std::string option;
+        MediaFacts facts;
+    } intro;
 };
 
 // The plan of the disc. Problems go to `problems`: a page without a button, a rectangle
@@ -220,6 +258,12 @@ struct DiscInputs {
 // --chapters names it (marks closer than half a second to another point are dropped, with a
 // warning), and every:DURATION adds a point every so long. Titles of one shape and the same
 // streams share a title set; title set 1 holds title 1's.
+//
+// --menu-audio gives a page its sound (a page's own value over an `all` one; a page that is not
+// there is a Usage problem): the page's video lasts as long as the sound, at most
+// kMaxMenuSoundSeconds (longer sound is cut with a fade and a warning), and repeats. --play-all
+// buttons play titles 1, 2, ... in turn. --intro adds the opening film as the last title, in
+// the title set of its shape and streams.
 //
 // Every converted title gets the one video rate that fills the medium (dvd/size_model.h): a
 // disc that would need a rate below the floor is Refused, with the length that fits; menus

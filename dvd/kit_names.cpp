@@ -36,7 +36,10 @@ std::string spumuxXmlName(int page, SubpictureStream stream)
     return pageStem(page) + (stream == SubpictureStream::Letterbox ? "-spumux-letterbox.xml" : "-spumux.xml");
 }
 
-std::string titleStem(int page, ButtonId button) { return "p" + number(page) + "-b" + buttonName(button); }
+std::string titleStem(int page, ButtonId button)
+{
+    return page == 0 ? std::string("intro") : "p" + number(page) + "-b" + buttonName(button);
+}
 
 std::string titleVideoName(int page, ButtonId button) { return "title-" + titleStem(page, button) + ".mpg"; }
 

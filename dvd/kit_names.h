@@ -42,7 +42,7 @@ struct StatePictureNames {
 StatePictureNames statePictureNames(int page);
 StatePictureNames letterboxPictureNames(int page);
 
-// The menu frame "page1-menu.png", its video "page1-menu.mpg", the widescreen stream's step
+// The menu frame "page1-menu.png", its video "page1-menu.mpg" (with the page's sound, if any), the widescreen stream's step
 // "page1-menu-wide.mpg", and the menu with its subpictures "page1-menu-sp.mpg".
 std::string menuPictureName(int page);
 std::string menuVideoName(int page);
@@ -53,7 +53,8 @@ std::string menuWithSubpictureName(int page);
 enum class SubpictureStream { Main, Letterbox };
 std::string spumuxXmlName(int page, SubpictureStream stream);
 
-// A title is named by the first button that plays it: "p1-b2"; its DVD video
+// A title is named by the first button that plays it: "p1-b2" (the opening film, page 0:
+// "intro"); its DVD video
 // "title-p1-b2.mpg", its placeholder picture "placeholder-p1-b2.png". A button's thumbnail
 // frame: "thumbnail-p1-b2.png".
 std::string titleStem(int page, ButtonId button);

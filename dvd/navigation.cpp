@@ -23,12 +23,17 @@ std::string jumpTitle(int inSet, int chapter)
 
 }  // namespace
 
-std::string firstPlayCommands(const DiscPlan&)
+std::string firstPlayCommands(const DiscPlan& plan)
 {
-    return std::string(kPageRegister) + " = 1; " + kButtonRegister + " = 1024; jump titleset 1 menu;";
+    const std::string start = std::string(kPageRegister) + " = 1; " + kButtonRegister + " = 1024; ";
+    if (const DiscTitle* intro = plan.intro()) {
+        return start + "jump title " + n(intro->onDisc) + ";";
+    }
+    return start + "jump titleset 1 menu;";
 }
 
-// The (title in its set, chapter) pairs the buttons play in `titleset`.
+// The (title in its set, chapter) pairs that title set `titleset`'s menu starts by g2: those the
+// buttons play there, and during Play All the titles there that follow a title of another set.
 std::set<std::pair<int, int>> playedIn(const DiscPlan& plan, int titleset)
 {
     std::set<std::pair<int, int>> played;
@@ -39,6 +44,14 @@ std::set<std::pair<int, int>> playedIn(const DiscPlan& plan, int titleset)
                 if (title.titleset == titleset) {
                     played.emplace(title.inSet, play->chapter);
                 }
+            }
+        }
+    }
+    if (!plan.playAll.empty()) {
+        for (int number = 2; number <= plan.buttonTitles(); ++number) {
+            const DiscTitle& title = plan.title(number);
+            if (title.titleset == titleset && plan.title(number - 1).titleset != titleset) {
+                played.emplace(title.inSet, 1);
             }
         }
     }
@@ -81,9 +94,16 @@ std::string buttonCommands(const DiscPlan& plan, const DiscPage& page, std::size
         return std::string(kPageRegister) + " = " + n(show->page) + "; " + kButtonRegister + " = 1024; jump menu " +
                n(show->page) + ";";
     }
+    std::string keep = keepPlace(page.number, int(index) + 1);
+    if (std::holds_alternative<PlayAll>(button.action)) {
+        // Title 1 is in title set 1, which holds its kind.
+        return keep + kPlayAllRegister + " = 1; " + jumpTitle(plan.title(1).inSet, 1);
+    }
+    if (!plan.playAll.empty()) {
+        keep += std::string(kPlayAllRegister) + " = 0; ";
+    }
     const PlayTitle& play = std::get<PlayTitle>(button.action);
     const DiscTitle& title = plan.title(play.title);
-    const std::string keep = keepPlace(page.number, int(index) + 1);
     if (title.titleset == 1) {
         return keep + jumpTitle(title.inSet, play.chapter);
     }
@@ -113,9 +133,21 @@ std::string titleStartCommands(const DiscPlan&, const DiscTitle& title)
     return {};
 }
 
-std::string titleEndCommands(const DiscPlan&, const DiscTitle& title)
+std::string titleEndCommands(const DiscPlan& plan, const DiscTitle& title)
 {
-    return title.titleset == 1 ? "call menu entry root;" : "call vmgm menu 1;";
+    const std::string back = title.titleset == 1 ? "call menu entry root;" : "call vmgm menu 1;";
+    if (plan.playAll.empty() || title.intro) {
+        return back;
+    }
+    if (title.number == plan.buttonTitles()) {
+        return std::string(kPlayAllRegister) + " = 0; " + back;
+    }
+    const DiscTitle& next = plan.title(title.number + 1);
+    const std::string onward =
+        next.titleset == title.titleset
+            ? jumpTitle(next.inSet, 1)
+            : std::string(kTitleRegister) + " = " + n(titleRegisterValue(next.onDisc, 1)) + "; call vmgm menu 1;";
+    return "if (" + std::string(kPlayAllRegister) + " eq 1) { " + onward + " } " + back;
 }
 
 }  // namespace kestrel::dvd

@@ -20,8 +20,10 @@ int percentOf(std::uint64_t bytes, std::uint64_t of)
 
 std::string titleLine(const DiscTitle& title)
 {
-    std::string line = "title " + std::to_string(title.number) + " (page " + std::to_string(title.page) +
-                       ", button " + buttonName(title.button) + "): ";
+    std::string line = "title " + std::to_string(title.number) +
+                       (title.intro ? std::string(" (the opening film): ")
+                                    : " (page " + std::to_string(title.page) + ", button " + buttonName(title.button) +
+                                          "): ");
     if (title.placeholder) {
         line += "placeholder";
     } else {
@@ -80,8 +82,18 @@ std::string planListing(const DiscPlan& plan)
         text += "  " + titleLine(title) + "\n";
         asIs += title.asIs ? title.plannedBytes : 0;
     }
+    std::string sounds;
+    for (const DiscPage& page : plan.pages) {
+        if (!page.sound.file.empty()) {
+            sounds += std::string(sounds.empty() ? " (" : "; ") + "page " + std::to_string(page.number) + " with " +
+                      formatTime(std::int64_t(std::lround(page.sound.seconds * 1000.0))) + " of sound, repeated";
+        }
+    }
+    if (!sounds.empty()) {
+        sounds += ")";
+    }
     return text + "  menus: " + std::to_string(plan.pages.size()) + (plan.pages.size() == 1 ? " page" : " pages") +
-           ", with the disc's own files about " + sizeWords(plan.size.rates.fixedBytes - asIs) + "\n";
+           sounds + ", with the disc's own files about " + sizeWords(plan.size.rates.fixedBytes - asIs) + "\n";
 }
 
 std::string planJson(const DiscPlan& plan)
@@ -100,10 +112,21 @@ std::string planJson(const DiscPlan& plan)
     root.insert(QStringLiteral("seconds"), size.seconds);
     root.insert(QStringLiteral("secondsAtFloor"), std::round(size.rates.secondsAtFloor));
     root.insert(QStringLiteral("pages"), int(plan.pages.size()));
+    QJsonArray menus;
+    for (const DiscPage& page : plan.pages) {
+        menus.append(QJsonObject{{QStringLiteral("page"), page.number},
+                                 {QStringLiteral("sound"), page.sound.file.empty()
+                                                               ? QJsonValue()
+                                                               : QJsonValue(QString::fromStdString(page.sound.file))},
+                                 {QStringLiteral("seconds"), page.sound.seconds},
+                                 {QStringLiteral("bytes"), double(menuPageBytes(page.sound.seconds))}});
+    }
+    root.insert(QStringLiteral("menus"), menus);
     QJsonArray titles;
     for (const DiscTitle& title : plan.titles) {
         titles.append(QJsonObject{
             {QStringLiteral("number"), title.number},
+            {QStringLiteral("intro"), title.intro},
             {QStringLiteral("page"), title.page},
             {QStringLiteral("button"), QString::fromStdString(buttonName(title.button))},
             {QStringLiteral("file"), title.placeholder ? QJsonValue() : QJsonValue(QString::fromStdString(title.file))},

@@ -62,10 +62,15 @@ std::uint64_t streamBytes(double seconds, int videoKbps, int audioKbps)
     return std::uint64_t(std::max(0.0, seconds) * ((videoKbps + audioKbps) * kMuxFactor + kMuxKbps) * 125.0);
 }
 
-RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, int pages, const Medium& medium)
+std::uint64_t menuPageBytes(double soundSeconds)
+{
+    return kMenuPageBytes + (soundSeconds > 0 ? streamBytes(soundSeconds, kMenuVideoKbps, kStereoKbps) : 0);
+}
+
+RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, std::uint64_t menuBytes, const Medium& medium)
 {
     RateChoice choice;
-    choice.fixedBytes = std::uint64_t(pages) * kMenuPageBytes + kStructureBytes;
+    choice.fixedBytes = menuBytes + kStructureBytes;
     double convertedSeconds = 0;
     double audioBytes = 0;      // of the converted titles, with the stream's own share at rate 0
     double audioSeconds = 0;    // their audio rates times their seconds

@@ -62,8 +62,22 @@ inline constexpr std::uint64_t kMenuPageBytes = 400 * 1000;
 inline constexpr std::uint64_t kPlaceholderBytes = 300 * 1000;
 inline constexpr std::uint64_t kStructureBytes = 1000 * 1000;
 
+// A page with sound repeats its still picture for as long as the sound lasts, with a group of
+// pictures every half second (a disc allows no longer ones): a new full picture each time and
+// nearly nothing between. Its video is held to kMenuVideoKbps on average, which a picture
+// of fine detail reaches (plain designs take 0.6 to 1 Mbit/s), and its sound is stereo AC-3.
+// Sound longer than kMaxMenuSoundSeconds is cut: two minutes take at most 34 MB of the disc
+// (about 15 MB for most pictures), and a viewer chooses long before.
+inline constexpr int kMenuVideoKbps = 2000;
+inline constexpr double kMaxMenuSoundSeconds = 120;
+inline constexpr double kMenuFadeSeconds = 3;
+
 // The bytes of `seconds` of a title at these rates.
 std::uint64_t streamBytes(double seconds, int videoKbps, int audioKbps);
+
+// What a page's menu takes on the disc: `soundSeconds` of video with sound, or a silent still
+// for 0.
+std::uint64_t menuPageBytes(double soundSeconds);
 
 // What one title asks of the disc.
 struct TitleNeed {
@@ -88,7 +102,8 @@ struct RateChoice {
     std::uint64_t fixedBytes = 0;   // menus, structures and the files used as they are
     double secondsAtFloor = 0;      // how long converted titles may be at the floor on this medium
 };
-RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, int pages, const Medium& medium);
+// `menuBytes`: the pages' menus together (menuPageBytes).
+RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, std::uint64_t menuBytes, const Medium& medium);
 
 // "4.41 GB", "37.5 MB", "812 KB", "95 bytes": decimal units.
 std::string sizeWords(std::uint64_t bytes);

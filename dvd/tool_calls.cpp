@@ -89,6 +89,9 @@ std::string convertedVideoName(const DiscTitle& title)
 
 std::string titleWords(const DiscTitle& title)
 {
+    if (title.intro) {
+        return "title " + std::to_string(title.number) + " (the opening film)";
+    }
     return "title " + std::to_string(title.number) + " (page " + std::to_string(title.page) + ", button " +
            buttonName(title.button) + ")";
 }
@@ -264,6 +267,29 @@ ToolCall menuVideoCall(int page, const DesignFrame& disc)
 {
     ToolCall call = stillVideoCall(menuPictureName(page), kMenuSeconds, disc, menuVideoName(page), menuLogName(page));
     call.what = "encoding the menu of page " + std::to_string(page);
+    return call;
+}
+
+ToolCall menuVideoCall(const DiscPage& page, const DesignFrame& disc)
+{
+    if (page.sound.file.empty()) {
+        return menuVideoCall(page.number, disc);
+    }
+    ToolCall call = ffmpegCall(menuLogName(page.number));
+    std::vector<std::string>& a = call.arguments;
+    // The still repeated for as long as the sound plays (padded with silence when it is
+    // shorter than the page), its first track as stereo AC-3, fading out where it is cut.
+    std::string sound = "apad";
+    if (page.sound.cut) {
+        sound += ",afade=t=out:st=" + seconds(page.sound.seconds - kMenuFadeSeconds) + ":d=" + seconds(kMenuFadeSeconds);
+    }
+    a.insert(a.end(), {"-loop", "1", "-framerate", isPal(disc) ? "25" : "30000/1001", "-i", menuPictureName(page.number),
+                       "-i", ffmpegInput(page.sound.file), "-map", "0:v:0", "-map", "1:a:0", "-af", sound, "-t",
+                       seconds(page.sound.seconds), "-ac", "2"});
+    appendTarget(a, disc, disc.aspect == DisplayAspect::Wide16x9, menuVideoName(page.number),
+                 EncodeRates{kMenuVideoKbps, kStereoKbps});
+    call.what = "encoding the menu of page " + std::to_string(page.number) + " with the sound of " + page.sound.file;
+    call.advice = "Check that " + page.sound.file + " plays; Kestrel takes its first sound track with ffmpeg.";
     return call;
 }
 

@@ -95,6 +95,8 @@ ToolCall subtitleMuxCall(const DiscTitle& title, int stream, const std::string& 
 // A 16:9 page has two subpicture streams: 0 as drawn, for widescreen sets, and 1 the letterbox
 // view for 4:3 sets; spumux adds one per call, the widescreen one into "page1-menu-wide.mpg".
 ToolCall menuVideoCall(int page, const DesignFrame& disc);
+// A page with sound: its still for as long as its sound lasts.
+ToolCall menuVideoCall(const DiscPage& page, const DesignFrame& disc);
 ToolCall subpictureCall(int page, const std::filesystem::path& kit, const DesignFrame& disc,
                         SubpictureStream stream = SubpictureStream::Main);
 // dvdauthor making the disc in kPartialDisc from dvdauthor.xml.

@@ -147,6 +147,30 @@ std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size)
         }
         break;
     }
+    case 'a': {
+        dvd::MenuAudioRequest request;
+        accepted = dvd::parseMenuAudioOption(value, request, error);
+        if (accepted && (request.page < 0 || request.file.empty())) {
+            brokenPromise("a --menu-audio value was accepted without a page or a file", value);
+        }
+        break;
+    }
+    case 'p': {
+        dvd::PlayAllRequest request;
+        accepted = dvd::parsePlayAllOption(value, request, error);
+        if (accepted && (request.page < 1 || request.button >= kButtonNext)) {
+            brokenPromise("a --play-all value was accepted without a page and a numbered button", value);
+        }
+        break;
+    }
+    case 's': {
+        dvd::SubtitleOption option;
+        accepted = dvd::parseSubtitleOption(value, option, error);
+        if (accepted && (option.file.empty() || option.subtitleFile.empty())) {
+            brokenPromise("a --subtitles value was accepted without a film and a subtitle file", value);
+        }
+        break;
+    }
     case 'f': {
         dvd::FileAtTime film;
         accepted = dvd::parseFileAtTime(value, film, error);

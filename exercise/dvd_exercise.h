@@ -11,7 +11,7 @@
 namespace kestrel {
 
 // The first byte chooses the option ("t" --title, "x" --text, "c" --chapters, "m" --medium,
-// "f" FILE@TIME, anything else a time); the rest is its value. "accepted" or "refused". Aborts when an
+// "a" --menu-audio, "p" --play-all, "s" --subtitles, "f" FILE@TIME, anything else a time); the rest is its value. "accepted" or "refused". Aborts when an
 // accepted time does not come back from its written form, or a value is accepted without
 // what it must hold.
 std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size);

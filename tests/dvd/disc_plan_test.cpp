@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dvd/authoring_xml.h"
 #include "dvd/disc_plan.h"
 #include "dvd/navigation.h"
 
@@ -392,6 +393,141 @@ TEST(DiscPlan, TheDiscFitsItsMedium)
         EXPECT_EQ(plan.titles[1].asIs, c.secondAsIs);
         EXPECT_TRUE(plan.size.planned);
     }
+}
+
+// Play All plays the titles in button order, each once, crossing title sets through the disc's
+// first menu, and returns to its own button; other buttons end it. Sound makes a page last as
+// long as its sound (two minutes at most, cut with a warning) and counts in the disc's size. The
+// opening film comes last among the titles, in the title set of its kind, and plays first.
+TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
+{
+    const std::vector<MenuDesign> pages = {chainPage(), chainPage()};
+    const auto film = [](bool wide, double seconds) {
+        MediaFacts f;
+        f.readable = true;
+        f.hasVideo = true;
+        f.hasAudio = true;
+        f.wide = wide;
+        f.duration = seconds;
+        return f;
+    };
+    const auto sound = [](int page, const std::string& file, double seconds) {
+        MenuAudioRequest request;
+        request.page = page;
+        request.file = file;
+        request.option = (page == 0 ? std::string("all") : std::to_string(page)) + "=" + file;
+        MediaFacts facts;
+        facts.readable = true;
+        facts.hasAudio = true;
+        facts.duration = seconds;
+        return DiscInputs::Sound{request, file, facts};
+    };
+    PlayAllRequest playAll;
+    std::string error;
+    ASSERT_TRUE(parsePlayAllOption("1:2", playAll, error)) << error;
+
+    DiscInputs in;
+    in.designs = pages;
+    in.frame = designFrameOf(VideoStandard::Ntsc);
+    // Page 2's buttons: a 4:3 film, then the 16:9 film of page 1 again.
+    in.choice = chooseTitles(pages,
+                             {titleRequest(1, 0, "/wide.mp4"), titleRequest(2, 0, "/narrow.mp4"),
+                              titleRequest(2, 1, "/wide.mp4")},
+                             false, {playAll});
+    Problems problems;
+    EXPECT_TRUE(in.choice.problems.empty() && in.choice.missing.empty()) << "the Play All button needs no --title";
+    in.films = chooseFilms(in.choice, {}, problems);
+    in.facts = {film(true, 600), film(false, 300)};
+    in.sounds = {sound(0, "/theme.flac", 200), sound(1, "/short.flac", 10.5)};
+    in.intro = DiscInputs::Intro{"/logo.mp4", "logo.mp4", film(false, 5)};
+    const DiscPlan plan = planDisc(in, problems);
+    EXPECT_EQ(texts(problems, Severity::Warning),
+              std::vector<std::string>{"--menu-audio all=/theme.flac: /theme.flac lasts 3 min; page 2 plays its first "
+                                       "2 min, fading out, and then again from the start (a longer menu takes more of "
+                                       "the disc than a viewer stays)"});
+    EXPECT_FALSE(hasSeverity(problems, Severity::Usage));
+
+    // Titles: the two films by their first buttons, then the opening film.
+    ASSERT_EQ(plan.titles.size(), 3u);
+    ASSERT_NE(plan.intro(), nullptr);
+    EXPECT_EQ(plan.intro()->number, 3);
+    EXPECT_EQ(plan.buttonTitles(), 2);
+    EXPECT_EQ(plan.title(2).titleset, 2);
+    EXPECT_EQ(plan.intro()->titleset, 2) << "the opening film shares the title set of its kind";
+    EXPECT_EQ(plan.intro()->onDisc, 3);
+    EXPECT_TRUE(std::holds_alternative<PlayAll>(plan.pages[0].buttons[1].action));
+    ASSERT_EQ(plan.playAll.size(), 1u);
+    EXPECT_EQ(plan.playAll[0].page, 1);
+
+    // The commands.
+    EXPECT_EQ(firstPlayCommands(plan), "g0 = 1; g1 = 1024; jump title 3;");
+    EXPECT_EQ(command(plan, 0, 1), "g0 = 1; g1 = 2048; g3 = 1; jump title 1;");
+    EXPECT_EQ(command(plan, 0, 0), "g0 = 1; g1 = 1024; g3 = 0; jump title 1;");
+    EXPECT_EQ(command(plan, 1, 0), "g0 = 2; g1 = 1024; g3 = 0; g2 = 201; jump vmgm menu 1;");
+    EXPECT_EQ(titleEndCommands(plan, plan.title(1)), "if (g3 eq 1) { g2 = 201; call vmgm menu 1; } call menu entry root;");
+    EXPECT_EQ(titleEndCommands(plan, plan.title(2)), "g3 = 0; call vmgm menu 1;");
+    EXPECT_EQ(titleEndCommands(plan, *plan.intro()), "call vmgm menu 1;");
+    EXPECT_EQ(titleSetMenuCommands(plan, 2), "if (g2 eq 201) { g2 = 0; jump title 1; } g2 = 0; jump vmgm menu 1;");
+
+    // Page 1's own sound over the one for every page; page 2's cut at two minutes.
+    EXPECT_EQ(plan.pages[0].sound.file, "/short.flac");
+    EXPECT_DOUBLE_EQ(plan.pages[0].sound.seconds, 10.5);
+    EXPECT_FALSE(plan.pages[0].sound.cut);
+    EXPECT_EQ(plan.pages[1].sound.file, "/theme.flac");
+    EXPECT_DOUBLE_EQ(plan.pages[1].sound.seconds, kMaxMenuSoundSeconds);
+    EXPECT_TRUE(plan.pages[1].sound.cut);
+    EXPECT_EQ(plan.size.rates.fixedBytes, menuPageBytes(10.5) + menuPageBytes(kMaxMenuSoundSeconds) + kStructureBytes);
+    EXPECT_GT(menuPageBytes(60), 7u * 1000 * 1000) << "a minute of menu with sound, as measured";
+
+    // The pages with sound repeat without a pause; the disc's title menu leads to the pages.
+    const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"},
+                                         {"title-p1-b1.mpg", "title-p2-b1.mpg", "title-intro.mpg"});
+    EXPECT_EQ(xml.find("pause=\"inf\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<post>jump cell 1;</post>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<pgc entry=\"title\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<!-- title 3: the opening film -->"), std::string::npos) << xml;
+}
+
+TEST(DiscPlan, PlayAllAndPageSoundsThatDoNotFit)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    const auto playAll = [](const std::string& value) {
+        PlayAllRequest request;
+        std::string error;
+        EXPECT_TRUE(parsePlayAllOption(value, request, error)) << error;
+        return request;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<TitleRequest> titles;
+        std::vector<PlayAllRequest> playAll;
+        std::vector<std::string> usage;
+    } cases[] = {
+        {"a page that is not there", {titleRequest(1, 0, "/a.mp4")}, {playAll("2:2")},
+         {"--play-all 2:2: there is 1 page"}},
+        {"a button that is not there", {titleRequest(1, 0, "/a.mp4")}, {playAll("1:7")},
+         {"--play-all 1:7: page 1 has no button 7"}},
+        {"a button with a title", {titleRequest(1, 0, "/a.mp4"), titleRequest(1, 1, "/b.mp4")}, {playAll("1:2")},
+         {"--title 1:2=/b.mp4: page 1 button 2 plays every title (--play-all 1:2); give it one or the other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitleChoice choice = chooseTitles(pages, c.titles, true, c.playAll);
+        EXPECT_EQ(texts(choice.problems, Severity::Usage), c.usage);
+    }
+
+    // A sound for a page that is not there.
+    DiscInputs in;
+    in.designs = pages;
+    in.frame = designFrameOf(VideoStandard::Ntsc);
+    in.choice = chooseTitles(pages, {}, true);
+    MenuAudioRequest request;
+    std::string error;
+    ASSERT_TRUE(parseMenuAudioOption("3=/a.flac", request, error)) << error;
+    in.sounds = {DiscInputs::Sound{request, "/a.flac", MediaFacts{}}};
+    Problems problems;
+    planDisc(in, problems);
+    EXPECT_EQ(texts(problems, Severity::Usage), std::vector<std::string>{"--menu-audio 3=/a.flac: there is 1 page"});
 }
 
 // The film's sound and subtitle tracks become the title's streams: at most 8 sound streams

@@ -58,6 +58,9 @@ TEST(DvdFuzzReplay, OptionValues)
     EXPECT_EQ(outcomes.at("title-at-time"), "accepted");
     EXPECT_EQ(outcomes.at("title-malformed"), "refused");
     EXPECT_EQ(outcomes.at("chapters"), "accepted");
+    for (const char* seed : {"menu-audio-all", "menu-audio-page", "play-all", "subtitles-language"}) {
+        EXPECT_EQ(outcomes.at(seed), "accepted") << seed;
+    }
 }
 
 TEST(DvdFuzzReplay, ToolReports)

@@ -98,5 +98,56 @@ TEST(DvdOptions, TextValues)
     }
 }
 
+TEST(DvdOptions, MenuAudioAndPlayAllValues)
+{
+    const struct Sound {
+        const char* value;
+        bool good;
+        int page;
+        const char* fileOrMessage;
+    } sounds[] = {
+        {"1=music.flac", true, 1, "music.flac"},
+        {"all=/music/a=b.ogg", true, 0, "/music/a=b.ogg"},   // the first '=' ends the page
+        {"12=x", true, 12, "x"},
+        {"0=music.flac", false, 0, "'0' in '0=music.flac' is not a page number (1, 2, ...) or all"},
+        {"one=music.flac", false, 0, "is not a page number"},
+        {"1=", false, 0, "'1=' is not of the form PAGE=FILE"},
+        {"music.flac", false, 0, "is not of the form PAGE=FILE"},
+        {"99999=music.flac", false, 0, "is not a page number"},
+    };
+    for (const Sound& c : sounds) {
+        SCOPED_TRACE(c.value);
+        MenuAudioRequest request;
+        std::string error;
+        EXPECT_EQ(parseMenuAudioOption(c.value, request, error), c.good) << error;
+        if (c.good) {
+            EXPECT_EQ(request.page, c.page);
+            EXPECT_EQ(request.file, c.fileOrMessage);
+        } else {
+            EXPECT_NE(error.find(c.fileOrMessage), std::string::npos) << error;
+        }
+    }
+    const struct PlayAll {
+        const char* value;
+        int page;              // 0: refused
+        ButtonId button;
+    } playAll[] = {
+        {"1:4", 1, 3}, {"2:34", 2, 33}, {"1:n", 0, kNoButton}, {"1:main", 0, kNoButton},
+        {"1", 0, kNoButton}, {"0:1", 0, kNoButton}, {":1", 0, kNoButton}, {"1:35", 0, kNoButton},
+    };
+    for (const PlayAll& c : playAll) {
+        SCOPED_TRACE(c.value);
+        PlayAllRequest request;
+        std::string error;
+        EXPECT_EQ(parsePlayAllOption(c.value, request, error), c.page > 0) << error;
+        if (c.page > 0) {
+            EXPECT_EQ(request.page, c.page);
+            EXPECT_EQ(request.button, c.button);
+        } else {
+            EXPECT_NE(error.find("is not of the form PAGE:BUTTON"), std::string::npos) << error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrel::dvd

@@ -70,7 +70,7 @@ TEST(SizeModel, TheVideoRateFillsTheMedium)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RateChoice choice = chooseVideoRate(c.titles, c.pages, c.medium);
+        const RateChoice choice = chooseVideoRate(c.titles, std::uint64_t(c.pages) * kMenuPageBytes, c.medium);
         EXPECT_EQ(choice.outcome, c.outcome);
         EXPECT_GE(choice.videoKbps, c.leastKbps);
         EXPECT_LE(choice.videoKbps, c.mostKbps);
@@ -85,7 +85,7 @@ TEST(SizeModel, TheVideoRateFillsTheMedium)
     }
 
     // Refused: the rate it would need, and how long a disc holds at the floor.
-    const RateChoice tooLong = chooseVideoRate({film(300)}, 1, dvd5());
+    const RateChoice tooLong = chooseVideoRate({film(300)}, kMenuPageBytes, dvd5());
     EXPECT_GT(tooLong.neededKbps, 1500);
     EXPECT_LT(tooLong.neededKbps, kFloorKbps);
     EXPECT_GT(tooLong.secondsAtFloor, 4 * 3600.0);

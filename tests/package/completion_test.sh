@@ -77,7 +77,7 @@ kestrel inspect menu.psd \s             |
 # the interactive run: the design, then the output folder
 kestrel menu.psd \s                     | designs out
 # dvd: pages, options, files for --title after '=', images for --iso, nothing for --text
-kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --iso --json --kit-only --medium --placeholder-titles --plan --quiet --save --subtitles --text --title
+kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --intro --iso --json --kit-only --medium --menu-audio --placeholder-titles --plan --play-all --quiet --save --subtitles --text --title
 # a disc project: built by dvd (its first word), opened by disc, written by --save
 kestrel dvd \s                          | OTHER.PSD designs holiday.kdisc menu.psd out
 kestrel dvd menu.psd \s                 | OTHER.PSD designs menu.psd out
@@ -88,6 +88,10 @@ kestrel dvd menu.psd --title 1:1=mo     | movie.mp4
 kestrel dvd menu.psd --title 1:1=       | OTHER.PSD designs disc.iso holiday.kdisc menu.psd movie.mp4 notes.txt out
 kestrel dvd menu.psd --iso \s           | designs disc.iso out
 kestrel dvd menu.psd --text \s          |
+kestrel dvd menu.psd --play-all \s      |
+kestrel dvd menu.psd --menu-audio all=mo | movie.mp4
+kestrel dvd menu.psd --intro mo         | movie.mp4
+kestrel dvd menu.psd --intro m.mp4 o    | out
 kestrel dvd menu.psd --aspect \s        | 16:9 4:3
 kestrel dvd menu.psd --aspect 1         | 16:9
 kestrel dvd menu.psd --medium \s        | dvd5 dvd9
