@@ -32,8 +32,11 @@ std::string firstPlayCommands(const DiscPlan& plan)
     return start + "jump titleset 1 menu;";
 }
 
-// The (title in its set, chapter) pairs that title set `titleset`'s menu starts by g2: those the
-// buttons play there, and during Play All the titles there that follow a title of another set.
+namespace {
+
+// The (title in its set, chapter) pairs that are started through g2 in `titleset`: those the
+// buttons play in a title set after the first (a menu of title set 1 cannot jump into it), and
+// during Play All the titles that follow a title of another set.
 std::set<std::pair<int, int>> playedIn(const DiscPlan& plan, int titleset)
 {
     std::set<std::pair<int, int>> played;
@@ -41,7 +44,7 @@ std::set<std::pair<int, int>> playedIn(const DiscPlan& plan, int titleset)
         for (const DiscButton& button : page.buttons) {
             if (const PlayTitle* play = std::get_if<PlayTitle>(&button.action)) {
                 const DiscTitle& title = plan.title(play->title);
-                if (title.titleset == titleset) {
+                if (title.titleset == titleset && titleset > 1) {
                     played.emplace(title.inSet, play->chapter);
                 }
             }
@@ -58,10 +61,24 @@ std::set<std::pair<int, int>> playedIn(const DiscPlan& plan, int titleset)
     return played;
 }
 
+// "if (g2 eq 201) { g2 = 0; jump title 1; } ...": the titles of `titleset` that g2 names, started.
+std::string startNamedTitles(const DiscPlan& plan, int titleset)
+{
+    std::string commands;
+    const int before = plan.titlesBefore(titleset);
+    for (const auto& [inSet, chapter] : playedIn(plan, titleset)) {
+        commands += "if (" + std::string(kTitleRegister) + " eq " + n(titleRegisterValue(before + inSet, chapter)) +
+                    ") { " + kTitleRegister + " = 0; " + jumpTitle(inSet, chapter) + " } ";
+    }
+    return commands;
+}
+
+}  // namespace
+
 std::string discMenuCommands(const DiscPlan& plan)
 {
     const int sets = plan.titlesets();
-    if (sets == 2) {
+    if (sets == 2 && playedIn(plan, 1).empty()) {
         return std::string("if (") + kTitleRegister + " ne 0) jump titleset 2 menu; jump titleset 1 menu;";
     }
     std::string commands;
@@ -72,6 +89,7 @@ std::string discMenuCommands(const DiscPlan& plan)
                         ") jump titleset " + n(set) + " menu; ";
         }
     }
+    // Title set 1's own titles (during Play All) are started by page 1.
     return commands + "jump titleset 1 menu;";
 }
 
@@ -79,6 +97,7 @@ std::string pageEntryCommands(const DiscPlan& plan, const DiscPage& page)
 {
     std::string commands;
     if (page.number == 1) {
+        commands = startNamedTitles(plan, 1);
         for (int other = 2; other <= int(plan.pages.size()); ++other) {
             commands += "if (" + std::string(kPageRegister) + " eq " + n(other) + ") jump menu " + n(other) + "; ";
         }
@@ -112,14 +131,8 @@ std::string buttonCommands(const DiscPlan& plan, const DiscPage& page, std::size
 
 std::string titleSetMenuCommands(const DiscPlan& plan, int titleset)
 {
-    std::string commands;
-    const int before = plan.titlesBefore(titleset);
-    for (const auto& [inSet, chapter] : playedIn(plan, titleset)) {
-        commands += "if (" + std::string(kTitleRegister) + " eq " + n(titleRegisterValue(before + inSet, chapter)) +
-                    ") { " + kTitleRegister + " = 0; " + jumpTitle(inSet, chapter) + " } ";
-    }
     // The menu key while such a title plays, or a register nothing matches: the pages.
-    return commands + kTitleRegister + " = 0; jump vmgm menu 1;";
+    return startNamedTitles(plan, titleset) + kTitleRegister + " = 0; jump vmgm menu 1;";
 }
 
 std::string titleStartCommands(const DiscPlan&, const DiscTitle& title)

@@ -40,7 +40,9 @@ std::string firstPlayCommands(const DiscPlan& plan);
 // opening film): the title set of the title g2 names, title set 1's pages otherwise.
 std::string discMenuCommands(const DiscPlan& plan);
 
-// On entering a page: page 1 passes on to the page g0 names; every page highlights g1's button.
+// On entering a page: page 1 starts the title of title set 1 that g2 names (the next one during
+// Play All, coming from another title set), or passes on to the page g0 names; every page
+// highlights g1's button.
 std::string pageEntryCommands(const DiscPlan& plan, const DiscPage& page);
 
 // What the page's button `index` (0-based, in DVD button order) does when activated.

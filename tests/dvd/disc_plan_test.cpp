@@ -429,15 +429,15 @@ TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
     DiscInputs in;
     in.designs = pages;
     in.frame = designFrameOf(VideoStandard::Ntsc);
-    // Page 2's buttons: a 4:3 film, then the 16:9 film of page 1 again.
+    // Page 2's buttons: a 4:3 film, then another 16:9 one.
     in.choice = chooseTitles(pages,
                              {titleRequest(1, 0, "/wide.mp4"), titleRequest(2, 0, "/narrow.mp4"),
-                              titleRequest(2, 1, "/wide.mp4")},
+                              titleRequest(2, 1, "/wide2.mp4")},
                              false, {playAll});
     Problems problems;
     EXPECT_TRUE(in.choice.problems.empty() && in.choice.missing.empty()) << "the Play All button needs no --title";
     in.films = chooseFilms(in.choice, {}, problems);
-    in.facts = {film(true, 600), film(false, 300)};
+    in.facts = {film(true, 600), film(false, 300), film(true, 60)};
     in.sounds = {sound(0, "/theme.flac", 200), sound(1, "/short.flac", 10.5)};
     in.intro = DiscInputs::Intro{"/logo.mp4", "logo.mp4", film(false, 5)};
     const DiscPlan plan = planDisc(in, problems);
@@ -447,27 +447,34 @@ TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
                                        "the disc than a viewer stays)"});
     EXPECT_FALSE(hasSeverity(problems, Severity::Usage));
 
-    // Titles: the two films by their first buttons, then the opening film.
-    ASSERT_EQ(plan.titles.size(), 3u);
+    // Titles: the three films by their first buttons, then the opening film. Title set 1: the
+    // 16:9 titles 1 and 3 (on the disc 1 and 2); title set 2: title 2 and the opening film.
+    ASSERT_EQ(plan.titles.size(), 4u);
     ASSERT_NE(plan.intro(), nullptr);
-    EXPECT_EQ(plan.intro()->number, 3);
-    EXPECT_EQ(plan.buttonTitles(), 2);
+    EXPECT_EQ(plan.intro()->number, 4);
+    EXPECT_EQ(plan.buttonTitles(), 3);
     EXPECT_EQ(plan.title(2).titleset, 2);
+    EXPECT_EQ(plan.title(3).onDisc, 2);
     EXPECT_EQ(plan.intro()->titleset, 2) << "the opening film shares the title set of its kind";
-    EXPECT_EQ(plan.intro()->onDisc, 3);
+    EXPECT_EQ(plan.intro()->onDisc, 4);
     EXPECT_TRUE(std::holds_alternative<PlayAll>(plan.pages[0].buttons[1].action));
     ASSERT_EQ(plan.playAll.size(), 1u);
     EXPECT_EQ(plan.playAll[0].page, 1);
 
-    // The commands.
-    EXPECT_EQ(firstPlayCommands(plan), "g0 = 1; g1 = 1024; jump title 3;");
+    // The commands. Play All goes from title 1 (title set 1) to 2 (title set 2) through the
+    // disc's first menu and that set's menu, and back to 3 (title set 1) through page 1.
+    EXPECT_EQ(firstPlayCommands(plan), "g0 = 1; g1 = 1024; jump title 4;");
     EXPECT_EQ(command(plan, 0, 1), "g0 = 1; g1 = 2048; g3 = 1; jump title 1;");
     EXPECT_EQ(command(plan, 0, 0), "g0 = 1; g1 = 1024; g3 = 0; jump title 1;");
-    EXPECT_EQ(command(plan, 1, 0), "g0 = 2; g1 = 1024; g3 = 0; g2 = 201; jump vmgm menu 1;");
-    EXPECT_EQ(titleEndCommands(plan, plan.title(1)), "if (g3 eq 1) { g2 = 201; call vmgm menu 1; } call menu entry root;");
-    EXPECT_EQ(titleEndCommands(plan, plan.title(2)), "g3 = 0; call vmgm menu 1;");
+    EXPECT_EQ(command(plan, 1, 0), "g0 = 2; g1 = 1024; g3 = 0; g2 = 301; jump vmgm menu 1;");
+    EXPECT_EQ(titleEndCommands(plan, plan.title(1)), "if (g3 eq 1) { g2 = 301; call vmgm menu 1; } call menu entry root;");
+    EXPECT_EQ(titleEndCommands(plan, plan.title(2)), "if (g3 eq 1) { g2 = 201; call vmgm menu 1; } call vmgm menu 1;");
+    EXPECT_EQ(titleEndCommands(plan, plan.title(3)), "g3 = 0; call menu entry root;");
     EXPECT_EQ(titleEndCommands(plan, *plan.intro()), "call vmgm menu 1;");
-    EXPECT_EQ(titleSetMenuCommands(plan, 2), "if (g2 eq 201) { g2 = 0; jump title 1; } g2 = 0; jump vmgm menu 1;");
+    EXPECT_EQ(discMenuCommands(plan), "if (g2 eq 301) jump titleset 2 menu; jump titleset 1 menu;");
+    EXPECT_EQ(titleSetMenuCommands(plan, 2), "if (g2 eq 301) { g2 = 0; jump title 1; } g2 = 0; jump vmgm menu 1;");
+    EXPECT_EQ(pageEntryCommands(plan, plan.pages[0]),
+              "if (g2 eq 201) { g2 = 0; jump title 2; } if (g0 eq 2) jump menu 2; button = g1;");
 
     // Page 1's own sound over the one for every page; page 2's cut at two minutes.
     EXPECT_EQ(plan.pages[0].sound.file, "/short.flac");
@@ -481,11 +488,11 @@ TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
 
     // The pages with sound repeat without a pause; the disc's title menu leads to the pages.
     const std::string xml = dvdauthorXml(plan, {"page1-menu-sp.mpg", "page2-menu-sp.mpg"},
-                                         {"title-p1-b1.mpg", "title-p2-b1.mpg", "title-intro.mpg"});
+                                         {"title-p1-b1.mpg", "title-p2-b1.mpg", "title-p2-b2.mpg", "title-intro.mpg"});
     EXPECT_EQ(xml.find("pause=\"inf\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<post>jump cell 1;</post>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<pgc entry=\"title\">"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<!-- title 3: the opening film -->"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<!-- title 4: the opening film -->"), std::string::npos) << xml;
 }
 
 TEST(DiscPlan, PlayAllAndPageSoundsThatDoNotFit)
