@@ -88,7 +88,7 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     append(problems, checkPlaces(pages, options));
     const std::optional<DisplayAspect> aspect = aspectOption(options.aspect, problems);
     inputs.frame = chooseDiscFrame(inputs.designs, aspect, problems);
-    if (!hasSeverity(problems, Severity::Usage)) {
+    if (!hasKind(problems, ProblemKind::Usage)) {
         inputs.films = chooseFilms(inputs.choice, chapters, problems);
         append(problems, checkSubtitleFilms(inputs.films, subtitles));
     }
@@ -96,21 +96,21 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     if (const std::optional<Medium> medium = parseMedium(options.medium.empty() ? "dvd5" : options.medium, mediumError)) {
         inputs.medium = *medium;
     } else {
-        problems.push_back(Problem{Severity::Usage, mediumError});
+        problems.push_back(Problem{ProblemKind::Usage, mediumError});
     }
     if (options.planOnly && options.kitOnly) {
-        problems.push_back(Problem{Severity::Usage, "--plan reads the films, --kit-only does not: give one of them"});
+        problems.push_back(Problem{ProblemKind::Usage, "--plan reads the films, --kit-only does not: give one of them"});
     }
     if (options.json && !options.planOnly) {
-        problems.push_back(Problem{Severity::Usage, "--json goes with --plan"});
+        problems.push_back(Problem{ProblemKind::Usage, "--json goes with --plan"});
     }
     const auto refusal = [&problems, &report]() {
         report.problems(problems);
-        return hasSeverity(problems, Severity::Usage)     ? kExitUsage
-               : hasSeverity(problems, Severity::Refused) ? kExitDesignRefused
+        return hasKind(problems, ProblemKind::Usage)     ? kExitUsage
+               : hasKind(problems, ProblemKind::Refused) ? kExitDesignRefused
                                                           : kExitOk;
     };
-    if (hasSeverity(problems, Severity::Usage) || hasSeverity(problems, Severity::Refused)) {
+    if (hasKind(problems, ProblemKind::Usage) || hasKind(problems, ProblemKind::Refused)) {
         return refusal();
     }
     const bool titleFiles = checkTitleFiles(inputs.choice, report);

@@ -82,7 +82,7 @@ Problems applyTexts(std::vector<PageInput>& pages, const std::vector<TextRequest
     Problems problems;
     const int pageCount = int(pages.size());
     const auto usage = [&problems](std::string text) {
-        problems.push_back(Problem{Severity::Usage, std::move(text)});
+        problems.push_back(Problem{ProblemKind::Usage, std::move(text)});
     };
     std::set<std::pair<int, ButtonId>> given;
     for (const TextRequest& t : texts) {
@@ -109,7 +109,7 @@ Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& opti
 {
     Problems problems;
     const auto usage = [&problems](std::string text) {
-        problems.push_back(Problem{Severity::Usage, std::move(text)});
+        problems.push_back(Problem{ProblemKind::Usage, std::move(text)});
     };
     // A folder page must not be where another page's assets are about to go.
     for (std::size_t i = 0; i < pages.size(); ++i) {

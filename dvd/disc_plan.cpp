@@ -35,9 +35,9 @@ std::string pageWords(int page) { return "page " + std::to_string(page); }
 
 std::string buttonWords(ButtonId id) { return buttonNames(id).displayName; }
 
-void add(Problems& problems, Severity severity, std::string text)
+void add(Problems& problems, ProblemKind kind, std::string text)
 {
-    problems.push_back(Problem{severity, std::move(text)});
+    problems.push_back(Problem{kind, std::move(text)});
 }
 
 // Moves odd top rows up and even bottom rows down by one, so that a highlight covers whole
@@ -64,7 +64,7 @@ void widenToEvenRows(DiscPage& page, int frameHeight, Problems& problems)
                     std::to_string(button.rect.bottom) + " is even";
         }
         if (!rows.empty()) {
-            add(problems, Severity::Warning,
+            add(problems, ProblemKind::Warning,
                 pageWords(page.number) + ": " + buttonWords(button.id) + "'s highlight: " + rows +
                     ", and one more row would overlap another button or leave the frame; on "
                     "interlaced television sets the highlight's edge flickers there");
@@ -74,10 +74,10 @@ void widenToEvenRows(DiscPage& page, int frameHeight, Problems& problems)
 
 }  // namespace
 
-bool hasSeverity(const Problems& problems, Severity severity)
+bool hasKind(const Problems& problems, ProblemKind kind)
 {
     return std::any_of(problems.begin(), problems.end(),
-                       [severity](const Problem& p) { return p.severity == severity; });
+                       [kind](const Problem& p) { return p.kind == kind; });
 }
 
 int DiscPage::buttonNumber(ButtonId id) const
@@ -139,7 +139,7 @@ std::vector<DiscPage> planPages(const std::vector<MenuDesign>& pages, Problems& 
             page.buttons.push_back(button);
         }
         if (page.buttons.empty()) {
-            add(problems, Severity::Refused,
+            add(problems, ProblemKind::Refused,
                 where + " has no button: a menu page needs at least one numbered button, N or "
                         "P (M is not a DVD button)");
         }
@@ -148,7 +148,7 @@ std::vector<DiscPage> planPages(const std::vector<MenuDesign>& pages, Problems& 
         for (const DiscButton& button : page.buttons) {
             const Rect16& r = button.rect;
             if (r.left < 0 || r.top < 0 || r.right > frame.width - 1 || r.bottom > frame.height - 1) {
-                add(problems, Severity::Refused,
+                add(problems, ProblemKind::Refused,
                     where + ": " + buttonWords(button.id) + "'s highlight (" + rectWords(r) +
                         ") reaches outside the " + std::to_string(frame.width) + " x " +
                         std::to_string(frame.height) + " frame");
@@ -158,7 +158,7 @@ std::vector<DiscPage> planPages(const std::vector<MenuDesign>& pages, Problems& 
         for (std::size_t i = 0; i < page.buttons.size(); ++i) {
             for (std::size_t j = i + 1; j < page.buttons.size(); ++j) {
                 if (overlaps(page.buttons[i].rect, page.buttons[j].rect)) {
-                    add(problems, Severity::Refused,
+                    add(problems, ProblemKind::Refused,
                         where + ": the highlights of " + buttonWords(page.buttons[i].id) + " (" +
                             rectWords(page.buttons[i].rect) + ") and " +
                             buttonWords(page.buttons[j].id) + " (" +
@@ -172,7 +172,7 @@ std::vector<DiscPage> planPages(const std::vector<MenuDesign>& pages, Problems& 
             for (int slot = 0; slot < 4; ++slot) {
                 const int contrast = design.stateContrast[state][slot];
                 if (contrast > 15) {
-                    add(problems, Severity::Refused,
+                    add(problems, ProblemKind::Refused,
                         where + ": the " + kStateWords[state] + " contrast of slot " +
                             std::to_string(slot) + " is " + std::to_string(contrast) +
                             "; a contrast is 0 to 15 (set it in the settings dialog or in "
@@ -198,14 +198,14 @@ std::vector<DiscPage> planPages(const std::vector<MenuDesign>& pages, Problems& 
                     target == kButtonMain ? "M, which is not a DVD button"
                     : target < kButtonMain ? buttonWords(target) + ", which the page does not have"
                                            : "no button";
-                add(problems, Severity::Warning,
+                add(problems, ProblemKind::Warning,
                     where + ": " + buttonWords(button.id) + "'s link " + kDirectionWords[d] +
                         " leads to " + why + "; it stays on " + buttonWords(button.id));
             }
             const ButtonId action = design.autoAction[button.id];
             button.autoAction = action != kNoButton;
             if (button.autoAction && action != button.id) {
-                add(problems, Severity::Warning,
+                add(problems, ProblemKind::Warning,
                     where + ": " + buttonWords(button.id) + "'s automatic action names " +
                         buttonWords(action) + "; on a disc a button can only act itself, so " +
                         buttonWords(button.id) + " acts when it is highlighted");
@@ -214,7 +214,7 @@ std::vector<DiscPage> planPages(const std::vector<MenuDesign>& pages, Problems& 
         planned.push_back(std::move(page));
     }
     if (pageCount == 1 && hasNextOrPrevious) {
-        add(problems, Severity::Warning,
+        add(problems, ProblemKind::Warning,
             "the disc has one page: N and P lead back to it, with its first button highlighted");
     }
     return planned;
@@ -292,7 +292,7 @@ std::vector<DiscTitle> planTitles(std::vector<DiscPage>& pages, const DiscInputs
     if (int(titles.size()) > kMaxTitles) {
         const std::size_t films = in.films.films.size() + (in.intro.file.empty() ? 0 : 1);
         const std::size_t placeholders = titles.size() - films;
-        add(problems, films == 0 ? Severity::Refused : Severity::Usage,
+        add(problems, films == 0 ? ProblemKind::Refused : ProblemKind::Usage,
             films == 0 ? "the pages have " + std::to_string(titles.size()) + " numbered buttons; a disc holds at most " +
                              std::to_string(kMaxTitles) + " titles"
                        : "the disc would hold " + std::to_string(titles.size()) + " titles (" + std::to_string(films) +
@@ -311,7 +311,7 @@ void shapeTitles(std::vector<DiscTitle>& titles, const DesignFrame& disc, Proble
         const MediaFacts& f = title.media;
         title.wide = title.placeholder || !f.readable ? disc.aspect == DisplayAspect::Wide16x9 : f.wide;
         if (!title.placeholder && f.rateStandard && *f.rateStandard != disc.standard) {
-            add(problems, Severity::Warning,
+            add(problems, ProblemKind::Warning,
                 optionWords(title) + ": " + title.file + " runs at " + f.rate + " frames per second, a " +
                     standardName(*f.rateStandard) + " rate; the " + standardName(disc.standard) +
                     " disc plays it converted to " + (disc.standard == VideoStandard::Pal ? "25" : "29.97") +
@@ -349,7 +349,7 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
         std::vector<std::pair<int, std::string>> leftOut;
         for (const AudioTrack& track : tracks) {
             if (track.codec.empty() || track.codec == "none") {
-                add(problems, Severity::Warning,
+                add(problems, ProblemKind::Warning,
                     optionWords(title) + ": sound track " + std::to_string(track.index + 1) + " of " +
                         title.file + " is of a kind nothing converts; it is left out");
                 continue;
@@ -374,7 +374,7 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
             title.audio.push_back(audio);
         }
         if (!leftOut.empty()) {
-            add(problems, Severity::Warning,
+            add(problems, ProblemKind::Warning,
                 optionWords(title) + ": " + title.file + " has " + std::to_string(tracks.size()) +
                     " sound tracks and a disc carries " + std::to_string(kMaxAudioStreams) + ": " + trackList(leftOut) +
                     " are left out");
@@ -393,7 +393,7 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
         }
         for (const SubtitleTrack& track : title.media.subtitles) {
             if (track.kind == SubtitleTrack::Kind::Other) {
-                add(problems, Severity::Warning,
+                add(problems, ProblemKind::Warning,
                     optionWords(title) + ": subtitle track " + std::to_string(track.index + 1) + " of " +
                         title.file + " is " + track.codec + ", which Kestrel cannot put on a disc; it is left out");
                 continue;
@@ -412,7 +412,7 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
             for (std::size_t i = most; i < title.subtitles.size(); ++i) {
                 dropped.emplace_back(int(i + 1), title.subtitles[i].language);
             }
-            add(problems, Severity::Warning,
+            add(problems, ProblemKind::Warning,
                 optionWords(title) + ": " + title.file + " has " + std::to_string(title.subtitles.size()) +
                     " subtitle tracks and " + (title.wide ? "a 16:9 title carries " : "a title carries ") +
                     std::to_string(most) + ": " + trackList(dropped) + " are left out");
@@ -446,7 +446,7 @@ void planChapters(std::vector<DiscTitle>& titles, std::vector<DiscPage>& pages, 
             }
             std::sort(points.begin(), points.end());
             if (int(points.size()) > kMaxChaptersPerTitle) {
-                add(problems, Severity::Usage,
+                add(problems, ProblemKind::Usage,
                     "--chapters every:" + formatTime(*film->everyMs) + " gives " + title.file + " " +
                         std::to_string(points.size()) + " chapters; a title holds at most " +
                         std::to_string(kMaxChaptersPerTitle) + ": give a longer time");
@@ -460,14 +460,14 @@ void planChapters(std::vector<DiscTitle>& titles, std::vector<DiscPage>& pages, 
                     continue;
                 }
                 if (near(mark)) {
-                    add(problems, Severity::Warning,
+                    add(problems, ProblemKind::Warning,
                         title.file + ": its chapter mark at " + formatTime(mark) + " is less than half a second from " +
                             (mark - last < kMinChapterGapMs ? "the one at " + formatTime(last) : "another chapter") +
                             ", where a disc's chapter cannot start; it is left out");
                     continue;
                 }
                 if (int(points.size()) == kMaxChaptersPerTitle) {
-                    add(problems, Severity::Warning,
+                    add(problems, ProblemKind::Warning,
                         title.file + " has more chapter marks than the " + std::to_string(kMaxChaptersPerTitle) +
                             " chapters a title holds; those from " + formatTime(mark) + " on are left out");
                     break;
@@ -543,13 +543,13 @@ void planSounds(std::vector<DiscPage>& pages, const std::vector<DiscInputs::Soun
     for (const DiscInputs::Sound& sound : sounds) {
         const int page = sound.request.page;
         if (page > count) {
-            add(problems, Severity::Usage,
+            add(problems, ProblemKind::Usage,
                 "--menu-audio " + sound.request.option + ": there " +
                     (count == 1 ? "is 1 page" : "are " + std::to_string(count) + " pages"));
             continue;
         }
         if (!chosen.emplace(page, &sound).second) {
-            add(problems, Severity::Usage,
+            add(problems, ProblemKind::Usage,
                 "--menu-audio " + sound.request.option + ": " + (page == 0 ? std::string("every page") : pageWords(page)) +
                     " has a sound already (" + chosen[page]->request.option + ")");
         }
@@ -570,7 +570,7 @@ void planSounds(std::vector<DiscPage>& pages, const std::vector<DiscInputs::Soun
         page.sound.seconds = std::clamp(length, 1.0, kMaxMenuSoundSeconds);
         page.sound.cut = sound.facts.readable && length > kMaxMenuSoundSeconds;
         if (page.sound.cut) {
-            add(problems, Severity::Warning,
+            add(problems, ProblemKind::Warning,
                 "--menu-audio " + sound.request.option + ": " + sound.file + " lasts " + lengthWords(length) +
                     "; " + pageWords(page.number) + " plays its first " + lengthWords(kMaxMenuSoundSeconds) +
                     ", fading out, and then again from the start (a longer menu takes more of the disc than a "
@@ -611,7 +611,7 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
     switch (rates.outcome) {
     case RateChoice::Outcome::TooLarge: {
         const bool menusAlone = std::none_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.asIs; });
-        add(problems, menusAlone ? Severity::Usage : Severity::Refused,
+        add(problems, menusAlone ? ProblemKind::Usage : ProblemKind::Refused,
             (menusAlone ? "--medium: the menus alone take about "
                         : "the menus and the films used as they are take about ") +
                 sizeWords(rates.fixedBytes) + ", more than " + onMedium +
@@ -619,7 +619,7 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
         break;
     }
     case RateChoice::Outcome::TooLong:
-        add(problems, Severity::Refused,
+        add(problems, ProblemKind::Refused,
             titlesWords(titles.size()) + ", " + lengthWords(size.seconds) + ", do not fit " + onMedium +
                 ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
                 rateWords(kFloorKbps) + " the picture breaks up; at " + rateWords(kFloorKbps) + " it holds about " +
@@ -627,7 +627,7 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
                 ", or put fewer or shorter films on the disc");
         break;
     case RateChoice::Outcome::LowRate:
-        add(problems, Severity::Warning,
+        add(problems, ProblemKind::Warning,
             "to fit " + onMedium + " the titles get a video rate of " + rateWords(rates.videoKbps) +
                 ": fast motion will show blocks (" + rateWords(kWarnKbps) +
                 " and more looks clean); " + larger + " gives them more");
@@ -659,7 +659,7 @@ DiscPlan planDisc(const DiscInputs& in, Problems& problems)
     plan.frame = in.frame;
     const int pageCount = int(in.designs.size());
     if (pageCount > kMaxPages) {
-        add(problems, Severity::Usage,
+        add(problems, ProblemKind::Usage,
             std::to_string(pageCount) + " pages are too many: a disc holds at most " +
                 std::to_string(kMaxPages) + " menu pages");
         return plan;
@@ -681,7 +681,7 @@ DiscPlan planDisc(const DiscInputs& in, Problems& problems)
         }
     }
     if (!plan.playAll.empty() && plan.buttonTitles() == 0) {
-        add(problems, Severity::Usage,
+        add(problems, ProblemKind::Usage,
             "--play-all " + std::to_string(plan.playAll.front().page) + ":" + buttonName(plan.playAll.front().button) +
                 ": no other button plays a title, so there is nothing to play; give the pages' buttons titles");
     }
@@ -719,7 +719,7 @@ std::optional<DisplayAspect> aspectOption(const std::string& value, Problems& pr
         return DisplayAspect::Wide16x9;
     }
     if (value != "4:3") {
-        add(problems, Severity::Usage, "--aspect " + value + ": the aspect is 4:3 or 16:9");
+        add(problems, ProblemKind::Usage, "--aspect " + value + ": the aspect is 4:3 or 16:9");
     }
     return DisplayAspect::Standard4x3;
 }
@@ -740,12 +740,12 @@ DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<
         (f.aspect == DisplayAspect::Wide16x9 ? wide : narrow).push_back(int(i + 1));
     }
     if (!ntsc.empty() && !pal.empty()) {
-        add(problems, Severity::Usage,
+        add(problems, ProblemKind::Usage,
             "the pages of a disc share one standard: " + pageList(ntsc) + " NTSC (720 x 480), " + pageList(pal) +
                 " PAL (720 x 576); make them all of one size");
     }
     if (!aspect && !narrow.empty() && !wide.empty()) {
-        add(problems, Severity::Usage,
+        add(problems, ProblemKind::Usage,
             "the menus of a disc share one aspect: " + pageList(narrow) + " 4:3, " + pageList(wide) +
                 " 16:9; choose one with --aspect 4:3 or --aspect 16:9");
     }
@@ -765,41 +765,41 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
     const int pageCount = int(pages.size());
     for (const PlayAllRequest& p : playAll) {
         if (p.page > pageCount) {
-            add(choice.problems, Severity::Usage,
+            add(choice.problems, ProblemKind::Usage,
                 "--play-all " + p.option + ": there " +
                     (pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages"));
             continue;
         }
         if (!rectHasArea(pages[std::size_t(p.page - 1)].buttonRegions.rects[p.button])) {
-            add(choice.problems, Severity::Usage,
+            add(choice.problems, ProblemKind::Usage,
                 "--play-all " + p.option + ": page " + std::to_string(p.page) + " has no button " + buttonName(p.button));
             continue;
         }
         if (!choice.playAll.emplace(std::make_pair(p.page, p.button), p).second) {
-            add(choice.problems, Severity::Usage, "--play-all " + p.option + " is given twice");
+            add(choice.problems, ProblemKind::Usage, "--play-all " + p.option + " is given twice");
         }
     }
     for (const TitleRequest& t : titles) {
         if (t.page > pageCount) {
-            add(choice.problems, Severity::Usage,
+            add(choice.problems, ProblemKind::Usage,
                 "--title " + t.option + ": there " +
                     (pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages"));
             continue;
         }
         if (!rectHasArea(pages[std::size_t(t.page - 1)].buttonRegions.rects[t.button])) {
-            add(choice.problems, Severity::Usage,
+            add(choice.problems, ProblemKind::Usage,
                 "--title " + t.option + ": page " + std::to_string(t.page) + " has no button " + buttonName(t.button));
             continue;
         }
         if (choice.playAll.count({t.page, t.button}) != 0) {
-            add(choice.problems, Severity::Usage,
+            add(choice.problems, ProblemKind::Usage,
                 "--title " + t.option + ": page " + std::to_string(t.page) + " button " + buttonName(t.button) +
                     " plays every title (--play-all " + choice.playAll.at({t.page, t.button}).option +
                     "); give it one or the other");
             continue;
         }
         if (!choice.chosen.emplace(std::make_pair(t.page, t.button), t).second) {
-            add(choice.problems, Severity::Usage,
+            add(choice.problems, ProblemKind::Usage,
                 "--title " + t.option + ": page " + std::to_string(t.page) + " button " + buttonName(t.button) +
                     " already has a title");
         }
@@ -810,7 +810,7 @@ TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector
                 if (rectHasArea(pages[std::size_t(page - 1)].buttonRegions.rects[id]) &&
                     choice.chosen.count({page, id}) == 0 && choice.playAll.count({page, id}) == 0) {
                     const std::string where = std::to_string(page) + ":" + buttonName(id);
-                    add(choice.missing, Severity::Usage,
+                    add(choice.missing, ProblemKind::Usage,
                         "page " + std::to_string(page) + " button " + buttonName(id) +
                             " has no title: give --title " + where + "=FILE, or --placeholder-titles");
                 }
@@ -826,7 +826,7 @@ Problems checkSubtitleFilms(const FilmPlan& films, const std::vector<SubtitleOpt
     for (const SubtitleOption& option : subtitles) {
         if (std::none_of(films.films.begin(), films.films.end(),
                          [&option](const Film& film) { return film.file == filmKey(option.file); })) {
-            add(problems, Severity::Usage,
+            add(problems, ProblemKind::Usage,
                 "--subtitles " + option.option + ": no --title plays " + option.file +
                     ": give a button that plays it, or drop the option");
         }
@@ -857,12 +857,12 @@ FilmPlan chooseFilms(const TitleChoice& choice, const std::vector<ChapterOption>
     FilmPlan films;
     std::string error;
     if (!planFilms(buttonFilms, points, films, error)) {
-        add(problems, Severity::Usage, error);
+        add(problems, ProblemKind::Usage, error);
         return {};
     }
     error = filmLimitError(films);
     if (!error.empty()) {
-        add(problems, Severity::Usage, error);
+        add(problems, ProblemKind::Usage, error);
         return {};
     }
     return films;

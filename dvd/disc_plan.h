@@ -3,7 +3,7 @@
 // rectangles the disc stores, the links, the automatic actions and what each button does, and
 // the titles that the numbered buttons play with their films, chapters, shapes and title sets.
 // Pure computation over the pages' MenuDesigns, the options and what ffprobe said of the
-// films; every problem found is returned with its severity, before anything is written or run.
+// films; every problem found is returned with its kind (what it does to the run), before anything is written or run.
 
 #include <array>
 #include <cstdint>
@@ -27,19 +27,19 @@ namespace kestrel::dvd {
 // A titleset holds at most 99 menus and 99 titles (kMaxTitles).
 inline constexpr int kMaxPages = 99;
 
-enum class Severity {
+enum class ProblemKind {
     Warning,   // the disc is made; the user should know
     Refused,   // an input cannot make a disc (exit status 2)
     Usage,     // the command line names something that is not there (exit status 64)
 };
 
 struct Problem {
-    Severity severity = Severity::Warning;
+    ProblemKind kind = ProblemKind::Warning;
     std::string text;   // for the user, without the program's name
 };
 using Problems = std::vector<Problem>;
 
-bool hasSeverity(const Problems& problems, Severity severity);
+bool hasKind(const Problems& problems, ProblemKind kind);
 
 // Directions in the order of spumux's and the record's words.
 enum Direction { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };

@@ -68,7 +68,7 @@ public:
     void problems(const Problems& problems)
     {
         for (const Problem& p : problems) {
-            if (p.severity == Severity::Warning) {
+            if (p.kind == ProblemKind::Warning) {
                 warn(p.text);
             } else {
                 error(p.text);

@@ -126,7 +126,7 @@ void checkTextContrast(const MenuDesign& design, const QImage& bare, const PageT
         char text[160];
         std::snprintf(text, sizeof text, "the text colour #%02X%02X%02X reaches only %.2f:1 against the menu frame "
                       "under its area", color.red, color.green, color.blue, meter.ratio());
-        problems.push_back(Problem{Severity::Warning, textWhere(page, id) + ": " + text +
+        problems.push_back(Problem{ProblemKind::Warning, textWhere(page, id) + ": " + text +
                                                           " (3:1 is the least for text that can be read); change "
                                                           "the text colour or the background there"});
     }
@@ -148,7 +148,7 @@ QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
     for (const screen::TextOverflow& o : overflows) {
         const std::string where = textWhere(page, o.id);
         problems.push_back(Problem{
-            Severity::Warning,
+            ProblemKind::Warning,
             where + ": the text is " + std::to_string(o.width) + " x " + std::to_string(o.height) +
                 " pixels at size " + std::to_string(o.size) + ", larger than its " + std::to_string(o.areaWidth) +
                 " x " + std::to_string(o.areaHeight) + " area; it is cut at the area's edges"});

@@ -48,11 +48,11 @@ MenuDesign chainPage()
     return d;
 }
 
-std::vector<std::string> texts(const Problems& problems, Severity severity)
+std::vector<std::string> texts(const Problems& problems, ProblemKind kind)
 {
     std::vector<std::string> out;
     for (const Problem& p : problems) {
-        if (p.severity == severity) {
+        if (p.kind == kind) {
             out.push_back(p.text);
         }
     }
@@ -149,14 +149,14 @@ TEST(DiscPlan, RefusedPages)
         c.change(page);
         Problems problems;
         planOf({page, chainPage()}, problems);
-        const std::vector<std::string> refused = texts(problems, Severity::Refused);
+        const std::vector<std::string> refused = texts(problems, ProblemKind::Refused);
         ASSERT_EQ(refused.size(), 1u);
         EXPECT_EQ(refused[0].rfind(c.message, 0), 0u) << refused[0];
     }
 
     Problems problems;
     planOf(std::vector<MenuDesign>(100, chainPage()), problems);
-    EXPECT_TRUE(hasSeverity(problems, Severity::Usage));
+    EXPECT_TRUE(hasKind(problems, ProblemKind::Usage));
 }
 
 TEST(DiscPlan, LinksThatLeaveTheDiscStayOnTheButton)
@@ -170,7 +170,7 @@ TEST(DiscPlan, LinksThatLeaveTheDiscStayOnTheButton)
     EXPECT_EQ(plan.pages[0].buttons[0].links[kDown], "1");
     EXPECT_EQ(plan.pages[0].buttons[1].links[kRight], "2");
     EXPECT_TRUE(plan.pages[0].buttons[1].autoAction);
-    const std::vector<std::string> warnings = texts(problems, Severity::Warning);
+    const std::vector<std::string> warnings = texts(problems, ProblemKind::Warning);
     ASSERT_EQ(warnings.size(), 4u);
     EXPECT_EQ(warnings[0], "page 1: button 1's link down leads to M, which is not a DVD button; it stays on button 1");
     EXPECT_EQ(warnings[1], "page 1: button 2's link right leads to button 6, which the page does not have; it stays on button 2");
@@ -210,7 +210,7 @@ TEST(DiscPlan, HighlightsWidenToWholeLinePairsWhereTheyCan)
         Problems problems;
         const DiscPlan plan = planOf({page}, problems);
         EXPECT_EQ(plan.pages[0].buttons[0].rect, c.expected);
-        const std::vector<std::string> warnings = texts(problems, Severity::Warning);
+        const std::vector<std::string> warnings = texts(problems, ProblemKind::Warning);
         EXPECT_EQ(!warnings.empty(), c.warned);
         if (c.warned) {
             EXPECT_NE(warnings[0].find("flickers"), std::string::npos) << warnings[0];
@@ -253,9 +253,9 @@ TEST(DiscPlan, TitlesChosenByTheOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TitleChoice choice = chooseTitles(pages, c.titles, c.placeholders);
-        EXPECT_EQ(texts(choice.problems, Severity::Usage), c.problems);
+        EXPECT_EQ(texts(choice.problems, ProblemKind::Usage), c.problems);
         EXPECT_EQ(choice.problems.size(), c.problems.size());
-        EXPECT_EQ(texts(choice.missing, Severity::Usage), c.missing);
+        EXPECT_EQ(texts(choice.missing, ProblemKind::Usage), c.missing);
         Problems problems;
         DiscInputs in;
         in.designs = pages;
@@ -319,7 +319,7 @@ TEST(DiscPlan, TitleShapesTitleSetsAndRates)
             {titleRequest(1, 0, "/wide.mp4"), titleRequest(2, 0, "/pal.mp4"), titleRequest(2, 1, "/unprobed.mp4")},
             c.facts, c.disc);
         ASSERT_EQ(plan.titles.size(), 4u);
-        EXPECT_EQ(texts(problems, Severity::Warning), c.warnings);
+        EXPECT_EQ(texts(problems, ProblemKind::Warning), c.warnings);
         for (std::size_t i = 0; i < plan.titles.size(); ++i) {
             SCOPED_TRACE("title " + std::to_string(i + 1));
             EXPECT_EQ(plan.titles[i].wide, c.wide[i]);
@@ -441,11 +441,11 @@ TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
     in.sounds = {sound(0, "/theme.flac", 200), sound(1, "/short.flac", 10.5)};
     in.intro = DiscInputs::Intro{"/logo.mp4", "logo.mp4", film(false, 5)};
     const DiscPlan plan = planDisc(in, problems);
-    EXPECT_EQ(texts(problems, Severity::Warning),
+    EXPECT_EQ(texts(problems, ProblemKind::Warning),
               std::vector<std::string>{"--menu-audio all=/theme.flac: /theme.flac lasts 3 min; page 2 plays its first "
                                        "2 min, fading out, and then again from the start (a longer menu takes more of "
                                        "the disc than a viewer stays)"});
-    EXPECT_FALSE(hasSeverity(problems, Severity::Usage));
+    EXPECT_FALSE(hasKind(problems, ProblemKind::Usage));
 
     // Titles: the three films by their first buttons, then the opening film. Title set 1: the
     // 16:9 titles 1 and 3 (on the disc 1 and 2); title set 2: title 2 and the opening film.
@@ -520,7 +520,7 @@ TEST(DiscPlan, PlayAllAndPageSoundsThatDoNotFit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TitleChoice choice = chooseTitles(pages, c.titles, true, c.playAll);
-        EXPECT_EQ(texts(choice.problems, Severity::Usage), c.usage);
+        EXPECT_EQ(texts(choice.problems, ProblemKind::Usage), c.usage);
     }
 
     // A sound for a page that is not there.
@@ -534,7 +534,7 @@ TEST(DiscPlan, PlayAllAndPageSoundsThatDoNotFit)
     in.sounds = {DiscInputs::Sound{request, "/a.flac", MediaFacts{}}};
     Problems problems;
     planDisc(in, problems);
-    EXPECT_EQ(texts(problems, Severity::Usage), std::vector<std::string>{"--menu-audio 3=/a.flac: there is 1 page"});
+    EXPECT_EQ(texts(problems, ProblemKind::Usage), std::vector<std::string>{"--menu-audio 3=/a.flac: there is 1 page"});
 }
 
 // The film's sound and subtitle tracks become the title's streams: at most 8 sound streams
@@ -609,7 +609,7 @@ TEST(DiscPlan, StreamsOfEveryFilm)
     EXPECT_EQ(second.titleset, 2);
     EXPECT_EQ(second.onDisc, 2);
 
-    std::vector<std::string> warnings = texts(problems, Severity::Warning);
+    std::vector<std::string> warnings = texts(problems, ProblemKind::Warning);
     warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
                                   [](const std::string& w) { return w.find("one page") != std::string::npos; }),
                    warnings.end());
@@ -618,7 +618,7 @@ TEST(DiscPlan, StreamsOfEveryFilm)
                             "and 10 (it) are left out",
                             "--title 1:1=/loud.mkv: subtitle track 2 of /loud.mkv is dvb_subtitle, which Kestrel cannot "
                             "put on a disc; it is left out"}));
-    EXPECT_TRUE(texts(problems, Severity::Usage).empty());
+    EXPECT_TRUE(texts(problems, ProblemKind::Usage).empty());
 }
 
 // A film's own chapter marks are its chapters unless --chapters names it; marks too close to
@@ -663,11 +663,11 @@ TEST(DiscPlan, ChapterMarksAndEvery)
             EXPECT_EQ(plan.titles[0].chapterMs.size(), 17u);   // 0, 1:00 ... 16:00
         }
         std::size_t warned = 0;
-        for (const std::string& w : texts(problems, Severity::Warning)) {
+        for (const std::string& w : texts(problems, ProblemKind::Warning)) {
             warned += w.find("chapter mark") != std::string::npos ? 1 : 0;
         }
         EXPECT_EQ(warned, c.warnings);
-        EXPECT_EQ(hasSeverity(problems, Severity::Usage), c.usage);
+        EXPECT_EQ(hasKind(problems, ProblemKind::Usage), c.usage);
     }
 }
 
@@ -684,21 +684,21 @@ TEST(DiscPlan, TheDiscsFrameComesFromItsPages)
     EXPECT_EQ(aspectOption("4:3", problems), DisplayAspect::Standard4x3);
     EXPECT_TRUE(problems.empty());
     aspectOption("16/9", problems);
-    EXPECT_EQ(texts(problems, Severity::Usage), std::vector<std::string>{"--aspect 16/9: the aspect is 4:3 or 16:9"});
+    EXPECT_EQ(texts(problems, ProblemKind::Usage), std::vector<std::string>{"--aspect 16/9: the aspect is 4:3 or 16:9"});
 
     problems.clear();
     EXPECT_EQ(chooseDiscFrame({pal, pal}, std::nullopt, problems), pal.frame);
     EXPECT_EQ(chooseDiscFrame({pal}, DisplayAspect::Standard4x3, problems), designFrameOf(VideoStandard::Pal));
     EXPECT_TRUE(problems.empty());
     chooseDiscFrame({ntsc, pal, ntsc}, DisplayAspect::Wide16x9, problems);
-    EXPECT_EQ(texts(problems, Severity::Usage),
+    EXPECT_EQ(texts(problems, ProblemKind::Usage),
               std::vector<std::string>{"the pages of a disc share one standard: pages 1 and 3 NTSC (720 x 480), page 2 "
                                        "PAL (720 x 576); make them all of one size"});
     problems.clear();
     MenuDesign palNarrow = pal;
     palNarrow.frame = designFrameOf(VideoStandard::Pal);
     chooseDiscFrame({pal, palNarrow, pal}, std::nullopt, problems);
-    EXPECT_EQ(texts(problems, Severity::Usage),
+    EXPECT_EQ(texts(problems, ProblemKind::Usage),
               std::vector<std::string>{"the menus of a disc share one aspect: page 2 4:3, pages 1 and 3 16:9; choose "
                                        "one with --aspect 4:3 or --aspect 16:9"});
 }
