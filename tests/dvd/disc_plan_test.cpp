@@ -560,7 +560,8 @@ TEST(DiscPlan, StreamsOfEveryFilm)
         loud.audio.push_back(audio(i, "aac", 2, "it"));
     }
     loud.subtitles = {text(0, "en"), SubtitleTrack{1, "dvb_subtitle", SubtitleTrack::Kind::Other, "de", false},
-                      text(2, "fr", true)};
+                      text(2, "fr", true), SubtitleTrack{3, "dvd_subtitle", SubtitleTrack::Kind::Dvd, "nl", false},
+                      SubtitleTrack{4, "hdmv_pgs_subtitle", SubtitleTrack::Kind::Bluray, "sv", false}};
     MediaFacts quiet;
     quiet.readable = true;
     quiet.hasVideo = true;
@@ -617,7 +618,11 @@ TEST(DiscPlan, StreamsOfEveryFilm)
                             "--title 1:1=/loud.mkv: /loud.mkv has 10 sound tracks and a disc carries 8: tracks 9 (it) "
                             "and 10 (it) are left out",
                             "--title 1:1=/loud.mkv: subtitle track 2 of /loud.mkv is dvb_subtitle, which Kestrel cannot "
-                            "put on a disc; it is left out"}));
+                            "put on a disc; it is left out",
+                            "--title 1:1=/loud.mkv: subtitle track 4 of /loud.mkv is DVD picture subtitles, which Kestrel "
+                            "does not carry yet; it is left out",
+                            "--title 1:1=/loud.mkv: subtitle track 5 of /loud.mkv is Blu-ray picture subtitles, which "
+                            "Kestrel does not carry yet; it is left out"}));
     EXPECT_TRUE(texts(problems, ProblemKind::Usage).empty());
 }
 

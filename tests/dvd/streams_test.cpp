@@ -6,11 +6,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/dvd/disc_test_support.h"
+#include "tests/support/picture_subtitle_files.h"
 
 namespace kestrel {
 namespace {
@@ -53,6 +55,32 @@ fs::path makeFilmOfTwoLanguages(const fs::path& folder)
          QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"), QStringLiteral("-metadata:s:a:1"),
          QStringLiteral("language=fre"), QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=eng"),
          QStringLiteral("-metadata:s:s:1"), QStringLiteral("language=ger"), q(film)});
+    EXPECT_EQ(made.status, 0) << made.err;
+    return film;
+}
+
+// The palette of the test's DVD subtitles: black, light, dark, grey, then unused entries.
+const std::array<std::uint32_t, 16> kDvdPalette = {0x000000, 0xF0F0F0, 0x101010, 0x808080};
+
+// Six seconds of a 720 x 480 film with a French DVD subtitle track (a VobSub pair muxed into
+// Matroska, its palette kept): a 200 x 40 box at (260, 380) from 1 to 3 s, and one at
+// (100, 60) from 4 to 5 s that is forced.
+fs::path makeFilmWithDvdSubtitles(const fs::path& folder)
+{
+    using testing::DvdUnitSpec;
+    using testing::IndexedPicture;
+    const IndexedPicture box = IndexedPicture::framedBox(200, 40, 3, 0, 2, 1);
+    std::vector<DvdUnitSpec> units(2);
+    units[0] = DvdUnitSpec{1000, 2000, 260, 380, box};
+    units[1] = DvdUnitSpec{4000, 1000, 100, 60, box};
+    units[1].forced = true;
+    testing::writeVobSub(folder / "track.idx", folder / "track.sub", 720, 480, kDvdPalette, "fr", units);
+    const fs::path film = folder / "dvdsub.mkv";
+    const ProgramRun made = ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("testsrc2=size=720x480:rate=30000/1001:duration=6"), QStringLiteral("-i"),
+                                    q(folder / "track.idx"), QStringLiteral("-map"), QStringLiteral("0:v"),
+                                    QStringLiteral("-map"), QStringLiteral("1:s"), QStringLiteral("-c:v"),
+                                    QStringLiteral("mpeg4"), QStringLiteral("-c:s"), QStringLiteral("copy"), q(film)});
     EXPECT_EQ(made.status, 0) << made.err;
     return film;
 }
@@ -129,6 +157,19 @@ TEST_F(DvdStreams, EverySoundAndSubtitleInItsLanguage)
     EXPECT_EQ(subtitlePixels(vob, 0, 4.0, path("")), 0);
     // The Spanish file's cue from 2 to 4 s shows at 3 s.
     EXPECT_GT(subtitlePixels(vob, 2, 3.0, path("")), 100);
+}
+
+// A film with DVD picture subtitles builds; the track is named in a warning.
+TEST_F(DvdStreams, PictureSubtitlesNeverBreakTheBuild)
+{
+    const fs::path film = makeFilmWithDvdSubtitles(path(""));
+    const fs::path out = path("out");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), design(menuFixture()), q(out),
+                                    QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("subtitle track 1 of " + film.string() + " is DVD picture subtitles"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::exists(out / "VIDEO_TS/VTS_01_1.VOB"));
 }
 
 // A subtitle file that cannot be read is named with its line; an unknown language is a usage
