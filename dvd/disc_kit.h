@@ -6,6 +6,7 @@
 // build's private folder (DiscPlaces), and every tool call is made before any runs, so that
 // the files the build will put into OUTDIR are known before anything is written.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "dvd/disc_inputs.h"
 #include "dvd/disc_plan.h"
 #include "dvd/tool_runner.h"
+#include "subtitles/picture_track.h"
+#include "subtitles/subtitle_pictures.h"
 
 namespace kestrel::dvd {
 
@@ -23,7 +26,7 @@ struct TitleCalls {
     int title = 0;                       // the plan's title (1-based)
     std::optional<ToolCall> video;       // the placeholder encoded or the film converted; none
                                          // for a film used as it is
-    std::vector<std::pair<int, ToolCall>> texts;   // the film's text subtitles taken out, by index
+    std::vector<std::pair<int, ToolCall>> tracks;  // the film's subtitle tracks taken out, by index
     std::vector<ToolCall> subtitleMuxes;           // each subpicture stream added, in order
     std::vector<std::pair<TitleButton, ToolCall>> thumbnails;   // the frames the pages show
 };
@@ -80,6 +83,19 @@ private:
     void mapPageSlots();
     int checkConverted(const DiscTitle& title);
     int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
+    // Subtitle `index` of the title drawn into its streams' pictures and spumux files (a
+    // film's track taken out first, by `calls`).
+    int drawSubtitle(const DiscTitle& title, std::size_t index, const TitleCalls* calls);
+    bool readPictureTrack(const DiscTitle& title, std::size_t index, subtitles::PictureTrack& track);
+    struct ShownCue {
+        std::int64_t startMs = 0;
+        std::int64_t endMs = 0;
+        bool forced = false;
+        subtitles::CuePicture picture;
+    };
+    // A stream's cues, drawn one at a time by `cueAt`: their pictures and spumux file.
+    int writeSubtitleStream(const DiscTitle& title, int stream, std::size_t count,
+                            const std::function<ShownCue(std::size_t)>& cueAt, bool forced);
     bool savePng(const QImage& image, const std::filesystem::path& file);
     bool saveText(const std::string& text, const std::filesystem::path& file);
     // The line for a file of the kit that could not be written: a full disk said as such.

@@ -398,14 +398,6 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
                         title.file + " is " + track.codec + ", which Kestrel cannot put on a disc; it is left out");
                 continue;
             }
-            if (track.kind != SubtitleTrack::Kind::Text) {
-                add(problems, ProblemKind::Warning,
-                    optionWords(title) + ": subtitle track " + std::to_string(track.index + 1) + " of " +
-                        title.file + " is " +
-                        (track.kind == SubtitleTrack::Kind::Dvd ? "DVD" : "Blu-ray") +
-                        " picture subtitles, which Kestrel does not carry yet; it is left out");
-                continue;
-            }
             title.subtitles.push_back(TitleSubtitle{track.index, {}, track.kind, track.language, track.forced});
         }
         for (const SubtitleOption& option : options) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "dvd/kit_names.h"
+#include "dvd/subtitle_packets.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
@@ -246,6 +247,21 @@ ToolCall subtitleTextCall(const DiscTitle& title, int index)
                            "-f", "ass", subtitleTextName(title.page, title.button, index)});
     call.what = "taking subtitle track " + std::to_string(subtitle.track + 1) + " of " + titleWords(title);
     return call;
+}
+
+ToolCall subtitlePacketsCall(const DiscTitle& title, int index)
+{
+    const TitleSubtitle& subtitle = title.subtitles.at(std::size_t(index));
+    ToolCall call = dvd::subtitlePacketsCall(title.file, subtitle.track, subtitlePacketsName(title.page, title.button, index),
+                                             subtitleTextLogName(title.page, title.button, index));
+    call.what = "reading subtitle track " + std::to_string(subtitle.track + 1) + " of " + titleWords(title);
+    return call;
+}
+
+ToolCall subtitleTrackCall(const DiscTitle& title, int index)
+{
+    return title.subtitles.at(std::size_t(index)).kind == SubtitleTrack::Kind::Text ? subtitleTextCall(title, index)
+                                                                                   : subtitlePacketsCall(title, index);
 }
 
 ToolCall subtitleMuxCall(const DiscTitle& title, int stream, const std::string& input, const std::string& output,

@@ -322,8 +322,22 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
     const QImage fitted = shown.width() == columns
                               ? shown
                               : shown.scaled(columns, shown.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return inFourColours(fitted, firstColumn, firstRow, frame);
+}
+
+CuePicture inFourColours(const QImage& picture, int firstColumn, int firstRow, const PictureFrame& frame,
+                         const Tones& tones)
+{
+    CuePicture out;
+    const QImage fitted = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int columns = fitted.width();
+    const int fill = qGray(kFillColour);
+    const int dark = qGray(kOutlineColour);
+    const int span = std::max(1, tones.light - tones.dark);
     // The four colours, and the box around what shows, in frame columns and rows.
-    QImage quantised(columns, shown.height(), QImage::Format_ARGB32);
+    QImage quantised(columns, fitted.height(), QImage::Format_ARGB32);
     int left = frame.width;
     int right = -1;
     int top = frame.height;
@@ -331,20 +345,23 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
     for (int y = 0; y < fitted.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(fitted.constScanLine(y));
         QRgb* to = reinterpret_cast<QRgb*>(quantised.scanLine(y));
+        const int row = y + firstRow;
         for (int x = 0; x < columns; ++x) {
             const QRgb p = in[x];
             const int alpha = qAlpha(p);
-            if (alpha < 96) {
+            const int column = x + firstColumn;
+            if (alpha < kShownAlpha || column < 0 || column >= frame.width || row < 0 || row >= frame.height) {
                 to[x] = 0;
                 continue;
             }
-            // Premultiplied: the colour's lightness over its coverage.
-            const int grey = qGray(p) * 255 / alpha;
+            // Premultiplied: the colour's lightness over its coverage, its tones stretched
+            // over the disc's from outline to fill.
+            const int grey = dark + (qGray(p) * 255 / alpha - tones.dark) * (fill - dark) / span;
             to[x] = grey > 176 ? kFillColour : grey < 80 ? kOutlineColour : kEdgeColour;
-            left = std::min(left, x + firstColumn);
-            right = std::max(right, x + firstColumn);
-            top = std::min(top, y + firstRow);
-            bottom = std::max(bottom, y + firstRow);
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
         }
     }
     if (right < 0) {

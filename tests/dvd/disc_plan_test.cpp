@@ -595,11 +595,16 @@ TEST(DiscPlan, StreamsOfEveryFilm)
         EXPECT_EQ(first.audio[i].kbps, sound[i].kbps);
         EXPECT_EQ(first.audio[i].copy, sound[i].copy);
     }
-    ASSERT_EQ(first.subtitles.size(), 3u);
+    ASSERT_EQ(first.subtitles.size(), 5u);
     EXPECT_EQ(first.subtitles[0].language, "en");
     EXPECT_TRUE(first.subtitles[1].forced);
-    EXPECT_EQ(first.subtitles[2].file, "/loud.es.srt");
-    EXPECT_EQ(first.subtitles[2].language, "es");
+    // Picture subtitles are carried, to be redrawn.
+    EXPECT_EQ(first.subtitles[2].kind, SubtitleTrack::Kind::Dvd);
+    EXPECT_EQ(first.subtitles[2].track, 3);
+    EXPECT_EQ(first.subtitles[3].kind, SubtitleTrack::Kind::Bluray);
+    EXPECT_EQ(first.subtitles[3].language, "sv");
+    EXPECT_EQ(first.subtitles[4].file, "/loud.es.srt");
+    EXPECT_EQ(first.subtitles[4].language, "es");
     EXPECT_EQ(titleStartCommands(plan, first), "subtitle = 1;");
 
     // A film without sound still has a (silent) stream; it has other streams, so another title set.
@@ -618,11 +623,7 @@ TEST(DiscPlan, StreamsOfEveryFilm)
                             "--title 1:1=/loud.mkv: /loud.mkv has 10 sound tracks and a disc carries 8: tracks 9 (it) "
                             "and 10 (it) are left out",
                             "--title 1:1=/loud.mkv: subtitle track 2 of /loud.mkv is dvb_subtitle, which Kestrel cannot "
-                            "put on a disc; it is left out",
-                            "--title 1:1=/loud.mkv: subtitle track 4 of /loud.mkv is DVD picture subtitles, which Kestrel "
-                            "does not carry yet; it is left out",
-                            "--title 1:1=/loud.mkv: subtitle track 5 of /loud.mkv is Blu-ray picture subtitles, which "
-                            "Kestrel does not carry yet; it is left out"}));
+                            "put on a disc; it is left out"}));
     EXPECT_TRUE(texts(problems, ProblemKind::Usage).empty());
 }
 

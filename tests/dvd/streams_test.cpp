@@ -62,58 +62,109 @@ fs::path makeFilmOfTwoLanguages(const fs::path& folder)
 // The palette of the test's DVD subtitles: black, light, dark, grey, then unused entries.
 const std::array<std::uint32_t, 16> kDvdPalette = {0x000000, 0xF0F0F0, 0x101010, 0x808080};
 
-// Six seconds of a 720 x 480 film with a French DVD subtitle track (a VobSub pair muxed into
+// Six seconds of a 720 x 480 film shown at 4:3 with a French DVD subtitle track (a VobSub pair muxed into
 // Matroska, its palette kept): a 200 x 40 box at (260, 380) from 1 to 3 s, and one at
-// (100, 60) from 4 to 5 s that is forced.
+// (100, 60) from 4 to 5 s that is forced, and at 5.2 s one that is damaged.
 fs::path makeFilmWithDvdSubtitles(const fs::path& folder)
 {
     using testing::DvdUnitSpec;
     using testing::IndexedPicture;
     const IndexedPicture box = IndexedPicture::framedBox(200, 40, 3, 0, 2, 1);
-    std::vector<DvdUnitSpec> units(2);
+    std::vector<DvdUnitSpec> units(3);
     units[0] = DvdUnitSpec{1000, 2000, 260, 380, box};
     units[1] = DvdUnitSpec{4000, 1000, 100, 60, box};
     units[1].forced = true;
+    // A damaged one: its area runs past the frame's right edge.
+    units[2] = DvdUnitSpec{5200, 500, 600, 60, box};
     testing::writeVobSub(folder / "track.idx", folder / "track.sub", 720, 480, kDvdPalette, "fr", units);
     const fs::path film = folder / "dvdsub.mkv";
     const ProgramRun made = ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                     QStringLiteral("testsrc2=size=720x480:rate=30000/1001:duration=6"), QStringLiteral("-i"),
                                     q(folder / "track.idx"), QStringLiteral("-map"), QStringLiteral("0:v"),
-                                    QStringLiteral("-map"), QStringLiteral("1:s"), QStringLiteral("-c:v"),
-                                    QStringLiteral("mpeg4"), QStringLiteral("-c:s"), QStringLiteral("copy"), q(film)});
+                                    QStringLiteral("-map"), QStringLiteral("1:s"), QStringLiteral("-vf"),
+                                    QStringLiteral("setsar=8/9"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                                    QStringLiteral("-c:s"), QStringLiteral("copy"), q(film)});
     EXPECT_EQ(made.status, 0) << made.err;
     return film;
 }
 
-// How many pixels of a frame of the title's video at `seconds` a subtitle stream (by its
-// physical id, 0x20 + n) changes, as ffmpeg decodes it over the picture.
+// Five seconds of a 640 x 360 film (16:9) with a German Blu-ray subtitle track made for its
+// 1920 x 1080 original: a 600 x 80 box at (660, 960), near the bottom, from 1 to 3 s.
+fs::path makeFilmWithBluraySubtitles(const fs::path& folder)
+{
+    testing::PgsCueSpec cue;
+    cue.startMs = 1000;
+    cue.endMs = 3000;
+    cue.x = 660;
+    cue.y = 960;
+    cue.picture = testing::IndexedPicture::framedBox(600, 80, 4, 0, 2, 1);
+    cue.palette = {{0, 16, 128, 128, 0}, {1, 235, 128, 128, 255}, {2, 16, 128, 128, 255}};
+    const testing::Bytes sup = testing::supStream(testing::pgsSegments(1920, 1080, {cue}));
+    std::ofstream(folder / "track.sup", std::ios::binary)
+        .write(reinterpret_cast<const char*>(sup.data()), std::streamsize(sup.size()));
+    const fs::path film = folder / "pgs.mkv";
+    // -copyts: the track's times as they are (ffmpeg would start each input at 0).
+    const ProgramRun made = ffmpeg({QStringLiteral("-copyts"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                    QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=25:duration=5"),
+                                    QStringLiteral("-i"), q(folder / "track.sup"), QStringLiteral("-map"),
+                                    QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:s"),
+                                    QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:s"),
+                                    QStringLiteral("copy"), QStringLiteral("-metadata:s:s:0"),
+                                    QStringLiteral("language=ger"), q(film)});
+    EXPECT_EQ(made.status, 0) << made.err;
+    return film;
+}
+
+// A frame of the title's video at `seconds` with a subtitle stream (by its physical id,
+// 0x20 + n) decoded by ffmpeg over it, the picture under it painted magenta: every pixel of
+// the subtitle is one that is not magenta.
+QImage subtitleOverMagenta(const fs::path& vob, int stream, double seconds, const fs::path& scratch)
+{
+    const fs::path with = scratch / "with.png";
+    const QString graph = QStringLiteral("[0:v]format=rgb24,drawbox=x=0:y=0:w=iw:h=ih:color=0xFF00FF:t=fill[base];"
+                                         "[base][0:i:0x%1]overlay=format=rgb")
+                              .arg(0x20 + stream, 0, 16);
+    EXPECT_EQ(ffmpeg({QStringLiteral("-y"), QStringLiteral("-i"), q(vob), QStringLiteral("-filter_complex"), graph,
+                      QStringLiteral("-ss"), QString::number(seconds, 'f', 2), QStringLiteral("-frames:v"),
+                      QStringLiteral("1"), q(with)})
+                  .status,
+              0);
+    QImage frame(q(with));
+    if (frame.isNull()) {
+        ADD_FAILURE() << "no frame decoded at " << seconds;
+    }
+    return frame.convertToFormat(QImage::Format_RGB32);
+}
+
+bool magenta(QRgb p) { return qRed(p) > 230 && qGreen(p) < 25 && qBlue(p) > 230; }
+
+// How many pixels of the frame at `seconds` a subtitle stream covers.
 int subtitlePixels(const fs::path& vob, int stream, double seconds, const fs::path& scratch)
 {
-    const QString at = QString::number(seconds, 'f', 2);
-    const fs::path plain = scratch / "plain.png";
-    const fs::path with = scratch / "with.png";
-    EXPECT_EQ(ffmpeg({QStringLiteral("-y"), QStringLiteral("-i"), q(vob), QStringLiteral("-ss"), at,
-                      QStringLiteral("-frames:v"), QStringLiteral("1"), q(plain)}).status,
-              0);
-    const QString overlay = QStringLiteral("[0:v][0:i:0x%1]overlay").arg(0x20 + stream, 0, 16);
-    EXPECT_EQ(ffmpeg({QStringLiteral("-y"), QStringLiteral("-i"), q(vob), QStringLiteral("-filter_complex"), overlay,
-                      QStringLiteral("-ss"), at, QStringLiteral("-frames:v"), QStringLiteral("1"), q(with)}).status,
-              0);
-    const QImage a(q(plain));
-    const QImage b(q(with));
-    if (a.isNull() || a.size() != b.size()) {
-        ADD_FAILURE() << "frames not decoded at " << seconds;
-        return -1;
-    }
-    int changed = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb r = b.pixel(x, y);
-            changed += std::abs(qRed(p) - qRed(r)) + std::abs(qGreen(p) - qGreen(r)) + std::abs(qBlue(p) - qBlue(r)) > 60;
+    const QImage frame = subtitleOverMagenta(vob, stream, seconds, scratch);
+    int covered = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            covered += magenta(frame.pixel(x, y)) ? 0 : 1;
         }
     }
-    return changed;
+    return covered;
+}
+
+// The box around the pixels a subtitle stream covers in the frame at `seconds` (null when it
+// covers none).
+QRect subtitleBox(const fs::path& vob, int stream, double seconds, const fs::path& scratch)
+{
+    const QImage frame = subtitleOverMagenta(vob, stream, seconds, scratch);
+    QRect box;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (!magenta(frame.pixel(x, y))) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
 }
 
 // Both sound tracks in their languages and channels, the film's two subtitle tracks and an
@@ -159,17 +210,67 @@ TEST_F(DvdStreams, EverySoundAndSubtitleInItsLanguage)
     EXPECT_GT(subtitlePixels(vob, 2, 3.0, path("")), 100);
 }
 
-// A film with DVD picture subtitles builds; the track is named in a warning.
-TEST_F(DvdStreams, PictureSubtitlesNeverBreakTheBuild)
+// A film's DVD subtitles on the disc: the French stream, its picture shown at its time at its
+// place (the film is the title's frame, so the place is the track's), nothing between its
+// pictures; a damaged picture is left out with a warning that names the film, track and time.
+TEST_F(DvdStreams, DvdPictureSubtitlesOnTheDisc)
 {
     const fs::path film = makeFilmWithDvdSubtitles(path(""));
     const fs::path out = path("out");
     const ProgramRun run = kestrel({QStringLiteral("dvd"), design(menuFixture()), q(out),
                                     QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film)});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("subtitle track 1 of " + film.string() + " is DVD picture subtitles"), std::string::npos)
+    EXPECT_NE(run.err.find("subtitle track 1 of " + film.string() + ": the picture at 0:05.200 is left out: its area "
+                           "(columns 600 to 799, rows 60 to 99) is not inside the 720 x 480 frame"),
+              std::string::npos)
         << run.err;
-    EXPECT_TRUE(fs::exists(out / "VIDEO_TS/VTS_01_1.VOB"));
+    const QJsonObject report = check(out, {});
+    const QJsonObject title = report.value(QStringLiteral("titleList")).toArray().first().toObject();
+    EXPECT_EQ(title.value(QStringLiteral("subtitles")).toArray(), (QJsonArray{QStringLiteral("fr")}));
+    const fs::path vob = out / "VIDEO_TS/VTS_01_1.VOB";
+    // The unit's 200 x 40 pixels at (260, 380) hold a frame of outline one pixel in.
+    const QRect box = subtitleBox(vob, 0, 2.0, path(""));
+    EXPECT_EQ(box, QRect(QPoint(261, 381), QPoint(458, 418))) << box.x() << "," << box.y() << " " << box.width() << "x"
+                                                              << box.height();
+    EXPECT_TRUE(subtitleBox(vob, 0, 3.5, path("")).isNull());
+}
+
+// A film's Blu-ray subtitles on a 16:9 title: scaled from 1080 rows to the disc's 480 keeping
+// their shape, moved up into the title-safe area, in the widescreen stream and in the letterbox
+// stream (inside the letterboxed picture's rows), shown at their time.
+TEST_F(DvdStreams, BlurayPictureSubtitlesInBothViewsOfA16x9Title)
+{
+    const fs::path film = makeFilmWithBluraySubtitles(path(""));
+    const fs::path out = path("out");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), design(menuFixture()), q(out),
+                                    QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject report = check(out, {});
+    const QJsonObject title = report.value(QStringLiteral("titleList")).toArray().first().toObject();
+    EXPECT_EQ(title.value(QStringLiteral("subtitles")).toArray(), (QJsonArray{QStringLiteral("de")}));
+    const fs::path vob = out / "VIDEO_TS/VTS_01_1.VOB";
+    const struct {
+        const char* view;
+        int stream;
+        QRect safe;       // the title-safe area in the frame's columns and rows
+        double scale;     // rows of the frame per row of the track
+    } views[] = {
+        {"widescreen", 0, QRect(QPoint(72, 48), QPoint(647, 431)), 480.0 / 1080},
+        {"letterbox", 1, QRect(QPoint(72, 96), QPoint(647, 383)), 360.0 / 1080},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        const QRect box = subtitleBox(vob, v.stream, 2.0, path(""));
+        ASSERT_FALSE(box.isNull());
+        EXPECT_TRUE(v.safe.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        // 600 columns of 1920 are 225 of the disc's 720 in either view; 80 rows keep their
+        // shape; the box sat below the safe area and is moved up to its edge, centred as it was.
+        EXPECT_NEAR(box.width(), 225, 3);
+        EXPECT_NEAR(box.height(), 80 * v.scale, 3);
+        EXPECT_NEAR(box.center().x(), 360, 2);
+        EXPECT_NEAR(box.bottom(), v.safe.bottom(), 2);
+        EXPECT_TRUE(subtitleBox(vob, v.stream, 4.0, path("")).isNull());
+    }
 }
 
 // A subtitle file that cannot be read is named with its line; an unknown language is a usage

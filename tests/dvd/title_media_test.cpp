@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dvd/subtitle_packets.h"
 #include "dvd/title_media.h"
 
 namespace kestrel::dvd {
@@ -97,6 +98,65 @@ TEST(MediaFacts, ShapeRateAndReadinessPerStandard)
         EXPECT_EQ(facts.rateStandard, c.rateStandard);
         EXPECT_EQ(facts.dvdReady, c.ready) << facts.notReadyBecause;
     }
+}
+
+// ffprobe's hex dump of a packet: the bytes of each line at its offset, nothing else.
+TEST(SubtitlePackets, HexDumps)
+{
+    const struct {
+        const char* name;
+        const char* dump;
+        bool read;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"two lines, the second short",
+         "\n00000000: 0072 0054 0000 0000 0000 0000 0000 0000  .r.T............\n"
+         "00000010: 02ff                                     ..\n",
+         true, {0x00, 0x72, 0x00, 0x54, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0xFF}},
+        {"text that looks like digits", "00000000: 4142                                     4142 4142\n", true, {0x41, 0x42}},
+        {"an offset that skips", "00000010: 0102                                     ..\n", false, {}},
+        {"half a byte", "00000000: 010                                      ..\n", false, {}},
+        {"not a digit", "00000000: 01g2                                     ..\n", false, {}},
+        {"no offset", "0102 0304\n", false, {}},
+        {"nothing", "", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes;
+        EXPECT_EQ(hexDumpBytes(c.dump, bytes), c.read);
+        if (c.read) {
+            EXPECT_EQ(bytes, c.bytes);
+        }
+    }
+}
+
+// The track's report: its setup, frame, and each packet's time from the film's start; a
+// packet without a time or with a broken dump is listed as unreadable.
+TEST(SubtitlePackets, TheTracksReport)
+{
+    const PacketReport report = readPacketReport(R"({"packets": [
+        {"pts_time": "1.500000", "duration_time": "2.000000", "data": "\n00000000: 0102  ..\n"},
+        {"pts_time": "N/A", "data": "\n00000000: 0304  ..\n"},
+        {"pts_time": "4.000000", "duration_time": "N/A", "data": "\n00000000: 0x04  ..\n"},
+        {"pts_time": "6.250000", "data": "\n00000000: 0506  ..\n"}],
+      "streams": [{"codec_name": "dvd_subtitle", "width": 720, "height": 576,
+                   "extradata": "\n00000000: 7369 7a65 3a20  size: \n"}],
+      "format": {"start_time": "0.500000"}})");
+    ASSERT_TRUE(report.readable);
+    EXPECT_EQ(report.codec, "dvd_subtitle");
+    EXPECT_EQ(report.width, 720);
+    EXPECT_EQ(report.height, 576);
+    EXPECT_EQ(report.setup, "size: ");
+    ASSERT_EQ(report.packets.size(), 2u);
+    EXPECT_EQ(report.packets[0].ptsMs, 1000);
+    EXPECT_EQ(report.packets[0].durationMs, 2000);
+    EXPECT_EQ(report.packets[0].bytes, (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(report.packets[1].ptsMs, 5750);
+    EXPECT_EQ(report.packets[1].durationMs, -1);
+    ASSERT_EQ(report.unreadable.size(), 2u);
+    EXPECT_EQ(report.unreadable[1].atMs, 3500);
+    EXPECT_FALSE(readPacketReport("{}").readable);
+    EXPECT_FALSE(readPacketReport("not json").readable);
 }
 
 }  // namespace
