@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 
 #include "app/gui/interactive.h"
 #include "tests/check/check_fixture.h"
+#include "ui/dialog/panel_grip.h"
 #include "ui/dialog/kestrel_dlg.h"
 #include "ui/findings/findings_window.h"
 #include "ui/preview/preview_renderer.h"
@@ -288,6 +290,65 @@ TEST_F(HandMadeFindings, SafeAreaFindingsShowTheSafeAreasWhileChosen)
     safeAreas->click();
     panel->chooseFinding(1);
     EXPECT_TRUE(view->showsSafeAreas()) << "switched on by the user";
+}
+
+// --- the panel made taller with the grip under it ------------------------------------------------
+
+void drag(QWidget* grip, int distance)
+{
+    const QPoint at = grip->rect().center();
+    const QPoint global = grip->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grip, &press);
+    // Half way, then the rest: the grip moves with the panel in between.
+    for (const int step : {distance / 2, distance}) {
+        const QPoint to = global + QPoint(0, step);
+        QMouseEvent move(QEvent::MouseMove, grip->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(grip, &move);
+    }
+    const QPoint end = global + QPoint(0, distance);
+    QMouseEvent release(QEvent::MouseButtonRelease, grip->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(grip, &release);
+}
+
+TEST_F(HandMadeFindings, TheGripMakesThePanelTallerAndTheDialogWithIt)
+{
+    auto* grip = dialog.findChild<PanelGrip*>(QStringLiteral("panelGrip"));
+    ASSERT_NE(grip, nullptr);
+    ASSERT_TRUE(grip->isVisible());
+    const QSize preview = dialog.view()->size();
+    const int panelHeight = dialog.panelHeight();
+    const int dialogHeight = dialog.height();
+    EXPECT_EQ(grip->geometry().top(), panel->geometry().bottom() + 1) << "right under the panel";
+
+    drag(grip, 200);
+    EXPECT_EQ(dialog.panelHeight(), panelHeight + 200);
+    EXPECT_EQ(panel->height(), panelHeight + 200);
+    EXPECT_EQ(dialog.height(), dialogHeight + 200) << "the dialog makes room";
+    EXPECT_EQ(dialog.view()->size(), preview);
+    EXPECT_EQ(grip->geometry().top(), panel->geometry().bottom() + 1);
+
+    drag(grip, -2000);
+    EXPECT_EQ(dialog.panelHeight(), dialog.smallestPanelHeight());
+    EXPECT_GT(dialog.smallestPanelHeight(), 0);
+    EXPECT_EQ(dialog.view()->size(), preview);
+}
+
+// On a smaller screen the panel grows only as far as the dialog fits with its preview.
+TEST_F(HandMadeFindings, ThePanelGrowsOnlyAsFarAsTheScreenHasRoom)
+{
+    const QRect screen(0, 0, 1366, 768);
+    dialog.fitTo(screen, 1.0);
+    const QSize preview = dialog.view()->size();
+    const int asked = dialog.panelHeight() + 2000;
+    const int got = dialog.setPanelHeight(asked);
+    EXPECT_LT(got, asked);
+    EXPECT_GT(got, 0);
+    EXPECT_EQ(dialog.panelHeight(), got);
+    EXPECT_EQ(dialog.view()->size(), preview) << "the preview keeps its size";
+    EXPECT_LE(dialog.height(), screen.height() - CKestrelDlg::frameAllowance().height());
+    EXPECT_GT(dialog.setPanelHeight(got + 1), got - 1);
+    EXPECT_EQ(dialog.setPanelHeight(got + 1), got) << "the largest height that fits";
 }
 
 }  // namespace
