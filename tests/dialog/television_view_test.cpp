@@ -270,9 +270,9 @@ TEST_P(TelevisionShapeTest, HighlightsAndClicksFollowTheShape)
         ASSERT_TRUE(lit.count(name));
         const Rect16 disc = lit.at(name);
         // The disc's rows; its columns at the display shape's width.
-        const QRect expected(QPoint(picture.left() + disc.left * shape.size.width() / frameWidth, picture.top() + disc.top),
-                             QPoint(picture.left() + (disc.right + 1) * shape.size.width() / frameWidth - 1,
-                                    picture.top() + disc.bottom));
+        const auto column = [&](int c) { return picture.left() + c * shape.size.width() / frameWidth; };
+        const QRect expected(QPoint(column(disc.left), picture.top() + disc.top),
+                             QPoint(column(disc.right + 1) - 1, picture.top() + disc.bottom));
         EXPECT_EQ(view.shownHighlight(h.id), expected);
         ASSERT_TRUE(view.chooseButton(h.id == 0 ? view.highlights().back().id : 0));
         QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, expected.center());
@@ -441,7 +441,8 @@ TEST_F(TelevisionInDialogTest, LinkControlsAndHighlightFollowEachOther)
     } cases[] = {
         {"Down in the view", [&] { QTest::keyClick(view, Qt::Key_Down); }, 2},
         {"Up in the view", [&] { QTest::keyClick(view, Qt::Key_Up); }, 1},
-        {"a click on N", [&] { QTest::mouseClick(view, Qt::LeftButton, {}, view->shownHighlight(kButtonNext).center()); },
+        {"a click on N",
+         [&] { QTest::mouseClick(view, Qt::LeftButton, {}, view->shownHighlight(kButtonNext).center()); },
          kButtonNext},
         {"4 in the button list", [&] { testing::choose(button, QStringLiteral("4")); }, 3},
         {"P in the button list", [&] { testing::choose(button, QStringLiteral("P")); }, kButtonPrev},
@@ -486,9 +487,9 @@ TEST_F(TelevisionInDialogTest, ButtonsThatActByThemselvesAreMarked)
             const bool acts = list->itemText(item) == QLatin1String("N") || list->itemText(item) == QLatin1String("P");
             SCOPED_TRACE(list->itemText(item).toStdString());
             EXPECT_EQ(!list->itemIcon(item).isNull(), acts);
-            EXPECT_EQ(list->itemData(item, Qt::ToolTipRole).toString().contains(QLatin1String("acts by itself")), acts);
-            EXPECT_EQ(list->itemData(item, Qt::AccessibleDescriptionRole).toString().contains(QLatin1String("acts by itself")),
-                      acts);
+            for (const int role : {int(Qt::ToolTipRole), int(Qt::AccessibleDescriptionRole)}) {
+                EXPECT_EQ(list->itemData(item, role).toString().contains(QLatin1String("acts by itself")), acts) << role;
+            }
         }
     }
 
@@ -633,7 +634,8 @@ TEST_P(SampleTextTest, SampleTextsAreDrawnAsTheDiscDrawsTexts)
     dialog->accept();
     QTemporaryDir folder;
     MenuDesign written = shown.design;
-    ASSERT_TRUE(generateMenuAssets(FileSpec{e.path.toStdString()}, FileSpec{folder.path().toStdString()}, written).empty());
+    ASSERT_TRUE(
+        generateMenuAssets(FileSpec{e.path.toStdString()}, FileSpec{folder.path().toStdString()}, written).empty());
     QStringList texts;
     const screen::PageTexts samples = TelevisionView::sampleTexts(shown.design);
     for (ButtonId id = 0; id < kButtonCount; ++id) {
