@@ -419,6 +419,18 @@ int KitWriter::makeTitles()
             script_.push_back(scriptLine(thumbnail.second));
         }
         if (options_.kitOnly) {
+            // Nothing is converted, but the subtitle files' pictures and spumux files are
+            // drawn, for build.sh's spumux steps.
+            if (!work.subtitleMuxes.empty()) {
+                std::error_code code;
+                fs::create_directory(kit / subtitleFolderName(title.page, title.button), code);
+                for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
+                    const int status = drawSubtitle(title, i, nullptr);
+                    if (status != kExitOk) {
+                        return status;
+                    }
+                }
+            }
             continue;
         }
         if (work.video && !runs_.run(*work.video)) {

@@ -379,6 +379,19 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
                     " sound tracks and a disc carries " + std::to_string(kMaxAudioStreams) + ": " + trackList(leftOut) +
                     " are left out");
         }
+        const bool probed = title.placeholder || title.media.readable;
+        if (!probed) {
+            // Not probed (--kit-only): the first sound track, when there is one, as stereo.
+            TitleAudio first;
+            first.track = 0;
+            first.ifAny = true;
+            title.audio.push_back(first);
+            add(problems, ProblemKind::Warning,
+                optionWords(title) + ": with --kit-only " + title.file +
+                    " is not read, so build.sh gives its title the film's first sound track as stereo AC-3; its "
+                    "other sound tracks, its own subtitles and its chapter marks are left out (build without "
+                    "--kit-only to keep them)");
+        }
         if (title.audio.empty()) {
             title.audio.push_back(TitleAudio{});   // silence: a title without sound has a track all the same
         }

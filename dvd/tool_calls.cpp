@@ -140,7 +140,8 @@ ToolCall convertTitleCall(const std::string& absolutePath, const std::vector<Tit
     for (std::size_t i = 0; i < audio.size(); ++i) {
         const TitleAudio& track = audio[i];
         const std::string n = std::to_string(i);
-        a.insert(a.end(), {"-map", track.track < 0 ? "1:a:0" : "0:a:" + std::to_string(track.track)});
+        a.insert(a.end(), {"-map", track.track < 0 ? "1:a:0"
+                                   : "0:a:" + std::to_string(track.track) + (track.ifAny ? "?" : "")});
         if (track.copy) {
             streams.insert(streams.end(), {"-c:a:" + n, "copy"});
         } else {

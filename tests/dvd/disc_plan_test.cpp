@@ -276,6 +276,14 @@ TEST(DiscPlan, TitlesChosenByTheOptions)
     EXPECT_TRUE(plan.titles[3].buttons[0].thumbnailArea);
 }
 
+// What a film not probed (--kit-only) leaves out.
+std::string notProbed(const std::string& option, const std::string& file)
+{
+    return "--title " + option + ": with --kit-only " + file +
+           " is not read, so build.sh gives its title the film's first sound track as stereo AC-3; its other sound "
+           "tracks, its own subtitles and its chapter marks are left out (build without --kit-only to keep them)";
+}
+
 // Each title takes its film's shape (a placeholder, or a film not probed as with --kit-only,
 // the menus'); a title set holds one shape, title set 1 that of title 1; a film at the other
 // standard's rate gets a warning; buttons of title set 2 go through the disc's first menu.
@@ -305,11 +313,15 @@ TEST(DiscPlan, TitleShapesTitleSetsAndRates)
          {film(true, VideoStandard::Ntsc), film(false, VideoStandard::Pal), MediaFacts{}},
          {true, false, false, false}, {1, 2, 2, 2}, {1, 1, 2, 3},
          {"--title 2:1=/pal.mp4: /pal.mp4 runs at 25/1 frames per second, a PAL rate; the NTSC disc plays it "
-          "converted to 29.97 frames per second, which makes motion less smooth"},
+          "converted to 29.97 frames per second, which makes motion less smooth",
+          notProbed("2:2=/unprobed.mp4", "/unprobed.mp4")},
          "g0 = 1; g1 = 2048; g2 = 201; jump vmgm menu 1;"},
         {"PAL 16:9 disc, nothing probed", designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9),
          {MediaFacts{}, MediaFacts{}, MediaFacts{}}, {true, true, true, true}, {1, 1, 1, 1},
-         {1, 2, 3, 4}, {}, "g0 = 1; g1 = 2048; jump title 2;"},
+         {1, 2, 3, 4},
+         {notProbed("1:1=/wide.mp4", "/wide.mp4"), notProbed("2:1=/pal.mp4", "/pal.mp4"),
+          notProbed("2:2=/unprobed.mp4", "/unprobed.mp4")},
+         "g0 = 1; g1 = 2048; jump title 2;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

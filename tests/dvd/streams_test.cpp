@@ -167,6 +167,18 @@ QRect subtitleBox(const fs::path& vob, int stream, double seconds, const fs::pat
     return box;
 }
 
+// The mean volume of a video's first sound stream in dB (silence is -91).
+double meanVolume(const fs::path& video)
+{
+    const ProgramRun run = ffmpeg({QStringLiteral("-v"), QStringLiteral("info"), QStringLiteral("-i"), q(video),
+                                   QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
+                                   QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
+                                   QStringLiteral("-")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::size_t at = run.err.find("mean_volume: ");
+    return at == std::string::npos ? -1000.0 : std::stod(run.err.substr(at + 13));
+}
+
 // Both sound tracks in their languages and channels, the film's two subtitle tracks and an
 // external one as subpicture streams with their languages, the film's chapter marks, the
 // remote's audio and subtitle keys switching languages, and a cue's picture shown at its time
@@ -271,6 +283,38 @@ TEST_F(DvdStreams, BlurayPictureSubtitlesInBothViewsOfA16x9Title)
         EXPECT_NEAR(box.bottom(), v.safe.bottom(), 2);
         EXPECT_TRUE(subtitleBox(vob, v.stream, 4.0, path("")).isNull());
     }
+}
+
+// With --kit-only the films are not read: the kit's build.sh still makes the disc with the
+// --subtitles files (their pictures are drawn into the kit) and the film's first sound track,
+// and a warning says what is left out.
+TEST_F(DvdStreams, AKitWithoutProbingKeepsSubtitleFilesAndSound)
+{
+    const fs::path film = makeFilmOfTwoLanguages(path(""));
+    write(path("es.srt"), "1\n00:00:02,000 --> 00:00:04,000\nHola\n");
+    const fs::path out = path("out");
+    const ProgramRun kit = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), design(menuFixture()), q(out),
+                                    QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film),
+                                    QStringLiteral("--subtitles=") + q(film) + QStringLiteral("=") + q(path("es.srt")) +
+                                        QStringLiteral(":es")});
+    ASSERT_EQ(kit.status, 0) << kit.err;
+    EXPECT_NE(kit.err.find("with --kit-only " + film.string() +
+                           " is not read, so build.sh gives its title the film's first sound track as stereo AC-3; "
+                           "its other sound tracks, its own subtitles and its chapter marks are left out"),
+              std::string::npos)
+        << kit.err;
+    const ProgramRun build = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit/build.sh")});
+    ASSERT_EQ(build.status, 0) << build.err;
+    const QJsonObject report = check(out, {});
+    const QJsonObject title = report.value(QStringLiteral("titleList")).toArray().first().toObject();
+    EXPECT_EQ(title.value(QStringLiteral("subtitles")).toArray(), (QJsonArray{QStringLiteral("es")}));
+    const QJsonArray audio = title.value(QStringLiteral("audio")).toArray();
+    ASSERT_EQ(audio.size(), 1);
+    EXPECT_EQ(audio[0].toObject().value(QStringLiteral("channels")).toInt(), 2);
+    const fs::path vob = out / "VIDEO_TS/VTS_01_1.VOB";
+    EXPECT_GT(subtitlePixels(vob, 0, 3.0, path("")), 100);
+    // The sound is the film's (a tone), not silence.
+    EXPECT_GT(meanVolume(vob), -40.0);
 }
 
 // A subtitle file that cannot be read is named with its line; an unknown language is a usage
