@@ -366,6 +366,9 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
             if (title.asIs) {
                 audio.format = track.codec;
             }
+            if (audio.copy && track.sampleRate > 0) {
+                audio.sampleRate = track.sampleRate;
+            }
             audio.channels = std::min(track.channels, 6);
             audio.kbps = audio.copy ? track.bitRate / 1000
                          : audio.channels == 1 ? kMonoKbps
@@ -508,16 +511,19 @@ void planChapters(std::vector<DiscTitle>& titles, std::vector<DiscPage>& pages, 
     }
 }
 
-// Titles of one shape and the same streams share a title set: a title set's streams are the
-// same for all its titles. Title set 1 (with the menus) holds title 1's kind; the others follow
-// in the order of their first titles. Each title's number on the disc follows from it.
+// Titles of one shape and the same streams share a title set: a title set declares its streams
+// once for all its titles, each sound stream with its format, sampling rate, channels and
+// language, each subtitle stream with its language (not their bit rates, which may differ).
+// Title set 1 (with the menus) holds title 1's kind; the others follow in the order of their
+// first titles. Each title's number on the disc follows from it.
 void placeTitleSets(std::vector<DiscTitle>& titles)
 {
-    using Layout = std::tuple<bool, std::vector<std::pair<int, std::string>>, std::vector<std::string>>;
+    using Sound = std::tuple<std::string, int, int, std::string>;
+    using Layout = std::tuple<bool, std::vector<Sound>, std::vector<std::string>>;
     const auto layoutOf = [](const DiscTitle& title) {
-        std::vector<std::pair<int, std::string>> audio;
+        std::vector<Sound> audio;
         for (const TitleAudio& a : title.audio) {
-            audio.emplace_back(a.channels, a.language);
+            audio.emplace_back(a.format, a.sampleRate, a.channels, a.language);
         }
         std::vector<std::string> subtitles;
         for (const TitleSubtitle& s : title.subtitles) {

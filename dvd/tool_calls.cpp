@@ -145,10 +145,10 @@ ToolCall convertTitleCall(const std::string& absolutePath, const std::vector<Tit
         if (track.copy) {
             streams.insert(streams.end(), {"-c:a:" + n, "copy"});
         } else {
-            streams.insert(streams.end(), {"-c:a:" + n, "ac3", "-ac:a:" + n, std::to_string(track.channels)});
-            if (videoKbps > 0) {
-                streams.insert(streams.end(), {"-b:a:" + n, std::to_string(track.kbps) + "k"});
-            }
+            // Each stream at its own rate, planned or not: the DVD target's would give every one
+            // 448 kbit/s, mono too.
+            streams.insert(streams.end(), {"-c:a:" + n, "ac3", "-ac:a:" + n, std::to_string(track.channels), "-b:a:" + n,
+                                           std::to_string(track.kbps) + "k"});
         }
         total += track.kbps;
     }

@@ -639,6 +639,56 @@ TEST(DiscPlan, StreamsOfEveryFilm)
     EXPECT_TRUE(texts(problems, ProblemKind::Usage).empty());
 }
 
+// Titles share a title set when the streams it declares agree: each sound stream's format,
+// sampling rate, channels and language, each subtitle's language; bit rates may differ.
+TEST(DiscPlan, TitleSetsByTheStreamsTheyDeclare)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    const auto filmWith = [](std::vector<AudioTrack> audio, std::vector<SubtitleTrack> subtitles = {}) {
+        MediaFacts f;
+        f.readable = true;
+        f.hasVideo = true;
+        f.duration = 60;
+        f.bytes = 40'000'000;
+        f.audio = std::move(audio);
+        f.subtitles = std::move(subtitles);
+        return f;
+    };
+    const auto ac3 = [](int channels, const char* language, int bitRate) {
+        return AudioTrack{0, "ac3", channels, 48000, bitRate, language};
+    };
+    MediaFacts dvdVideo = filmWith({AudioTrack{0, "mp2", 2, 48000, 224000, "en"}});
+    dvdVideo.dvdReady = true;
+    const SubtitleTrack english{0, "subrip", SubtitleTrack::Kind::Text, "en", false};
+    const SubtitleTrack german{0, "subrip", SubtitleTrack::Kind::Text, "de", false};
+    const struct Case {
+        const char* name;
+        MediaFacts first;
+        MediaFacts second;
+        bool shared;
+    } cases[] = {
+        {"AC-3 copied at 384 and converted to 448 kbit/s", filmWith({ac3(6, "en", 384000)}),
+         filmWith({ac3(6, "en", 640000)}), true},
+        {"MPEG audio used as it is and AC-3", dvdVideo, filmWith({ac3(2, "en", 192000)}), false},
+        {"another language", filmWith({ac3(2, "en", 192000)}), filmWith({ac3(2, "fr", 192000)}), false},
+        {"another number of channels", filmWith({ac3(2, "en", 192000)}), filmWith({ac3(6, "en", 448000)}), false},
+        {"another subtitle language", filmWith({ac3(2, "en", 192000)}, {english}),
+         filmWith({ac3(2, "en", 192000)}, {german}), false},
+        {"the same subtitles from another kind of file", filmWith({ac3(2, "en", 192000)}, {english}),
+         filmWith({ac3(2, "en", 192000)}, {SubtitleTrack{0, "dvd_subtitle", SubtitleTrack::Kind::Dvd, "en", false}}),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problems problems;
+        const DiscPlan plan = planOf(pages, problems, {titleRequest(1, 0, "/a.mpg"), titleRequest(1, 1, "/b.mkv")},
+                                     {c.first, c.second});
+        ASSERT_EQ(plan.titles.size(), 2u);
+        EXPECT_EQ(plan.titles[0].titleset, 1);
+        EXPECT_EQ(plan.titles[1].titleset, c.shared ? 1 : 2);
+    }
+}
+
 // A film's own chapter marks are its chapters unless --chapters names it; marks too close to
 // another point are left out with a warning; every:DURATION adds a point every so long.
 TEST(DiscPlan, ChapterMarksAndEvery)
