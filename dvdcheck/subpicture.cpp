@@ -51,6 +51,39 @@ std::vector<std::uint8_t> SubpictureCollector::unit() const
     return std::vector<std::uint8_t>(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(size));
 }
 
+void SubpictureUnits::addPack(const std::uint8_t* pack, std::size_t size)
+{
+    if (size < 14 || pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) {
+        return;
+    }
+    std::size_t pos = (pack[4] & 0xC0) == 0x40 ? 14 + (pack[13] & 7) : 12;
+    while (pos + 6 <= size && pack[pos] == 0 && pack[pos + 1] == 0 && pack[pos + 2] == 1) {
+        const std::uint8_t id = pack[pos + 3];
+        const std::size_t end = pos + 6 + ((std::size_t(pack[pos + 4]) << 8) | pack[pos + 5]);
+        if (end > size) {
+            return;
+        }
+        if (id == kPrivateStream1 && pos + 9 <= end) {
+            const bool timed = (pack[pos + 7] & 0x80) != 0;
+            const std::size_t data = pos + 9 + pack[pos + 8];
+            if (data < end && (pack[data] & 0xE0) == kFirstSubpictureStream) {
+                std::vector<std::uint8_t>& buffer = buffers_[pack[data] & 0x1F];
+                if (timed) {
+                    buffer.clear();   // a new unit; what was left of the last one was incomplete
+                }
+                buffer.insert(buffer.end(), pack + data + 1, pack + end);
+                const std::size_t declared = buffer.size() >= 2 ? (std::size_t(buffer[0]) << 8) | buffer[1] : 0;
+                if (declared >= 4 && buffer.size() >= declared) {
+                    buffer.resize(declared);
+                    unit_(pack[data] & 0x1F, buffer);
+                    buffer.clear();
+                }
+            }
+        }
+        pos = end;
+    }
+}
+
 Subpicture decodeSubpicture(const std::vector<std::uint8_t>& unit)
 {
     Subpicture sp;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kestrel::dvdcheck {
@@ -22,6 +23,22 @@ public:
 private:
     std::vector<std::uint8_t> buffer_;
     bool started_ = false;
+};
+
+// Gathers every subpicture unit of every stream (substreams 0x20 .. 0x3F) from packs, in the
+// order they complete: a unit starts with the packet that carries a time stamp.
+class SubpictureUnits {
+public:
+    // `unit` gets each complete unit with its physical stream (0 .. 31).
+    explicit SubpictureUnits(std::function<void(int stream, const std::vector<std::uint8_t>& unit)> unit)
+        : unit_(std::move(unit))
+    {
+    }
+    void addPack(const std::uint8_t* pack, std::size_t size = 2048);
+
+private:
+    std::function<void(int, const std::vector<std::uint8_t>&)> unit_;
+    std::array<std::vector<std::uint8_t>, 32> buffers_;
 };
 
 // A decoded unit.

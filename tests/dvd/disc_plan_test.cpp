@@ -639,6 +639,48 @@ TEST(DiscPlan, StreamsOfEveryFilm)
     EXPECT_TRUE(texts(problems, ProblemKind::Usage).empty());
 }
 
+// Sound is paid for by the picture: a 90-minute film with more or richer sound tracks gets a
+// lower video rate, and the disc holds the same in all.
+TEST(DiscPlan, SoundTracksLowerTheVideoRate)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    const auto filmWith = [](int tracks, int channels) {
+        MediaFacts f;
+        f.readable = true;
+        f.hasVideo = true;
+        f.duration = 5400;
+        for (int i = 0; i < tracks; ++i) {
+            f.audio.push_back(AudioTrack{i, "aac", channels, 48000, 0, "en"});
+        }
+        return f;
+    };
+    const struct {
+        const char* name;
+        MediaFacts film;
+        int audioKbps;
+    } cases[] = {
+        {"one stereo track", filmWith(1, 2), kStereoKbps},
+        {"one 5.1 track", filmWith(1, 6), kSurroundKbps},
+        {"eight 5.1 tracks", filmWith(8, 6), 8 * kSurroundKbps},
+    };
+    int previous = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problems problems;
+        const DiscPlan plan = planOf(pages, problems, {titleRequest(1, 0, "/film.mkv")}, {c.film});
+        ASSERT_TRUE(plan.size.planned);
+        const DiscTitle& title = plan.titles[0];
+        EXPECT_EQ(title.audioKbps, c.audioKbps);
+        if (previous > 0) {
+            EXPECT_LT(title.videoKbps, previous);
+        }
+        previous = title.videoKbps;
+        // What the title takes stays within the medium, whatever its sound.
+        EXPECT_LE(title.plannedBytes, plan.size.medium.bytes);
+        EXPECT_GT(title.plannedBytes, plan.size.medium.bytes * 8 / 10);
+    }
+}
+
 // Titles share a title set when the streams it declares agree: each sound stream's format,
 // sampling rate, channels and language, each subtitle's language; bit rates may differ.
 TEST(DiscPlan, TitleSetsByTheStreamsTheyDeclare)

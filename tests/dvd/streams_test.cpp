@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "subtitles/subtitle_pictures.h"
+#include "subtitles/subtitle_reader.h"
 #include "tests/dvd/disc_test_support.h"
 #include "tests/support/picture_subtitle_files.h"
 
@@ -167,6 +169,34 @@ QRect subtitleBox(const fs::path& vob, int stream, double seconds, const fs::pat
     return box;
 }
 
+// The first cue of a SubRip text.
+subtitles::Cue firstCue(const std::string& srt)
+{
+    subtitles::Track track;
+    subtitles::ReadError error;
+    EXPECT_TRUE(subtitles::readSubtitles(srt, track, error)) << error.text;
+    return track.cues.empty() ? subtitles::Cue{} : track.cues.front();
+}
+
+// The pixels a subtitle stream shows at `seconds` lie where Kestrel lays the cue's lines out
+// in that view's frame (within the outline), and cover their width.
+void expectCueWhereItsLinesAre(const fs::path& vob, int stream, double seconds, const subtitles::Cue& cue,
+                               subtitles::View view, const fs::path& scratch)
+{
+    const QRect box = subtitleBox(vob, stream, seconds, scratch);
+    ASSERT_FALSE(box.isNull());
+    QRect lines;
+    for (const subtitles::LaidLine& line : subtitles::layoutCue(cue, subtitles::pictureFrame(480, view))) {
+        lines |= line.box;
+    }
+    const QRect around = lines.adjusted(-6, -6, 6, 6);
+    EXPECT_TRUE(around.contains(box)) << "pixels " << box.x() << "," << box.y() << " " << box.width() << "x"
+                                      << box.height() << ", lines " << lines.x() << "," << lines.y() << " "
+                                      << lines.width() << "x" << lines.height();
+    EXPECT_GE(box.width(), lines.width() * 9 / 10);
+    EXPECT_NEAR(box.center().y(), lines.center().y(), lines.height() / 4.0);
+}
+
 // The mean volume of a video's first sound stream in dB (silence is -91).
 double meanVolume(const fs::path& video)
 {
@@ -209,14 +239,21 @@ TEST_F(DvdStreams, EverySoundAndSubtitleInItsLanguage)
     EXPECT_EQ(audio[1].toObject().value(QStringLiteral("language")).toString(), QStringLiteral("fr"));
     EXPECT_EQ(title.value(QStringLiteral("subtitles")).toArray(),
               (QJsonArray{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("es")}));
+    // The listing says the same in words.
+    const ProgramRun listing = runProgram(QStringLiteral("kestrel-dvdcheck"), {q(out)});
+    EXPECT_NE(listing.out.find("sound: AC-3 6 ch 48 kHz en, AC-3 2 ch 48 kHz fr; subtitles: en, de, es"),
+              std::string::npos)
+        << listing.out;
     const QJsonArray chapters = title.value(QStringLiteral("chapterStartsMs")).toArray();
     ASSERT_EQ(chapters.size(), 3);
     EXPECT_NEAR(chapters[1].toDouble(), 4000, 40);
     EXPECT_NEAR(chapters[2].toDouble(), 7000, 40);
 
-    // The English cue from 1 to 3 s shows at 2 s; nothing of it between 3 and 5 s.
+    // The English cue from 1 to 3 s shows at 2 s where its line is laid out; nothing of it
+    // between 3 and 5 s.
     const fs::path vob = out / "VIDEO_TS/VTS_01_1.VOB";
     EXPECT_GT(subtitlePixels(vob, 0, 2.0, path("")), 200);
+    expectCueWhereItsLinesAre(vob, 0, 2.0, firstCue(readText(path("en.srt"))), subtitles::View::FourThree, path(""));
     EXPECT_EQ(subtitlePixels(vob, 0, 4.0, path("")), 0);
     // The Spanish file's cue from 2 to 4 s shows at 3 s.
     EXPECT_GT(subtitlePixels(vob, 2, 3.0, path("")), 100);
@@ -239,12 +276,100 @@ TEST_F(DvdStreams, DvdPictureSubtitlesOnTheDisc)
     const QJsonObject report = check(out, {});
     const QJsonObject title = report.value(QStringLiteral("titleList")).toArray().first().toObject();
     EXPECT_EQ(title.value(QStringLiteral("subtitles")).toArray(), (QJsonArray{QStringLiteral("fr")}));
+    // Two pictures; the second keeps its forced start.
+    EXPECT_EQ(title.value(QStringLiteral("subtitlePictures")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("pictures"), 2},
+                                      {QStringLiteral("forced"), 1}}}));
     const fs::path vob = out / "VIDEO_TS/VTS_01_1.VOB";
     // The unit's 200 x 40 pixels at (260, 380) hold a frame of outline one pixel in.
     const QRect box = subtitleBox(vob, 0, 2.0, path(""));
     EXPECT_EQ(box, QRect(QPoint(261, 381), QPoint(458, 418))) << box.x() << "," << box.y() << " " << box.width() << "x"
                                                               << box.height();
     EXPECT_TRUE(subtitleBox(vob, 0, 3.5, path("")).isNull());
+}
+
+// A 16:9 title's text subtitles: the widescreen stream where its lines are laid out over the
+// whole width, the letterbox stream where they are laid out inside the letterboxed picture's
+// rows (60 to 419), both at the cue's time.
+TEST_F(DvdStreams, TextSubtitlesOfA16x9TitleInBothViews)
+{
+    const std::string srt = "1\n00:00:01,000 --> 00:00:03,000\nA line that a 4:3 set shows\nletterboxed\n";
+    write(path("wide.srt"), srt);
+    const fs::path film = path("wide.mp4");
+    ASSERT_EQ(makeFilm(film, QStringLiteral("testsrc2=size=640x360:rate=30000/1001:duration=4")).status, 0);
+    const fs::path out = path("out");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), design(menuFixture()), q(out),
+                                    QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film),
+                                    QStringLiteral("--subtitles=") + q(film) + QStringLiteral("=") + q(path("wide.srt")) +
+                                        QStringLiteral(":en")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path vob = out / "VIDEO_TS/VTS_01_1.VOB";
+    const subtitles::Cue cue = firstCue(srt);
+    expectCueWhereItsLinesAre(vob, 0, 2.0, cue, subtitles::View::Widescreen, path(""));
+    expectCueWhereItsLinesAre(vob, 1, 2.0, cue, subtitles::View::Letterbox, path(""));
+    const QRect letterbox = subtitleBox(vob, 1, 2.0, path(""));
+    EXPECT_GE(letterbox.top(), 60);
+    EXPECT_LE(letterbox.bottom(), 419);
+    EXPECT_TRUE(subtitleBox(vob, 1, 3.5, path("")).isNull());
+}
+
+// An AC-3 track a disc allows goes on as it is (its rate kept), a mono track of another kind
+// is converted at 96 kbit/s.
+TEST_F(DvdStreams, AnAc3TrackADiscAllowsIsCopied)
+{
+    const fs::path film = path("ac3.mkv");
+    const ProgramRun made = ffmpeg(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=320x240:rate=30000/1001:duration=3"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=3:sample_rate=48000"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=660:duration=3"),
+         QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"),
+         QStringLiteral("-map"), QStringLiteral("2:a"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+         QStringLiteral("-c:a:0"), QStringLiteral("ac3"), QStringLiteral("-ac:a:0"), QStringLiteral("2"),
+         QStringLiteral("-b:a:0"), QStringLiteral("384k"), QStringLiteral("-c:a:1"), QStringLiteral("aac"),
+         QStringLiteral("-ac:a:1"), QStringLiteral("1"), q(film)});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const fs::path out = path("out");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), design(menuFixture()), q(out),
+                                    QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ProgramRun probe = runProgram(
+        QStringLiteral("/usr/bin/ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a"),
+         QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,channels,sample_rate,bit_rate"),
+         QStringLiteral("-of"), QStringLiteral("csv=p=0"), q(out / "VIDEO_TS/VTS_01_1.VOB")});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    EXPECT_EQ(probe.out, "ac3,48000,2,384000\nac3,48000,1,96000\n");
+}
+
+// A track the film marks as forced: the title starts with subtitles off and that stream
+// chosen, and every picture of it is forced, so it shows; the other track's do not.
+TEST_F(DvdStreams, AForcedTrackShowsWithSubtitlesOff)
+{
+    write(path("en.srt"), "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n00:00:02,500 --> 00:00:03,000\nAgain\n");
+    write(path("fr.srt"), "1\n00:00:01,000 --> 00:00:02,000\nPanneau\n");
+    const fs::path film = path("forced.mkv");
+    const ProgramRun made = ffmpeg(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=320x240:rate=30000/1001:duration=4"), QStringLiteral("-i"), q(path("en.srt")),
+         QStringLiteral("-i"), q(path("fr.srt")), QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+         QStringLiteral("1:s"), QStringLiteral("-map"), QStringLiteral("2:s"), QStringLiteral("-c:v"),
+         QStringLiteral("mpeg4"), QStringLiteral("-c:s"), QStringLiteral("srt"), QStringLiteral("-metadata:s:s:0"),
+         QStringLiteral("language=eng"), QStringLiteral("-metadata:s:s:1"), QStringLiteral("language=fre"),
+         QStringLiteral("-disposition:s:1"), QStringLiteral("forced"), q(film)});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const fs::path out = path("out");
+    const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), design(menuFixture()), q(out),
+                                    QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject report = check(out, {QStringLiteral("activate; expect title 1; expect forced fr")});
+    expectPlaysPass(report);
+    const QJsonObject title = report.value(QStringLiteral("titleList")).toArray().first().toObject();
+    EXPECT_EQ(title.value(QStringLiteral("subtitlePictures")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("stream"), 0}, {QStringLiteral("pictures"), 2},
+                                      {QStringLiteral("forced"), 0}},
+                          QJsonObject{{QStringLiteral("stream"), 1}, {QStringLiteral("pictures"), 1},
+                                      {QStringLiteral("forced"), 1}}}));
 }
 
 // A film's Blu-ray subtitles on a 16:9 title: scaled from 1080 rows to the disc's 480 keeping
