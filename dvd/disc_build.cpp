@@ -128,12 +128,22 @@ void DiscBuild::removePartial()
     if (!places_.isoPartial.empty()) {
         fs::remove(places_.isoPartial, code);
     }
-    discardStaged(discTargets(places_));
 }
 
-int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount, int titleCount)
+std::vector<DiscPart> DiscBuild::discParts() const
 {
-    const fs::path& out = places_.out;
+    std::vector<DiscPart> parts;
+    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
+        parts.push_back(DiscPart{places_.kit / kPartialDisc / folder, places_.out / folder});
+    }
+    if (!places_.iso.empty()) {
+        parts.push_back(DiscPart{places_.isoPartial, places_.iso});
+    }
+    return parts;
+}
+
+int DiscBuild::buildDisc(const std::vector<ToolCall>& calls)
+{
     const fs::path& kit = places_.kit;
     removePartial();
     if (!places_.iso.empty()) {
@@ -155,15 +165,15 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
         }
     }
     // The disc and the image must fit their medium: a disc too large to burn is no disc.
-    std::uint64_t discBytes = 0;
+    discBytes_ = 0;
     for (const std::string& file : filesUnder(kit / kPartialDisc, kit / kPartialDisc)) {
         std::error_code sized;
-        discBytes += fs::file_size(kit / kPartialDisc / pathFromUtf8(file), sized);
+        discBytes_ += fs::file_size(kit / kPartialDisc / pathFromUtf8(file), sized);
     }
     std::error_code sized;
-    const std::uint64_t imageBytes = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
-    for (const auto& [what, bytes] : {std::pair<std::string, std::uint64_t>{"the disc", discBytes},
-                                      std::pair<std::string, std::uint64_t>{"the image", imageBytes}}) {
+    imageBytes_ = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
+    for (const auto& [what, bytes] : {std::pair<std::string, std::uint64_t>{"the disc", discBytes_},
+                                      std::pair<std::string, std::uint64_t>{"the image", imageBytes_}}) {
         if (bytes > medium_.bytes) {
             report_.error(what + " came out at " + sizeWords(bytes) + ", more than " + mediumWords(medium_) +
                           " holds: give a larger --medium, or fewer or shorter films");
@@ -171,42 +181,27 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
             return kExitOutputFailed;
         }
     }
-    // Everything in place beside its target, then swapped in together.
+    for (const DiscPart& part : discParts()) {
+        std::error_code code;
+        if (!fs::exists(fs::symlink_status(part.built, code))) {
+            report_.error(path(part.built) + ": the tools did not make it");
+            removePartial();
+            return kExitOutputFailed;
+        }
+    }
+    return stopped() ? stopStatus() : kExitOk;
+}
+
+void DiscBuild::reportDisc(int pageCount, int titleCount)
+{
     std::error_code code;
-    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
-        fs::rename(kit / kPartialDisc / folder, stagingPath(out / folder), code);
-        if (code) {
-            report_.error(path(out / folder) + ": the finished disc cannot be moved there: " + code.message());
-            removePartial();
-            return kExitOutputFailed;
-        }
-    }
-    if (!places_.iso.empty()) {
-        fs::rename(places_.isoPartial, stagingPath(places_.iso), code);
-        if (code) {
-            report_.error(path(places_.iso) + ": the image cannot be moved there: " + code.message());
-            removePartial();
-            return kExitOutputFailed;
-        }
-    }
-    if (stopped()) {
-        removePartial();
-        return stopStatus();
-    }
-    std::string why;
-    if (!swapIn(discTargets(places_), why)) {
-        report_.error(why);
-        removePartial();
-        return kExitOutputFailed;
-    }
-    fs::remove(kit / kPartialDisc, code);
-    report_.progress(path(out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
+    fs::remove(places_.kit / kPartialDisc, code);
+    report_.progress(path(places_.out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
                      (pageCount == 1 ? " page and " : " pages and ") + std::to_string(titleCount) +
-                     (titleCount == 1 ? " title, " : " titles, ") + sizeOnMedium(discBytes, medium_));
+                     (titleCount == 1 ? " title, " : " titles, ") + sizeOnMedium(discBytes_, medium_));
     if (!places_.iso.empty()) {
-        report_.progress(path(places_.iso) + ": the disc image, " + sizeOnMedium(imageBytes, medium_));
+        report_.progress(path(places_.iso) + ": the disc image, " + sizeOnMedium(imageBytes_, medium_));
     }
-    return kExitOk;
 }
 
 }  // namespace kestrel::dvd

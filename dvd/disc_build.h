@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dvd/build_progress.h"
+#include "dvd/output_record.h"
 #include "dvd/disc_report.h"
 #include "dvd/dvd_options.h"
 #include "dvd/size_model.h"
@@ -68,12 +69,16 @@ public:
     // build needs about ...); make room ...", for a tool or a file of the kit.
     std::string diskFullLine(const std::string& what) const;
 
-    // Runs `calls` (the menus, dvdauthor and genisoimage) and swaps the disc folders and the
-    // image into place when all of them succeeded; an earlier disc stays as it was otherwise.
-    // Returns the exit status.
-    int buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount, int titleCount);
+    // Runs `calls` (the menus, dvdauthor and genisoimage) and checks that the disc and image fit
+    // their medium; they wait in the build's own places (discParts) for the swap. Returns the
+    // exit status.
+    int buildDisc(const std::vector<ToolCall>& calls);
+    // The disc folders and the image as built, each with its place (dvd/output_record.h swapIn).
+    std::vector<DiscPart> discParts() const;
+    // The lines that say the disc (and image) are in place.
+    void reportDisc(int pageCount, int titleCount);
 
-    // Removes what the disc build left half-done (the partial disc and image, staged parts).
+    // Removes what the disc build left half-done (the partial disc and image).
     void removePartial();
 
 private:
@@ -86,6 +91,8 @@ private:
     std::size_t nextConversion_ = 0;
     std::uint64_t spaceNeeded_ = 0;
     Medium medium_ = dvd5();
+    std::uint64_t discBytes_ = 0;
+    std::uint64_t imageBytes_ = 0;
 };
 
 // The targets the disc is swapped into: OUTDIR/VIDEO_TS, OUTDIR/AUDIO_TS and the image.

@@ -77,14 +77,17 @@ TEST_F(DvdUserFiles, TheUsersFilmIsNeverWritten)
         const char* what;
         QStringList options;
         bool linkLeftByAnEarlierBuild;
+        int status;
     };
+    // A record of names alone, as earlier builds wrote, tells nothing of who wrote each file:
+    // the build writes none of them and names them.
     const Case cases[] = {
-        {"placeholders only", {}, false},
-        {"another film on its button", {option("--title=1:1=", other)}, false},
-        {"chapters for it, so that it is converted", {option("--title=1:1=", ready), option("--chapters=", ready) + "=0.6"}, false},
-        {"as it is again", {option("--title=1:1=", ready)}, false},
-        {"a link to it in the kit, from an earlier build", {}, true},
-        {"a link to it in the kit, and another film", {option("--title=1:1=", other)}, true},
+        {"placeholders only", {}, false, 0},
+        {"another film on its button", {option("--title=1:1=", other)}, false, 0},
+        {"chapters for it, so that it is converted", {option("--title=1:1=", ready), option("--chapters=", ready) + "=0.6"}, false, 0},
+        {"as it is again", {option("--title=1:1=", ready)}, false, 0},
+        {"a link to it in the kit, from an earlier build", {}, true, 1},
+        {"a link to it in the kit, and another film", {option("--title=1:1=", other)}, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,11 +104,80 @@ TEST_F(DvdUserFiles, TheUsersFilmIsNeverWritten)
             }
         }
         const ProgramRun run = kestrel(QStringList{QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders} + c.options);
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find((out / "kit/build.sh").string()), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("an older Kestrel's, which names the files alone"), std::string::npos) << run.err;
+        }
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ready)));
         EXPECT_TRUE(readText(ready) == original) << "the film changed";
         EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
     }
+}
+
+// A film that lies in OUTDIR (a title of an earlier build's kit, given as a film that is DVD
+// video already, or the user's own file there) is read where it is and neither removed nor
+// written, however it is named. A film that the build would write anew, or that lies in a
+// folder the build replaces, is refused before anything is written.
+TEST_F(DvdUserFiles, AFilmInOutdirIsReadNeverWrittenOrRemoved)
+{
+    const fs::path film = path("films/film.mp4");
+    fs::create_directories(film.parent_path());
+    ASSERT_EQ(makeFilm(film, QStringLiteral("testsrc=size=320x240:rate=30000/1001:duration=2")).status, 0);
+    const QString menu = design(menuFixture());
+    const fs::path out = path("out");
+    const ProgramRun first =
+        kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders, option("--title=1:1=", film)});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const fs::path title = out / "kit/title-p1-b1.mpg";
+    const std::string converted = readText(title);
+    ASSERT_FALSE(converted.empty());
+    fs::create_symlink(title, path("films/link.mpg"));
+    std::ofstream(out / "notes.mpg") << "the user's, in OUTDIR";
+
+    struct Case {
+        const char* what;
+        QStringList options;
+        int status;
+        std::string message;
+    };
+    const std::string writtenAnew = ": this build writes kit/title-p1-b1.mpg anew, and that is " + title.string();
+    const Case cases[] = {
+        {"the earlier title as it is", {option("--title=1:1=", title)}, 0, ""},
+        {"the earlier title through a link", {option("--title=1:1=", path("films/link.mpg"))}, 0, ""},
+        {"the earlier title with chapters, so that it is converted",
+         {option("--title=1:1=", title), option("--chapters=", title) + "=0.5"}, 64, writtenAnew},
+        {"the earlier title by a relative name, with chapters",
+         {QStringLiteral("--title=1:1=out/./kit/title-p1-b1.mpg"), QStringLiteral("--chapters=out/kit/title-p1-b1.mpg=0.5")},
+         64, writtenAnew},
+        {"the earlier title as the opening film, its button a placeholder", {option("--intro=", title)}, 64, writtenAnew},
+        {"a title of the earlier disc", {option("--title=1:1=", out / "VIDEO_TS/VTS_01_1.VOB")}, 64,
+         ": this build writes the folder VIDEO_TS/ anew, which holds " + (out / "VIDEO_TS/VTS_01_1.VOB").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::map<std::string, std::string> before = discContents(out, out / "none.iso");
+        testing::RunOptions options;
+        options.workingFolder = path("");
+        const ProgramRun run = testing::runProgram(
+            testing::builtProgram(),
+            QStringList{QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders} + c.options, options);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(readText(title), converted) << "the film in OUTDIR changed or went";
+        EXPECT_EQ(readText(out / "notes.mpg"), "the user's, in OUTDIR");
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_TRUE(discContents(out, out / "none.iso") == before) << "something was written";
+        } else {
+            EXPECT_NE(readText(out / "kit/dvdauthor.xml").find(title.string()), std::string::npos);
+        }
+        EXPECT_EQ(leftovers(out), std::vector<std::string>{});
+    }
+    // Once no build reads it, the earlier title is Kestrel's own again, and a placeholder
+    // takes its place.
+    const ProgramRun placeholders = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders});
+    EXPECT_EQ(placeholders.status, 0) << placeholders.err;
+    EXPECT_NE(readText(title), converted);
 }
 
 // The user's files in OUTDIR survive every rebuild: one saved while a build ran, one with a
