@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include "dvd/disc_author.h"
 #include "dvd/output_record.h"
 #include "tests/dvd/disc_test_support.h"
 #include "tests/support/files.h"
@@ -54,6 +56,48 @@ void makeDvdReadyFilm(const fs::path& file)
                                     QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-target"),
                                     QStringLiteral("ntsc-dvd"), QStringLiteral("-aspect"), QStringLiteral("4:3"), q(file)});
     ASSERT_EQ(made.status, 0) << made.err;
+}
+
+// A build in this process, whose report runs `hook` once, at the first progress line that
+// holds `at`; `stop` set by the hook stops the build as a window's Stop does.
+class HookedReport : public dvd::DvdReport {
+public:
+    HookedReport(std::string at, std::function<void(HookedReport&)> hook) : at_(std::move(at)), hook_(std::move(hook)) {}
+    void progress(const std::string& line) override
+    {
+        if (!done_ && line.find(at_) != std::string::npos) {
+            done_ = true;
+            hook_(*this);
+        }
+    }
+    void problem(const std::string& line) override { problems += line + "\n"; }
+    bool stopRequested() override { return stop; }
+
+    bool stop = false;
+    bool reached() const { return done_; }
+    std::string problems;
+
+private:
+    std::string at_;
+    std::function<void(HookedReport&)> hook_;
+    bool done_ = false;
+};
+
+// OUTDIR as a kill at this moment would leave it: every file a hard link of the one there (the
+// same inode, size and time), the folders made anew.
+void snapshot(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / entry.path().lexically_relative(from);
+        if (entry.is_symlink()) {
+            fs::copy_symlink(entry.path(), target);
+        } else if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else {
+            fs::create_hard_link(entry.path(), target);
+        }
+    }
 }
 
 using DvdUserFiles = DvdTest;
@@ -230,6 +274,105 @@ TEST_F(DvdUserFiles, TheUsersFilesInOutdirSurviveEveryRebuild)
     EXPECT_NE(third.err.find("is not Kestrel's"), std::string::npos) << third.err;
     EXPECT_NE(third.err.find((out / "kit/dvdauthor.xml").string()), std::string::npos) << third.err;
     EXPECT_TRUE(discContents(out, out / "none.iso") == before) << "a file was written";
+}
+
+// What comes while a build runs, or once its disc is in place, never makes it lie or leaves a
+// folder the next build refuses: a file saved where the build writes (or into the disc's
+// folders) fails it with the file named and the previous disc kept; one saved at a name of the
+// kit once the disc is in place is neither replaced nor hidden; a stop then lets the build
+// finish and says so; a kill before or after the kit moves in leaves files the next build
+// knows as Kestrel's.
+TEST_F(DvdUserFiles, WhatComesWhileTheBuildRunsOrOnceItsDiscIsInPlace)
+{
+    const QString menu = design(menuFixture());
+    const std::string encoding = "(ffmpeg)";
+    const std::string discInPlace = "VIDEO_TS: the disc, ";
+    struct Case {
+        const char* what;
+        std::string at;
+        const char* saved;   // the user's file saved then, or none
+        std::function<void(const fs::path& out, HookedReport&)> hook;
+        int status;
+        std::vector<std::string> messages;
+        // Checked afterwards; the folder the next build goes into (OUTDIR, or what a kill left).
+        std::function<fs::path(const fs::path& out)> after;
+        int nextStatus;
+    };
+    const auto nothing = [](const fs::path&, HookedReport&) {};
+    const auto same = [](const fs::path& out) { return out; };
+    std::string pending;
+    const Case cases[] = {
+        {"a file saved at a name of the build while it runs", encoding, "page2/GP1.txt", nothing, 1,
+         {"/page2/GP1.txt", "It came while the build ran, so nothing of the build was moved in."}, same, 1},
+        {"a file saved into VIDEO_TS while it runs", encoding, "VIDEO_TS/notes.txt", nothing, 1,
+         {"holds VIDEO_TS/notes.txt, which Kestrel did not write"}, same, 1},
+        {"a file saved into AUDIO_TS while it runs", encoding, "AUDIO_TS/notes.txt", nothing, 1,
+         {"holds AUDIO_TS/notes.txt, which Kestrel did not write"}, same, 1},
+        {"a file saved at a name of the kit once the disc is in place", discInPlace, "kit/page2-menu.png", nothing, 1,
+         {"the disc is built, but these files of its kit were not written:",
+          "/kit/page2-menu.png: a file that is not Kestrel's is there"},
+         same, 1},
+        {"a stop once the disc is in place", discInPlace, nullptr,
+         [](const fs::path&, HookedReport& report) { report.stop = true; }, 130,
+         {"stopped: the stop came after the new disc was in place, so the build went to its end"}, same, 0},
+        {"a kill before the kit moves in", discInPlace, nullptr,
+         [this](const fs::path& out, HookedReport&) { snapshot(out, path("killed-before")); }, 0, {},
+         [this](const fs::path&) { return path("killed-before"); }, 0},
+        {"a kill after the kit moved in, before the record that follows", discInPlace, nullptr,
+         [&pending](const fs::path& out, HookedReport&) { pending = readText(out / dvd::kOutputRecordName); }, 0, {},
+         [this, &pending](const fs::path& out) {
+             snapshot(out, path("killed-after"));
+             fs::remove(path("killed-after") / dvd::kOutputRecordName);
+             std::ofstream(path("killed-after") / dvd::kOutputRecordName) << pending;
+             return path("killed-after");
+         },
+         0},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = path("out" + std::to_string(++row));
+        ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders}).status, 0);
+        const std::map<std::string, std::string> before = discContents(out, out / "none.iso");
+
+        dvd::DvdOptions options;
+        options.pages = {menu.toStdString(), menu.toStdString()};
+        options.outdir = out.string();
+        options.placeholderTitles = true;
+        HookedReport report(c.at, [&c, &out](HookedReport& r) {
+            if (c.saved != nullptr) {
+                fs::create_directories((out / c.saved).parent_path());
+                std::ofstream(out / c.saved) << "the user's";
+            }
+            c.hook(out, r);
+        });
+        const int status = dvd::authorDvd(options, report);
+        EXPECT_TRUE(report.reached());
+        EXPECT_EQ(status, c.status) << report.problems;
+        for (const std::string& message : c.messages) {
+            EXPECT_NE(report.problems.find(message), std::string::npos) << report.problems;
+        }
+        std::map<std::string, std::string> now = discContents(out, out / "none.iso");
+        if (c.saved != nullptr) {
+            EXPECT_EQ(readText(out / c.saved), "the user's");
+            now.erase(c.saved);
+        }
+        if (c.at == encoding) {
+            EXPECT_TRUE(now == before) << "the previous disc or kit changed";
+        } else {
+            EXPECT_FALSE(now == before) << "the new disc is not in place";
+        }
+        EXPECT_EQ(leftovers(out), std::vector<std::string>{});
+
+        const fs::path next = c.after(out);
+        const ProgramRun again =
+            kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, menu, q(next), kPlaceholders});
+        EXPECT_EQ(again.status, c.nextStatus) << again.err;
+        if (c.nextStatus == 0) {
+            EXPECT_TRUE(fs::is_regular_file(next / "kit/page2-menu.png"));
+            EXPECT_EQ(leftovers(next), std::vector<std::string>{});
+        }
+    }
 }
 
 // A disk too small for the build is refused before anything is converted; a disk that fills
