@@ -514,8 +514,9 @@ TEST_F(DvdUserFiles, ThePlantedRecordIsNeitherFollowedNorWaitedOn)
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(record)));
 }
 
-// A film cut short (its index, at the front, promises a minute), a picture and a sound are
-// refused with their reasons, and the previous disc stays.
+// A film cut short (its index, at the front, promises a minute), a chapter in the part of a
+// film that is missing, a picture (a PNG, a GIF or a film of one frame) and a sound are refused
+// with their reasons, and the previous disc stays.
 TEST_F(DvdUserFiles, FilmsThatAreNotWhatTheySayAreRefused)
 {
     const fs::path cut = path("cut.mp4");
@@ -524,7 +525,18 @@ TEST_F(DvdUserFiles, FilmsThatAreNotWhatTheySayAreRefused)
                       QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("20"), QStringLiteral("-movflags"),
                       QStringLiteral("+faststart"), q(cut)}).status,
               0);
+    // Cut at 97 %: short of what it says by less than the tolerance, so only a chapter in the
+    // part that is missing tells.
+    const fs::path nearlyWhole = path("nearly-whole.mp4");
+    fs::copy_file(cut, nearlyWhole);
+    fs::resize_file(nearlyWhole, fs::file_size(cut) * 97 / 100);
     fs::resize_file(cut, fs::file_size(cut) / 3);
+    const fs::path gif = path("still.gif");
+    ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("color=c=red:size=64x48"), QStringLiteral("-frames:v"), QStringLiteral("1"), q(gif)}).status,
+              0);
+    const fs::path oneFrame = path("one-frame.mp4");
+    ASSERT_EQ(makeFilm(oneFrame, QStringLiteral("testsrc=size=320x240:rate=25:duration=0.04")).status, 0);
     const fs::path picture = path("photo.png");
     QImage photo(64, 48, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
@@ -547,7 +559,12 @@ TEST_F(DvdUserFiles, FilmsThatAreNotWhatTheySayAreRefused)
     const Case cases[] = {
         {"cut short", {option("--title=1:1=", cut)}, cutShort},
         {"cut short, a chapter beyond its end", {option("--title=1:1=", cut), option("--chapters=", cut) + "=30"}, cutShort},
+        {"a chapter beyond what it really holds, cut a little short",
+         {option("--title=1:1=", nearlyWhole), option("--chapters=", nearlyWhole) + "=20,59"},
+         "the chapter at 0:59 of " + nearlyWhole.string() + " lies beyond the 0:58"},
         {"a picture", {option("--title=1:1=", picture)}, picture.string() + ": it is a picture, not a film"},
+        {"a GIF of one frame", {option("--title=1:1=", gif)}, gif.string() + ": it is a picture, not a film"},
+        {"a film of one frame", {option("--title=1:1=", oneFrame)}, oneFrame.string() + ": it is a picture, not a film"},
         {"a sound", {option("--title=1:1=", sound)}, sound.string() + ": it has no video"},
     };
     for (const Case& c : cases) {
