@@ -572,7 +572,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     const KitCalls workCalls = kitCalls(plan, places);
 
     DiscBuild build(places, report, &stop);
-    build.setSpaceNeeded(need.outdir);
+    build.setSpaceNeeded(need);
     build.setMedium(plan.size.medium);
     KitWriter kit(options, places, plan, workCalls, pages, report, build);
     int status = kit.writePages();

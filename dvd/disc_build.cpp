@@ -1,5 +1,6 @@
 #include "dvd/disc_build.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -92,8 +93,13 @@ bool DiscBuild::run(const ToolCall& call)
     if (result.done() || result.stopped()) {
         return result.done();
     }
-    // A full disk: the tool's advice (check the film, the kit) does not help; say what does.
-    std::string failure = result.diskFull ? diskFullLine(call.what) : result.failure;
+    // A full disk: the tool's advice (check the film, the kit) does not help; say what does,
+    // and which disk: the image's, for the call that writes the image there.
+    const bool image = !places_.isoPartial.empty() &&
+                       std::find(call.arguments.begin(), call.arguments.end(), path(places_.isoPartial)) !=
+                           call.arguments.end();
+    const bool full = result.diskFull || (image && outOfSpace(std::string(), places_.isoPartial.parent_path()));
+    std::string failure = full ? diskFullLine(call.what, image) : result.failure;
     while (!failure.empty() && failure.back() == '\n') {
         failure.pop_back();
     }
@@ -101,13 +107,16 @@ bool DiscBuild::run(const ToolCall& call)
     return false;
 }
 
-std::string DiscBuild::diskFullLine(const std::string& what) const
+std::string DiscBuild::diskFullLine(const std::string& what, bool image) const
 {
-    const std::optional<std::uint64_t> free = freeSpace(places_.out);
-    return what + ": the disk is full: " + path(places_.out) + "'s file system has no space left (" +
+    const fs::path disk = image ? places_.isoPartial.parent_path() : places_.out;
+    const std::uint64_t needed = image && spaceNeeded_.image > 0 ? spaceNeeded_.image : spaceNeeded_.outdir;
+    const std::optional<std::uint64_t> free = freeSpace(disk);
+    return what + ": the disk is full: " + path(disk) + "'s file system has no space left (" +
            (free ? sizeWords(*free) : std::string("none")) + " free now" +
-           (spaceNeeded_ > 0 ? ", and the build needs about " + sizeWords(spaceNeeded_) + ")" : ")") +
-           "; make room there, or give an output folder on a disk with more space";
+           (needed > 0 ? ", and the build needs about " + sizeWords(needed) + " there)" : ")") +
+           "; make room there, or give " + (image ? "an image name" : "an output folder") +
+           " on a disk with more space";
 }
 
 std::vector<fs::path> discTargets(const DiscPlaces& places)

@@ -41,6 +41,12 @@ void useBuildFolder(DiscPlaces& places, const std::filesystem::path& work);
 
 class StopSignals;
 
+// The space a build needs on OUTDIR's disk, and on the image's when that is another one.
+struct SpaceNeed {
+    std::uint64_t outdir = 0;
+    std::uint64_t image = 0;
+};
+
 class DiscBuild {
 public:
     // `stop` (may be null) is asked while every tool runs; the conversions' progress goes to
@@ -62,12 +68,13 @@ public:
     int stopStatus() const;
 
     // When a tool runs out of space: the space the whole build needs, for the message.
-    void setSpaceNeeded(std::uint64_t bytes) { spaceNeeded_ = bytes; }
+    void setSpaceNeeded(const SpaceNeed& need) { spaceNeeded_ = need; }
     // The medium the disc (and the image) must fit: a larger one fails the build.
     void setMedium(const Medium& medium) { medium_ = medium; }
     // "WHAT: the disk is full: OUTDIR's file system has no space left (... free now, and the
-    // build needs about ...); make room ...", for a tool or a file of the kit.
-    std::string diskFullLine(const std::string& what) const;
+    // build needs about ... there); make room ...", for a tool or a file of the kit. With
+    // `image`, of the image's disk (the image's folder named).
+    std::string diskFullLine(const std::string& what, bool image = false) const;
 
     // Runs `calls` (the menus, dvdauthor and genisoimage) and checks that the disc and image fit
     // their medium; they wait in the build's own places (discParts) for the swap. Returns the
@@ -89,7 +96,7 @@ private:
     std::unique_ptr<BuildProgress> progress_;
     std::size_t conversions_ = 0;
     std::size_t nextConversion_ = 0;
-    std::uint64_t spaceNeeded_ = 0;
+    SpaceNeed spaceNeeded_;
     Medium medium_ = dvd5();
     std::uint64_t discBytes_ = 0;
     std::uint64_t imageBytes_ = 0;

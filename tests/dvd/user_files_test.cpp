@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -375,47 +376,96 @@ TEST_F(DvdUserFiles, WhatComesWhileTheBuildRunsOrOnceItsDiscIsInPlace)
     }
 }
 
+// Fills the file system that holds `folder`, with a file `filler` in it.
+void fill(const fs::path& filler)
+{
+    std::ofstream out(filler, std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    while (out.write(block.data(), std::streamsize(block.size()))) {
+    }
+    const std::string small(4096, 'x');
+    std::ofstream more(filler.string() + "-more", std::ios::binary);
+    while (more.write(small.data(), std::streamsize(small.size())) && more.flush()) {
+    }
+}
+
+// A small file system of its own (a tmpfs) for a test of full disks: root mounts it, another
+// user in a user namespace of its own where the kernel allows. CI runs as root, so there the
+// test must run: it fails rather than skip when it cannot.
+#define MOUNT_SMALL_DISK(scratch, folder, kib)                                                                   \
+    do {                                                                                                       \
+        std::string why_;                                                                                      \
+        fs::create_directories(folder);                                                                        \
+        if (!(scratch).mountTmpfs(folder, kib, false, why_)) {                                                 \
+            if (std::getenv("CI") != nullptr) {                                                                \
+                FAIL() << "CI must run the full-disk test, but " << why_;                                      \
+            }                                                                                                  \
+            GTEST_SKIP() << "the full-disk test does not run here: " << why_;                                  \
+        }                                                                                                      \
+    } while (false)
+
 // A disk too small for the build is refused before anything is converted; a disk that fills
-// up while the build runs is reported as full, and nothing half-written is left.
+// up while the build runs is reported as full (OUTDIR's, or the image's, whichever filled),
+// and nothing half-written is left on either.
 TEST_F(DvdUserFiles, AFullDiskIsSaidSoAndLeavesNothingHalfWritten)
 {
     testing::ScratchFolder scratch;
     const fs::path out = scratch / "out";
-    fs::create_directories(out);
-    std::string why;
-    if (!scratch.mountTmpfs(out, 40 * 1024, false, why)) {
-        GTEST_SKIP() << why;
-    }
+    MOUNT_SMALL_DISK(scratch, out, 40 * 1024);
     const QString menu = design(menuFixture());
     const fs::path film = path("minute.mp4");
     ASSERT_EQ(makeFilm(film, QStringLiteral("testsrc=size=320x240:rate=30000/1001:duration=60")).status, 0);
     const ProgramRun refused = kestrel({QStringLiteral("dvd"), menu, q(out), kPlaceholders, option("--title=1:1=", film)});
     EXPECT_EQ(refused.status, 1);
-    const std::regex numbers("the build needs about [0-9.]+ MB there, and its disk has [0-9.]+ MB free");
+    const std::regex numbers(out.string() + ": the build needs about [0-9.]+ MB there, and its disk has [0-9.]+ MB free");
     EXPECT_TRUE(std::regex_search(refused.err, numbers)) << refused.err;
     EXPECT_TRUE(fs::is_empty(out)) << "something was written";
 
-    // Placeholders fit; the disk fills up as soon as the first one is encoded.
-    testing::RunOptions options;
-    options.timeout = std::chrono::seconds(300);
-    options.signalWhen = [&out](const ProgramRun& soFar) {
-        if (soFar.out.find("encoding placeholder") != std::string::npos && !fs::exists(out / "filler")) {
-            std::ofstream filler(out / "filler", std::ios::binary);
-            const std::string block(1 << 20, 'x');
-            while (filler.write(block.data(), std::streamsize(block.size()))) {
-            }
-        }
-        return 0;
-    };
-    const ProgramRun full = testing::runProgram(testing::builtProgram(),
-                                                {QStringLiteral("dvd"), menu, q(out), kPlaceholders}, options);
-    EXPECT_EQ(full.status, 1);
-    EXPECT_NE(full.err.find("the disk is full: " + out.string()), std::string::npos) << full.err;
+    // Placeholders fit; the disk fills up as the first one is encoded.
+    dvd::DvdOptions options;
+    options.pages = {menu.toStdString()};
+    options.outdir = out.string();
+    options.placeholderTitles = true;
+    HookedReport full("encoding placeholder", [&out](HookedReport&) { fill(out / "filler"); });
+    EXPECT_EQ(dvd::authorDvd(options, full), 1);
+    EXPECT_TRUE(full.reached());
+    EXPECT_NE(full.problems.find("the disk is full: " + out.string() + "'s file system has no space left"),
+              std::string::npos)
+        << full.problems;
     EXPECT_EQ(leftovers(out), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(out / "VIDEO_TS"));
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out)) {
         EXPECT_NE(entry.path().extension(), ".mpg") << entry.path() << ": a title or menu video was left";
     }
+
+    // The image's own disk fills up as the image is mastered: that disk is named, and neither
+    // the image nor a part of it is left there.
+    const fs::path images = scratch / "images";
+    MOUNT_SMALL_DISK(scratch, images, 40 * 1024);
+    const fs::path roomy = path("roomy");
+    options.outdir = roomy.string();
+    options.iso = (images / "disc.iso").string();
+    HookedReport imageFull("(dvdauthor)", [&images](HookedReport&) { fill(images / "filler"); });
+    EXPECT_EQ(dvd::authorDvd(options, imageFull), 1);
+    EXPECT_TRUE(imageFull.reached());
+    EXPECT_NE(imageFull.problems.find("mastering " + (images / "disc.iso").string() + ": the disk is full: " +
+                                      images.string() + "'s file system has no space left"),
+              std::string::npos)
+        << imageFull.problems;
+    EXPECT_EQ(imageFull.problems.find(roomy.string() + "'s file system"), std::string::npos) << imageFull.problems;
+    for (const fs::directory_entry& entry : fs::directory_iterator(images)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.rfind("filler", 0), 0u) << name << ": the image or a part of it was left";
+    }
+    EXPECT_EQ(leftovers(roomy), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(roomy / "VIDEO_TS"));
+
+    // With that disk full, the next build is refused before it starts, naming it.
+    const ProgramRun noRoom = kestrel({QStringLiteral("dvd"), menu, q(roomy), kPlaceholders, option("--iso=", images / "disc.iso")});
+    EXPECT_EQ(noRoom.status, 1);
+    EXPECT_TRUE(std::regex_search(noRoom.err, std::regex(images.string() + ": the build needs about [0-9.]+ MB there, "
+                                                                            "and its disk has [0-9.]+ (kB|bytes|MB) free")))
+        << noRoom.err;
 }
 
 // Ctrl-C reaches the terminal's whole process group: while ffprobe reads a film (a slow one
