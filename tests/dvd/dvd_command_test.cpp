@@ -761,6 +761,22 @@ TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
                                                           "select 3; activate; expect page 1; expect button 1")});
     expectPlaysPass(report);
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
+
+    // Run again, the script removes nothing: the previous disc, with what the user put into
+    // it, goes aside, and the run after that stops while it is still there.
+    std::ofstream(out / "VIDEO_TS/notes.txt") << "the user's";
+    const ProgramRun again = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit/build.sh")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("build.sh: the previous ../VIDEO_TS is now ../VIDEO_TS.old; remove it once the new disc plays"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(readText(out / "VIDEO_TS.old/notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
+    const ProgramRun third = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit/build.sh")});
+    EXPECT_EQ(third.status, 1);
+    EXPECT_NE(third.err.find("build.sh: ../VIDEO_TS.old is in the way of the previous disc"), std::string::npos)
+        << third.err;
+    EXPECT_EQ(readText(out / "VIDEO_TS.old/notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
 }
 
 // Every file of a disc and its image, by content: what "left as it was" is compared with.
