@@ -128,6 +128,28 @@ void removeLeftoverBuildFolders(const fs::path& outdir)
     }
 }
 
+void removeLeftoverImageParts(const fs::path& outdir, const fs::path& image)
+{
+    if (image.empty()) {
+        return;
+    }
+    // As useBuildFolder names them: "." + the image's name + "." + the build folder's name
+    // without its dot.
+    const std::string prefix = "." + text(image.filename()) + "." + std::string(kBuildFolderPrefix).substr(1);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(image.parent_path(), ec)) {
+        const std::string name = text(entry.path().filename());
+        if (name.size() != prefix.size() + 6 || name.rfind(prefix, 0) != 0 || entry.is_symlink(ec) ||
+            !entry.is_regular_file(ec)) {
+            continue;
+        }
+        const fs::path folder = outdir / (std::string(kBuildFolderPrefix) + name.substr(prefix.size()));
+        if (!fs::exists(fs::symlink_status(folder, ec))) {
+            fs::remove(entry.path(), ec);
+        }
+    }
+}
+
 MoveInResult moveIntoPlace(const fs::path& buildFolder, const fs::path& outdir, const std::vector<std::string>& files,
                            const OutputRecord& record)
 {

@@ -46,6 +46,11 @@ bool makeBuildFolder(const std::filesystem::path& outdir, const std::vector<std:
 // that hold kBuildMarker). Call it with the lock held.
 void removeLeftoverBuildFolders(const std::filesystem::path& outdir);
 
+// Removes the partial images that builds killed before their end left beside `image`
+// (".NAME.kestrel-build-XXXXXX", regular files) whose build folder is no longer in `outdir`.
+// Call it with the lock held, after removeLeftoverBuildFolders.
+void removeLeftoverImageParts(const std::filesystem::path& outdir, const std::filesystem::path& image);
+
 // Moves `files` (relative to both folders) from the build folder into OUTDIR, each only where
 // nothing is or a file of Kestrel's is (ownership by `record`), making the folders on the way
 // (never through a link). A file that appears at a name meanwhile is never replaced. What could

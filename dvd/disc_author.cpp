@@ -562,6 +562,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
         return kExitOutputFailed;
     }
     removeLeftoverBuildFolders(places.out);
+    removeLeftoverImageParts(places.out, places.iso);
     fs::path work;
     if (!makeBuildFolder(places.out, {kKitFolder, kLogFolder, kScreenFolder}, work, error)) {
         report.error(error);

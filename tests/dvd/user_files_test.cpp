@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include "dvd/build_folder.h"
 #include "dvd/disc_author.h"
 #include "dvd/output_record.h"
 #include "tests/dvd/disc_test_support.h"
@@ -466,6 +467,51 @@ TEST_F(DvdUserFiles, AFullDiskIsSaidSoAndLeavesNothingHalfWritten)
     EXPECT_TRUE(std::regex_search(noRoom.err, std::regex(images.string() + ": the build needs about [0-9.]+ MB there, "
                                                                             "and its disk has [0-9.]+ (kB|bytes|MB) free")))
         << noRoom.err;
+}
+
+// An image outside OUTDIR is replaced only while it is the one Kestrel wrote there: not a copy
+// of it, not another file, not after a change. What a killed build left beside it (its partial
+// image) goes with the next build, and nothing else there does.
+TEST_F(DvdUserFiles, AnImageIsReplacedOnlyWhenKestrelWroteIt)
+{
+    const QString menu = design(menuFixture());
+    const fs::path out = path("out");
+    const fs::path images = path("images");
+    const fs::path image = images / "disc.iso";
+    const auto build = [&](const fs::path& iso) {
+        return kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders, option("--iso=", iso)});
+    };
+    ASSERT_EQ(build(image).status, 0);
+    // A build killed while it mastered: its folder in OUTDIR, its partial image beside the image.
+    fs::create_directories(out / ".kestrel-build-Kil1ed");
+    std::ofstream(out / ".kestrel-build-Kil1ed" / dvd::kBuildMarker) << "";
+    std::ofstream(images / ".disc.iso.kestrel-build-Kil1ed") << "half an image";
+    for (const char* users : {".disc.iso.notes", ".disc.iso.kestrel-build-longer-name", "copy.iso", "notes.txt"}) {
+        std::ofstream(images / users) << "the user's";
+    }
+    fs::remove(images / "copy.iso");
+    fs::copy_file(image, images / "copy.iso");   // an image of the same bytes, not Kestrel's write
+
+    const ProgramRun again = build(image);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(fs::exists(images / ".disc.iso.kestrel-build-Kil1ed"));
+    EXPECT_FALSE(fs::exists(out / ".kestrel-build-Kil1ed"));
+    for (const char* users : {".disc.iso.notes", ".disc.iso.kestrel-build-longer-name", "notes.txt"}) {
+        EXPECT_EQ(readText(images / users), "the user's") << users;
+    }
+
+    std::ofstream(image, std::ios::app) << "changed";
+    for (const fs::path& notOurs : {images / "copy.iso", images / "notes.txt", image}) {
+        SCOPED_TRACE(notOurs.string());
+        const std::string before = readText(notOurs);
+        const ProgramRun run = build(notOurs);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("--iso " + notOurs.string() + ": a file that Kestrel did not write (or that changed since) "
+                               "is there; Kestrel does not replace it"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(readText(notOurs), before);
+    }
 }
 
 // Ctrl-C reaches the terminal's whole process group: while ffprobe reads a film (a slow one
