@@ -113,6 +113,39 @@ TEST(OutputRecord, EntriesReadBackAsWritten)
     EXPECT_EQ(older, (std::vector<std::string>{"../../home/user/film.mp4", "/etc/hosts"}));
 }
 
+// A path may stand on several lines, each a write of it that counts (a build lists what it is
+// about to move in beside what that replaces); an image outside OUTDIR stands on a line of
+// its own, by its absolute path. Both read back as written.
+TEST_F(Rebuild, SeveralWritesOfAPathAndImagesElsewhere)
+{
+    writeFile(out_ / "kit/a.png", "the old one");
+    const FileIdentity old = *identityOf(out_ / "kit/a.png");
+    const FileIdentity planned{9, 8, 7};
+    OutputRecord record;
+    record.add("kit/a.png", old);
+    record.add("kit/a.png", planned);
+    record.add("kit/a.png", old);   // once only
+    record.addImage("/srv/discs/summer 2024.iso", FileIdentity{1, 2, 3});
+    const std::string text = formatOutputRecord(record);
+    EXPECT_NE(text.find("\nimage 1 2 3 /srv/discs/summer%202024.iso\n"), std::string::npos) << text;
+    std::vector<std::string> rejected;
+    const OutputRecord back = parseOutputRecord(text + "image 1 2 3 relative.iso\nimage 1 2 3 /srv/../etc/passwd\n"
+                                                       "image 1 2 3 /\n",
+                                                &rejected);
+    ASSERT_EQ(back.entries.size(), 1u);
+    EXPECT_EQ(back.entries[0].identities, (std::vector<FileIdentity>{old, planned}));
+    ASSERT_EQ(back.images.size(), 1u);
+    EXPECT_EQ(back.images[0].path, "/srv/discs/summer 2024.iso");
+    EXPECT_EQ(rejected.size(), 3u);
+    // Either write counts: the file there now is the old one.
+    EXPECT_EQ(ownership(out_, back, "kit/a.png"), Ownership::Ours);
+    // The record of what is there now keeps the one write that is.
+    const OutputRecord now = updatedRecord(out_, back, {});
+    ASSERT_EQ(now.entries.size(), 1u);
+    EXPECT_EQ(now.entries[0].identities, std::vector<FileIdentity>{old});
+    EXPECT_TRUE(now.images.empty()) << "no such image is there";
+}
+
 // The record is read only from a regular file of a sane size, and written through a new file
 // of its own: links planted at its name or at the name an earlier build used are not followed.
 TEST_F(Rebuild, TheRecordNeverGoesThroughALink)
