@@ -268,14 +268,30 @@ TEST_F(DvdUserFiles, TheUsersFilesInOutdirSurviveEveryRebuild)
         EXPECT_FALSE(fs::exists(out / gone)) << gone;
     }
 
-    // An edit where the build writes: nothing is written, the edit is named.
-    std::ofstream(out / "kit/dvdauthor.xml", std::ios::app) << "<!-- mine -->\n";
-    const std::map<std::string, std::string> before = discContents(out, out / "none.iso");
-    const ProgramRun third = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders});
-    EXPECT_EQ(third.status, 1);
-    EXPECT_NE(third.err.find("is not Kestrel's"), std::string::npos) << third.err;
-    EXPECT_NE(third.err.find((out / "kit/dvdauthor.xml").string()), std::string::npos) << third.err;
-    EXPECT_TRUE(discContents(out, out / "none.iso") == before) << "a file was written";
+    // A file saved into the disc's folders, which move in whole, or an edit where the build
+    // writes: nothing is written, the file is named.
+    const struct {
+        const char* file;
+        bool edit;
+        std::string message;
+    } saved[] = {
+        {"VIDEO_TS/notes.txt", false, (out / "VIDEO_TS").string() + " holds VIDEO_TS/notes.txt, which Kestrel did not write"},
+        {"AUDIO_TS/notes.txt", false, (out / "AUDIO_TS").string() + " holds AUDIO_TS/notes.txt, which Kestrel did not write"},
+        {"kit/dvdauthor.xml", true, "is not Kestrel's (Kestrel did not write it, or it changed since), so it is kept as it is:\n    " +
+                                       (out / "kit/dvdauthor.xml").string()},
+    };
+    for (const auto& c : saved) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(out / c.file, c.edit ? std::ios::app : std::ios::trunc) << "<!-- mine -->\n";
+        const std::map<std::string, std::string> before = discContents(out, out / "none.iso");
+        const ProgramRun third = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders});
+        EXPECT_EQ(third.status, 1);
+        EXPECT_NE(third.err.find(c.message), std::string::npos) << third.err;
+        EXPECT_TRUE(discContents(out, out / "none.iso") == before) << "a file was written";
+        if (!c.edit) {
+            fs::remove(out / c.file);
+        }
+    }
 }
 
 // What comes while a build runs, or once its disc is in place, never makes it lie or leaves a
@@ -608,6 +624,20 @@ TEST_F(DvdUserFiles, ThePlantedRecordIsNeitherFollowedNorWaitedOn)
     const ProgramRun fresh = kestrel(kitOnly);
     EXPECT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(record)));
+
+    // A record that cannot be written fails the build, and nothing of it moves in: the next
+    // build could not tell those files from the user's.
+    fs::remove_all(out);
+    fs::create_directories(record / "in the way");
+    const ProgramRun unrecorded = kestrel(kitOnly);
+    EXPECT_EQ(unrecorded.status, 1) << unrecorded.err;
+    EXPECT_NE(unrecorded.err.find("could not write " + record.string()), std::string::npos) << unrecorded.err;
+    EXPECT_NE(unrecorded.err.find("nothing of this build was moved in"), std::string::npos) << unrecorded.err;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{dvd::kOutputRecordName});
 }
 
 // A film cut short (its index, at the front, promises a minute), a chapter in the part of a
