@@ -292,6 +292,19 @@ TEST_F(DvdUserFiles, TheUsersFilesInOutdirSurviveEveryRebuild)
             fs::remove(out / c.file);
         }
     }
+
+    // A record of names alone (an older Kestrel's, or written by hand) that lists a script of
+    // the user's where the kit's goes: the script is kept and named, not overwritten.
+    std::ofstream(out / dvd::kOutputRecordName, std::ios::trunc) << "kit/build.sh\nkit/page1-menu.png\n";
+    std::ofstream(out / "kit/build.sh", std::ios::trunc) << "my own script\n";
+    const ProgramRun older = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders});
+    EXPECT_EQ(older.status, 1);
+    EXPECT_NE(older.err.find("\n    " + (out / "kit/build.sh").string() + "\n"), std::string::npos) << older.err;
+    EXPECT_NE(older.err.find("the record of Kestrel's files is an older Kestrel's, which names the files alone"),
+              std::string::npos)
+        << older.err;
+    EXPECT_EQ(readText(out / "kit/build.sh"), "my own script\n");
+    EXPECT_TRUE(fs::exists(out / "kit/page1-menu.png"));
 }
 
 // What comes while a build runs, or once its disc is in place, never makes it lie or leaves a
