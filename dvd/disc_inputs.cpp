@@ -10,6 +10,7 @@
 #include "dvd/tool_runner.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "subtitles/subtitle_reader.h"
 
 namespace kestrel::dvd {
@@ -54,8 +55,9 @@ bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& 
         } else if (fs::exists(page.sourcePath, code)) {
             FileSpec spec;
             pathToFileSpec(source, spec);
+            page.designFile = std::make_shared<ImageImporter>(spec);
             std::string reason;
-            if (!analyzeDesign(spec, page.design, &reason)) {
+            if (!analyzeDesign(*page.designFile, page.design, &reason)) {
                 report.error(source + ": " + reason);
                 ok = false;
             }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@
 #include "dvd/menu_pictures.h"
 #include "dvd/title_media.h"
 
+namespace kestrel {
+class ImageImporter;
+}
+
 namespace kestrel::dvd {
 
 struct PageInput {
@@ -26,6 +31,9 @@ struct PageInput {
     bool folder = false;      // an asset folder rather than a design file
     std::filesystem::path sourcePath;
     MenuDesign design;
+    // A design file, opened and parsed once: analysis read the design through it, and the page's
+    // assets are drawn through it (none for an asset folder, and none once they are written).
+    std::shared_ptr<ImageImporter> designFile;
     PagePictures pictures;    // read from an asset folder here, from the written assets later
     SlotMap slotMap;
     PageTexts texts;

@@ -18,6 +18,7 @@
 #include "generate/output_report.h"
 #include "generate/text_buffer.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "subtitles/subtitle_pictures.h"
 #include "subtitles/subtitle_reader.h"
 
@@ -308,10 +309,10 @@ bool KitWriter::writePageAssets()
             }
             continue;
         }
-        FileSpec designSpec;
-        pathToFileSpec(page.source, designSpec);
         const FileSpec folderSpec{folder};
-        const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, page.design);
+        // Drawn from the design as analysis parsed it; the file is not opened again.
+        const std::vector<OutputFailure> failures = generateMenuAssets(*page.designFile, folderSpec, page.design);
+        page.designFile.reset();
         for (const std::string& line : notWrittenLines(folderSpec, failures)) {
             failedToWrite(line, folder);
         }

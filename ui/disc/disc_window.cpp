@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "analysis/analyze.h"
 #include "check/check_design.h"
@@ -47,6 +48,7 @@
 #include "generate/generate.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "project/disc_project.h"
 #include "ui/dialog/app_icon.h"
 #include "ui/dialog/kestrel_dlg.h"
@@ -777,12 +779,14 @@ void DiscWindow::editSettings(int index)
     }
     FileSpec spec;
     pathToFileSpec(u(design), spec);
+    // Opened and parsed once: the check, analysis, the dialog's preview and OK's assets share it.
+    const auto importer = std::make_shared<ImageImporter>(spec);
     MenuDesign menu;
     std::vector<Finding> findings;
     std::string reason;
-    if (!analyzeAndCheckDesign(spec, menu, findings, &reason)) {
+    if (!analyzeAndCheckDesign(*importer, menu, findings, &reason)) {
         findings.clear();
-        if (!analyzeDesign(spec, menu, &reason)) {
+        if (!analyzeDesign(*importer, menu, &reason)) {
             prompts_.showProblem(this, QDir::toNativeSeparators(design) + QStringLiteral(": ") + q(reason));
             return;
         }
@@ -796,9 +800,9 @@ void DiscWindow::editSettings(int index)
             menu = edited;
         }
     }
-    CKestrelDlg dialog(spec, &menu, this);
+    CKestrelDlg dialog(spec, importer, &menu, this);
     dialog.setWindowTitle(QFileInfo(design).fileName() + QStringLiteral(" \u2014 page %1 \u2014 Kestrel").arg(index + 1));
-    attachFindingsPanel(findings, layerNamesOf(spec), dialog);
+    attachFindingsPanel(findings, layerNamesOf(*importer), dialog);
     dialog.placeOnScreen(std::nullopt);
     bool written = false;
     dialog.setWriter([&]() {
@@ -806,7 +810,7 @@ void DiscWindow::editSettings(int index)
         FileSpec folderSpec;
         pathToFileSpec(u(folder), folderSpec);
         MenuDesign copy = menu;
-        const std::vector<OutputFailure> failures = generateMenuAssets(spec, folderSpec, copy);
+        const std::vector<OutputFailure> failures = generateMenuAssets(*importer, folderSpec, copy);
         if (!failures.empty()) {
             QStringList lines;
             for (const OutputFailure& failure : failures) {
