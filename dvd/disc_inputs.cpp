@@ -192,7 +192,7 @@ bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageRepor
             report.error("--subtitles " + option.option + ": " + option.subtitleFile + ": no such file");
             ok = false;
         } else if (!subtitles::readSubtitleFile(pathFromUtf8(option.subtitleFile), track, error)) {
-            report.error("--subtitles " + option.option + ": " + error);
+            report.error("--subtitles " + option.option + ": " + option.subtitleFile + ": " + error);
             ok = false;
         }
     }

@@ -482,7 +482,7 @@ int KitWriter::addSubtitles(const DiscTitle& title, const TitleCalls& calls)
         subtitles::Track track;
         std::string error;
         if (!subtitles::readSubtitleFile(file, track, error)) {
-            report_.error(error);
+            report_.error(path(file) + ": " + error);
             return kExitDesignRefused;
         }
         const std::vector<subtitles::Cue> cues = subtitles::oneAtATime(track.cues);
