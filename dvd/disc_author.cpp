@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 std::string path(const fs::path& p) { return pathToUtf8(p); }
 
-void append(Problems& to, const Problems& from) { to.insert(to.end(), from.begin(), from.end()); }
-
 bool anyPresent(const std::vector<fs::path>& paths)
 {
     std::error_code code;
@@ -106,17 +104,17 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     }
     const auto refusal = [&problems, &report]() {
         report.problems(problems);
-        return hasKind(problems, ProblemKind::Usage)     ? kExitUsage
-               : hasKind(problems, ProblemKind::Refused) ? kExitDesignRefused
-                                                          : kExitOk;
+        return exitStatusOf(problems);
     };
-    if (hasKind(problems, ProblemKind::Usage) || hasKind(problems, ProblemKind::Refused)) {
+    if (refuses(problems)) {
         return refusal();
     }
-    const bool titleFiles = checkTitleFiles(inputs.choice, report);
-    const bool subtitleFiles = checkSubtitleFiles(subtitles, report);
-    if (!checkMenuFiles(sounds, options.intro, report) || !titleFiles || !subtitleFiles) {
-        return kExitDesignRefused;
+    Problems files = checkTitleFiles(inputs.choice);
+    append(files, checkSubtitleFiles(subtitles));
+    append(files, checkMenuFiles(sounds, options.intro));
+    if (refuses(files)) {
+        report.problems(files);
+        return exitStatusOf(files);
     }
     inputs.subtitles = subtitles;
     for (const MenuAudioRequest& sound : sounds) {
@@ -128,9 +126,10 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     }
     inputs.facts.assign(inputs.films.films.size(), MediaFacts{});
     if (!options.kitOnly) {
-        const int tools = checkTools(!options.iso.empty(), report);
-        if (tools != kExitOk) {
-            return tools;
+        const Problems tools = checkTools(!options.iso.empty());
+        if (refuses(tools)) {
+            report.problems(tools);
+            return exitStatusOf(tools);
         }
         const RunResult::Status probed = probeFilms(inputs.films, inputs.frame, stop, inputs.facts, report);
         if (probed == RunResult::Status::Stopped || stop.requested()) {
@@ -146,8 +145,10 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
         if (probed != RunResult::Status::Done || menuMedia != RunResult::Status::Done) {
             return kExitDesignRefused;
         }
-        if (!checkChapterTimes(inputs.films, inputs.facts, report)) {
-            return kExitUsage;
+        const Problems chapterTimes = checkChapterTimes(inputs.films, inputs.facts);
+        if (refuses(chapterTimes)) {
+            report.problems(chapterTimes);
+            return exitStatusOf(chapterTimes);
         }
     }
     if (stop.requested()) {

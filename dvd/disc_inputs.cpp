@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "analysis/analyze.h"
-#include "core/exit_status.h"
 #include "dvd/picture_io.h"
 #include "dvd/stop_signals.h"
 #include "dvd/tool_runner.h"
@@ -152,18 +151,17 @@ Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& opti
     return problems;
 }
 
-bool checkTitleFiles(const TitleChoice& choice, StageReport& report)
+Problems checkTitleFiles(const TitleChoice& choice)
 {
-    bool ok = true;
+    Problems problems;
     for (const auto& [where, request] : choice.chosen) {
         std::error_code code;
         const fs::path file = pathFromUtf8(request.file);
         if (fs::is_regular_file(file, code)) {
             continue;
         }
-        ok = false;
         if (fs::exists(file, code)) {
-            report.error("--title " + request.option + ": not a file");
+            problems.push_back(Problem{ProblemKind::Refused, "--title " + request.option + ": not a file"});
             continue;
         }
         std::string line = "--title " + request.option + ": no such file";
@@ -176,37 +174,38 @@ bool checkTitleFiles(const TitleChoice& choice, StageReport& report)
             }
             line += ")";
         }
-        report.error(line);
+        problems.push_back(Problem{ProblemKind::Refused, line});
     }
-    return ok;
+    return problems;
 }
 
-bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageReport& report)
+Problems checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles)
 {
-    bool ok = true;
+    Problems problems;
     for (const SubtitleOption& option : subtitles) {
         subtitles::Track track;
         std::string error;
         std::error_code code;
         if (!fs::is_regular_file(pathFromUtf8(option.subtitleFile), code)) {
-            report.error("--subtitles " + option.option + ": " + option.subtitleFile + ": no such file");
-            ok = false;
+            problems.push_back(Problem{ProblemKind::Refused,
+                                       "--subtitles " + option.option + ": " + option.subtitleFile + ": no such file"});
         } else if (!subtitles::readSubtitleFile(pathFromUtf8(option.subtitleFile), track, error)) {
-            report.error("--subtitles " + option.option + ": " + option.subtitleFile + ": " + error);
-            ok = false;
+            problems.push_back(
+                Problem{ProblemKind::Refused, "--subtitles " + option.option + ": " + option.subtitleFile + ": " + error});
         }
     }
-    return ok;
+    return problems;
 }
 
-bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro, StageReport& report)
+Problems checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro)
 {
-    bool ok = true;
-    const auto check = [&ok, &report](const std::string& option, const std::string& file) {
+    Problems problems;
+    const auto check = [&problems](const std::string& option, const std::string& file) {
         std::error_code code;
         if (!fs::is_regular_file(pathFromUtf8(file), code)) {
-            report.error(option + ": " + file + (fs::exists(pathFromUtf8(file), code) ? ": not a file" : ": no such file"));
-            ok = false;
+            problems.push_back(Problem{ProblemKind::Refused, option + ": " + file +
+                                                                 (fs::exists(pathFromUtf8(file), code) ? ": not a file"
+                                                                                                       : ": no such file")});
         }
     };
     for (const MenuAudioRequest& sound : sounds) {
@@ -215,10 +214,10 @@ bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::stri
     if (!intro.empty()) {
         check("--intro", intro);
     }
-    return ok;
+    return problems;
 }
 
-int checkTools(bool iso, StageReport& report)
+Problems checkTools(bool iso)
 {
     std::vector<std::string> tools = {"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
     if (iso) {
@@ -230,20 +229,23 @@ int checkTools(bool iso, StageReport& report)
             missing.push_back(tool);
         }
     }
+    Problems problems;
     if (missing.empty()) {
-        return kExitOk;
+        return problems;
     }
     std::set<std::string> packages;
     for (const std::string& tool : missing) {
-        report.error(tool + " is not installed; it comes with the Debian package " + packageOfTool(tool));
+        problems.push_back(Problem{ProblemKind::Unavailable,
+                                   tool + " is not installed; it comes with the Debian package " + packageOfTool(tool)});
         packages.insert(packageOfTool(tool));
     }
     std::string list;
     for (const std::string& p : packages) {
         list += " " + p;
     }
-    report.error("install it with: apt-get install" + list + " (or use --kit-only to write the kit without building)");
-    return kExitUnavailable;
+    problems.push_back(Problem{ProblemKind::Unavailable, "install it with: apt-get install" + list +
+                                                             " (or use --kit-only to write the kit without building)"});
+    return problems;
 }
 
 RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, const StopSignals& stop,
@@ -307,20 +309,19 @@ RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, St
     return status;
 }
 
-bool checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>& facts, StageReport& report)
+Problems checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>& facts)
 {
-    bool ok = true;
+    Problems problems;
     for (std::size_t i = 0; i < films.films.size(); ++i) {
         if (facts[i].duration <= 0) {
             continue;
         }
         const std::string error = chapterBeyondEndError(films.films[i], std::int64_t(facts[i].duration * 1000.0));
         if (!error.empty()) {
-            report.error(error);
-            ok = false;
+            problems.push_back(Problem{ProblemKind::Usage, error});
         }
     }
-    return ok;
+    return problems;
 }
 
 }  // namespace kestrel::dvd

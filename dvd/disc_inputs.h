@@ -52,21 +52,21 @@ Problems applyTexts(std::vector<PageInput>& pages, const std::vector<TextRequest
 // --iso file name in a folder that exists.
 Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& options);
 
-// Every chosen film must be a file. False, with an error for each that is not; a FILE@TIME
-// whose FILE is missing while the whole value names a file says how such a file is named.
-bool checkTitleFiles(const TitleChoice& choice, StageReport& report);
+// Every chosen film must be a file: a Refused problem for each that is not; a FILE@TIME whose
+// FILE is missing while the whole value names a file says how such a file is named.
+Problems checkTitleFiles(const TitleChoice& choice);
 
-// Every --subtitles file must be subtitles Kestrel reads. False, with an error for each that is
+// Every --subtitles file must be subtitles Kestrel reads: a Refused problem for each that is
 // not, naming the file and the line.
-bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageReport& report);
+Problems checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles);
 
-// Every --menu-audio file and the --intro film must be files. False, with an error for each
-// that is not.
-bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro, StageReport& report);
+// Every --menu-audio file and the --intro film must be files: a Refused problem for each that
+// is not.
+Problems checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro);
 
-// Every tool the build runs must be on PATH; returns the exit status, with the packages to
-// install in the report.
-int checkTools(bool iso, StageReport& report);
+// Every tool the build runs must be on PATH: an Unavailable problem for each that is not, and
+// one more with the packages to install.
+Problems checkTools(bool iso);
 
 // What ffprobe says about every film, one by one, each run through the tool runner and ended
 // when a stop signal comes. Done when every film is one; Failed (with an error for each film
@@ -80,8 +80,8 @@ RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, con
 // one; Failed, with an error naming each file that is not, or Stopped.
 RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report);
 
-// Every chapter point must lie before the end of its film, as ffprobe measured it. False, with
-// an error for each film that has one beyond its end.
-bool checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>& facts, StageReport& report);
+// Every chapter point must lie before the end of its film, as ffprobe measured it: a Usage
+// problem for each film that has one beyond its end.
+Problems checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>& facts);
 
 }  // namespace kestrel::dvd

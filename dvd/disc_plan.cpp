@@ -74,12 +74,6 @@ void widenToEvenRows(DiscPage& page, int frameHeight, Problems& problems)
 
 }  // namespace
 
-bool hasKind(const Problems& problems, ProblemKind kind)
-{
-    return std::any_of(problems.begin(), problems.end(),
-                       [kind](const Problem& p) { return p.kind == kind; });
-}
-
 int DiscPage::buttonNumber(ButtonId id) const
 {
     for (std::size_t i = 0; i < buttons.size(); ++i) {

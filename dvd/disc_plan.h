@@ -19,6 +19,7 @@
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
 #include "dvd/kit_names.h"
+#include "dvd/problems.h"
 #include "dvd/size_model.h"
 #include "dvd/title_media.h"
 
@@ -26,20 +27,6 @@ namespace kestrel::dvd {
 
 // A titleset holds at most 99 menus and 99 titles (kMaxTitles).
 inline constexpr int kMaxPages = 99;
-
-enum class ProblemKind {
-    Warning,   // the disc is made; the user should know
-    Refused,   // an input cannot make a disc (exit status 2)
-    Usage,     // the command line names something that is not there (exit status 64)
-};
-
-struct Problem {
-    ProblemKind kind = ProblemKind::Warning;
-    std::string text;   // for the user, without the program's name
-};
-using Problems = std::vector<Problem>;
-
-bool hasKind(const Problems& problems, ProblemKind kind);
 
 // Directions in the order of spumux's and the record's words.
 enum Direction { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
