@@ -1,5 +1,5 @@
-// Replays the seeds of kestrel dvd's fuzz targets, and the inputs they once stumbled on, through
-// their entry points, so that each stays fixed.
+// Replays the seeds of kestrel dvd's fuzz targets through their entry points, each seed with the
+// outcome it was written for.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,19 +19,8 @@ namespace fs = std::filesystem;
 
 using Exercise = std::function<std::string(const std::uint8_t*, std::size_t)>;
 
-std::vector<fs::path> filesIn(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.is_regular_file()) {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
-}
-
-// What each seed and kept input gives; the exercise aborts the test on a broken promise.
+// What each seed gives; the exercise aborts the test on a broken promise. The inputs the targets
+// once stumbled on are replayed by KeptCrashFiles.
 std::map<std::string, std::string> replay(const std::string& name, const Exercise& exercise)
 {
     std::map<std::string, std::string> outcomes;
@@ -40,11 +29,8 @@ std::map<std::string, std::string> replay(const std::string& name, const Exercis
     if (source == nullptr) {
         return outcomes;
     }
-    std::vector<fs::path> files = filesIn(fs::path(source) / "fuzz" / (name + "_seeds"));
+    const std::vector<fs::path> files = testing::filesIn(fs::path(source) / "fuzz" / (name + "_seeds"));
     EXPECT_FALSE(files.empty()) << name << " has no seeds";
-    for (const fs::path& kept : filesIn(fs::path(source) / "tests/dvd/crashers" / name)) {
-        files.push_back(kept);
-    }
     for (const fs::path& file : files) {
         const std::string bytes = testing::readWholeFile(file);
         outcomes[file.filename().string()] = exercise(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());

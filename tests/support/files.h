@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@ Bytes readBytes(const std::filesystem::path& path);
 // when it cannot be written.
 void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 void writeBytes(const std::filesystem::path& path, const Bytes& bytes);
+
+// The regular files of a folder, by name, leaving out notes (*.md); none when the folder is not
+// there.
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder);
+// Every regular file of a folder (not of its subfolders) by name, with its bytes.
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder);
 
 // The bytes and modification time of a file, to show that a run left it alone.
 struct FileState {
