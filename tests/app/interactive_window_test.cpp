@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/virtual_display.h"
@@ -122,15 +123,9 @@ protected:
         return run;
     }
 
-    static std::map<std::string, QByteArray> folderContents(const QString& folder)
+    static std::map<std::string, std::string> folderContents(const QString& folder)
     {
-        std::map<std::string, QByteArray> files;
-        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
-            QFile file(info.filePath());
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << info.filePath().toStdString();
-            files[info.fileName().toStdString()] = file.readAll();
-        }
-        return files;
+        return kestrel::testing::folderContents(folder.toStdString());
     }
 
     QTemporaryDir dir_;

@@ -10,7 +10,6 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +23,7 @@
 #include "app/cli.h"
 #include "app/commands.h"
 #include "app/gui/interactive.h"
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 #include "ui/dialog/kestrel_dlg.h"
@@ -33,19 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> folderContents(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            QFile file(QString::fromStdString(entry.path().string()));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << entry.path();
-            files[entry.path().filename().string()] = file.readAll().toStdString();
-        }
-    }
-    return files;
-}
+using testing::folderContents;
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
 

@@ -2,40 +2,32 @@
 // refusals with their file and line, and a command line laid over a project.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "project/disc_options.h"
 #include "project/disc_project.h"
+#include "tests/support/files.h"
 
 namespace kestrel::project {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::readWholeFile;
+using testing::writeWholeFile;
+
+// A file that is there, its folders made.
 void touch(const fs::path& file)
 {
     fs::create_directories(file.parent_path());
-    std::ofstream(file) << "x";
+    writeWholeFile(file, "x");
 }
-
-std::string readText(const fs::path& file)
-{
-    QFile in(QString::fromStdString(file.string()));
-    return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string();
-}
-
-void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 class DiscProject : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+    fs::path path(const std::string& name) const { return scratch_ / name; }
     std::string abs(const std::string& name) const { return path(name).lexically_normal().string(); }
 
     // A disc with every option of the table that a project keeps, its files in `folder`.
@@ -66,7 +58,7 @@ protected:
         return options;
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 void expectSame(const dvd::DvdOptions& a, const dvd::DvdOptions& b)
@@ -103,7 +95,7 @@ TEST_F(DiscProject, EveryOptionComesBackAndTheWaysOfRunningAreNotKept)
     running.planOnly = running.json = running.kitOnly = running.quiet = true;
     std::string error;
     ASSERT_TRUE(writeProject(running, path("p/disc.kdisc"), error)) << error;
-    const std::string text = readText(path("p/disc.kdisc"));
+    const std::string text = readWholeFile(path("p/disc.kdisc"));
     for (const char* key : {"plan", "json", "kit-only", "quiet"}) {
         EXPECT_EQ(text.find(std::string("\n") + key + " ="), std::string::npos) << key << "\n" << text;
     }
@@ -139,10 +131,10 @@ TEST_F(DiscProject, APathsFolderMovesWithTheProject)
     dvd::DvdOptions outside = reading.options;
     outside.titles = {"1:1=" + abs("films/far.mp4")};
     ASSERT_TRUE(writeProject(outside, path("after/disc.kdisc"), error)) << error;
-    EXPECT_NE(readText(path("after/disc.kdisc")).find("\"1:1=../films/far.mp4\""), std::string::npos);
+    EXPECT_NE(readWholeFile(path("after/disc.kdisc")).find("\"1:1=../films/far.mp4\""), std::string::npos);
     outside.titles = {"1:1=/dev/null"};
     ASSERT_TRUE(writeProject(outside, path("after/disc.kdisc"), error)) << error;
-    EXPECT_NE(readText(path("after/disc.kdisc")).find("\"1:1=/dev/null\""), std::string::npos);
+    EXPECT_NE(readWholeFile(path("after/disc.kdisc")).find("\"1:1=/dev/null\""), std::string::npos);
 }
 
 TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
@@ -182,7 +174,7 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
     };
     for (const auto& c : cases) {
         const fs::path file = path("case.kdisc");
-        writeText(file, c.text);
+        writeWholeFile(file, c.text);
         const ProjectReading reading = readProject(file);
         ASSERT_FALSE(reading.problems.empty()) << c.text;
         const ProjectProblem& problem = reading.problems.front();
@@ -195,7 +187,7 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
     }
     // A file that is not there, or too large, is refused as a whole.
     EXPECT_EQ(readProject(path("nothing.kdisc")).problems.at(0).kind, Kind::Unreadable);
-    writeText(path("huge.kdisc"), std::string(kMaxProjectBytes + 1, '#'));
+    writeWholeFile(path("huge.kdisc"), std::string(kMaxProjectBytes + 1, '#'));
     EXPECT_EQ(readProject(path("huge.kdisc")).problems.at(0).text().rfind(path("huge.kdisc").string() + ": ", 0), 0u);
 }
 
