@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "tests/dvd/disc_test_support.h"
@@ -43,35 +40,40 @@ protected:
     }
     void TearDown() override
     {
-        if (window_.state() != QProcess::NotRunning) {
-            window_.kill();
-            window_.waitForFinished(5000);
+        if (window_ && !window_->ended()) {
+            window_->stop(SIGKILL, std::chrono::seconds(5));
         }
     }
 
     void writeProject(const std::string& name, const std::string& extra)
     {
-        std::ofstream(path(name)) << "kestrel-disc = 1\npages = [\"menu.psd\"]\noutput = \"out\"\n"
-                                     "placeholder-titles = true\n"
-                                  << extra;
+        writeWholeFile(path(name), "kestrel-disc = 1\npages = [\"menu.psd\"]\noutput = \"out\"\n"
+                                   "placeholder-titles = true\n" +
+                                       extra);
     }
 
-    // Starts `kestrel disc PROJECT` and waits for its window; the window's id.
+    // Starts `kestrel disc PROJECT` in the scratch folder and waits for its window; the window's id.
     QString open(const std::string& project)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("DISPLAY"), display_.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(path("runtime")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), q(path("config")));
-        window_.setProcessEnvironment(env);
-        window_.setWorkingDirectory(dir_.path());
-        window_.start(q(builtProgram()), {QStringLiteral("disc"), q(path(project))});
-        const QStringList windows =
-            waitForWindows(display_.name(), QString::fromStdString(project) + QStringLiteral(".* Kestrel$"), kWindowMs);
-        return windows.value(0);
+        RunOptions options = display_.on(q(path("runtime")), q(path("config")), std::chrono::seconds(2 * kBuildMs / 1000));
+        options.workingFolder = scratch_.path();
+        window_ = std::make_unique<RunningProgram>(builtProgram(), QStringList{QStringLiteral("disc"), q(path(project))},
+                                                   options);
+        QElapsedTimer timer;
+        timer.start();
+        // Its output is read while it waits, so that the program never waits on a full pipe.
+        while (!window_->waitForEnd(std::chrono::milliseconds(200)) && timer.elapsed() < kWindowMs) {
+            const QStringList windows =
+                visibleWindows(display_.name(), QString::fromStdString(project) + QStringLiteral(".* Kestrel$"));
+            if (!windows.isEmpty()) {
+                return windows.front();
+            }
+        }
+        return {};
     }
+
+    // What the window's program wrote on stderr so far.
+    std::string errors() const { return window_ ? window_->result().err : std::string(); }
 
     QString title(const QString& window) const
     {
@@ -99,7 +101,9 @@ protected:
             if (seen && !running) {
                 return true;
             }
-            QThread::msleep(200);
+            if (window_->waitForEnd(std::chrono::milliseconds(200))) {
+                return false;   // the program ended
+            }
         }
         return false;
     }
@@ -108,14 +112,14 @@ protected:
     int quit(const QString& window)
     {
         press(window, QStringLiteral("ctrl+q"));
-        if (!window_.waitForFinished(kWindowMs)) {
+        if (!window_->waitForEnd(std::chrono::milliseconds(kWindowMs))) {
             return -1;
         }
-        return window_.exitStatus() == QProcess::NormalExit ? window_.exitCode() : -1;
+        return window_->result().exited ? window_->result().status : -1;
     }
 
     VirtualDisplay display_;
-    QProcess window_;
+    std::unique_ptr<RunningProgram> window_;
 };
 
 TEST_F(DiscWindowOnX, CtrlBBuildsTheDiscOfKestrelDvdAndEscStopsKeepingIt)
@@ -123,11 +127,11 @@ TEST_F(DiscWindowOnX, CtrlBBuildsTheDiscOfKestrelDvdAndEscStopsKeepingIt)
     // A disc of placeholders, built in the window, then by the command line from the project.
     writeProject("disc.kdisc", "");
     const QString window = open("disc.kdisc");
-    ASSERT_FALSE(window.isEmpty()) << window_.readAllStandardError().toStdString();
+    ASSERT_FALSE(window.isEmpty()) << errors();
     press(window, QStringLiteral("ctrl+b"));
     ASSERT_TRUE(buildRunsAndEnds(window)) << title(window).toStdString();
     EXPECT_TRUE(fs::exists(path("out/VIDEO_TS/VIDEO_TS.IFO")));
-    EXPECT_EQ(quit(window), 0) << window_.readAllStandardError().toStdString();
+    EXPECT_EQ(quit(window), 0) << errors();
 
     const ProgramRun command = kestrel({QStringLiteral("dvd"), q(path("disc.kdisc")), q(path("by-command")),
                                         QStringLiteral("--quiet")});
@@ -140,7 +144,7 @@ TEST_F(DiscWindowOnX, CtrlBBuildsTheDiscOfKestrelDvdAndEscStopsKeepingIt)
     writeProject("long.kdisc", "titles = [\"1:1=long.mp4\"]\n");
     const std::map<std::string, std::string> before = discContents(path("out"), {});
     const QString again = open("long.kdisc");
-    ASSERT_FALSE(again.isEmpty()) << window_.readAllStandardError().toStdString();
+    ASSERT_FALSE(again.isEmpty()) << errors();
     bool pressed = false;
     press(again, QStringLiteral("ctrl+b"));
     const bool ended = buildRunsAndEnds(again, [&] {
@@ -159,7 +163,7 @@ TEST_F(DiscWindowOnX, CtrlBBuildsTheDiscOfKestrelDvdAndEscStopsKeepingIt)
     EXPECT_EQ(discContents(path("out"), {}), before) << "the previous disc is kept as it was";
     EXPECT_EQ(leftovers(path("out")), std::vector<std::string>{});
     EXPECT_TRUE(processesNaming(path("long.mp4")).empty());
-    EXPECT_EQ(quit(again), 0) << window_.readAllStandardError().toStdString();
+    EXPECT_EQ(quit(again), 0) << errors();
 }
 
 }  // namespace
