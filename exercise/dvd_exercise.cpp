@@ -12,14 +12,22 @@
 
 #include <unistd.h>
 
+#include <QImage>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
 #include "dvd/build_progress.h"
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
+#include "dvd/languages.h"
 #include "dvd/menu_pictures.h"
 #include "dvd/output_record.h"
 #include "dvd/size_model.h"
 #include "dvd/title_media.h"
 #include "generate/menu_description_reader.h"
+#include "generate/output_naming.h"
+#include "generate/text_buffer.h"
 #include "subtitles/subtitle_reader.h"
 
 namespace kestrel {
@@ -79,6 +87,41 @@ public:
 private:
     fs::path path_;
 };
+
+// Every picture GP1.txt names beside the background, cut from the background where it can be
+// read: the buttons' artwork and masks, the thumbnails' masks (none for a rectangle larger than
+// the reader takes, so that a record's size never becomes a file's).
+void writeButtonPictures(const fs::path& folder, const MenuDesign& design)
+{
+    QImageReader reader(QString::fromStdString((folder / "DSC_BG.bmp").string()));
+    reader.setAutoTransform(false);
+    const QImage background = reader.read();
+    if (background.isNull()) {
+        return;
+    }
+    const auto cut = [&](const Rect16& r, void (*name)(ButtonId, TextBuffer&), ButtonId id) {
+        if (rectWidth(r) > 2 * design.frame.width || rectHeight(r) > 2 * design.frame.height) {
+            return;
+        }
+        TextBuffer file;
+        name(id, file);
+        background.copy(r.left, r.top, rectWidth(r), rectHeight(r))
+            .save(QString::fromStdString((folder / file.text()).string()), "BMP");
+    };
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        const Rect16& r = design.buttonRegions.rects[id];
+        if (rectHasArea(r)) {
+            cut(r, buttonArtFileName, id);
+            cut(r, buttonMaskFileName, id);
+        }
+    }
+    for (ButtonId id = 0; id < kButtonMain; ++id) {
+        const Rect16& r = design.thumbnailRegions.rects[id];
+        if (rectHasArea(r) && rectHasArea(design.buttonRegions.rects[id])) {
+            cut(r, thumbnailFileName, id);
+        }
+    }
+}
 
 void checkTime(std::string_view text)
 {
@@ -192,8 +235,25 @@ std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size)
 std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
 {
     const std::string text = textOf(data, size);
-    (void)dvd::readMediaFacts(text, designFrameOf(VideoStandard::Pal));
+    const dvd::MediaFacts facts = dvd::readMediaFacts(text, designFrameOf(VideoStandard::Pal));
     (void)dvd::parseProbedDuration(text);
+    if (!std::is_sorted(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()) ||
+        std::adjacent_find(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()) != facts.chapterMarksMs.end() ||
+        (!facts.chapterMarksMs.empty() && facts.chapterMarksMs.front() < 0)) {
+        brokenPromise("the film's chapter marks are not sorted, once each, from its start", text);
+    }
+    int forced = 0;
+    for (const dvd::SubtitleTrack& track : facts.subtitles) {
+        forced += track.forced ? 1 : 0;
+        if (!track.language.empty() && !dvd::knownLanguage(track.language)) {
+            brokenPromise("a subtitle track's language is no two-letter code", text);
+        }
+    }
+    for (const dvd::AudioTrack& track : facts.audio) {
+        if ((!track.language.empty() && !dvd::knownLanguage(track.language)) || track.channels < 1) {
+            brokenPromise("a sound track's language is no two-letter code, or it has no channel", text);
+        }
+    }
     dvd::FfmpegProgressReader whole;
     whole.feed(text);
     dvd::FfmpegProgressReader pieces;
@@ -209,7 +269,9 @@ std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
     if (whole.outTimeUs() != pieces.outTimeUs() || whole.ended() != pieces.ended()) {
         brokenPromise("ffmpeg's progress read in pieces differs from the progress read whole", text);
     }
-    return "read";
+    return "read: " + std::to_string(facts.audio.size()) + " sound, " + std::to_string(facts.subtitles.size()) +
+           " subtitle (" + std::to_string(forced) + " forced), " + std::to_string(facts.chapterMarksMs.size()) +
+           " chapter marks";
 }
 
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
@@ -224,6 +286,7 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
     }
     writeAll(scratch.path() / "GP1.txt", text);
     writeAll(scratch.path() / "DSC_BG.bmp", picture);
+    writeAll(scratch.path() / "DSC_SP.bmp", picture);
     MenuDesign design;
     MenuDescriptionError problem;
     if (!readMenuDescriptionFile(scratch.path() / "GP1.txt", design, &problem)) {
@@ -232,6 +295,7 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
         }
         return "refused: " + problem.text();
     }
+    writeButtonPictures(scratch.path(), design);
     dvd::PagePictures pictures;
     std::string why;
     if (!dvd::loadPagePictures(scratch.path(), design, pictures, why)) {
@@ -240,7 +304,37 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
         }
         return "refused: " + why;
     }
-    return "read";
+    // What the page's kit makes of the pictures: the slots, the menu frame and the state pictures.
+    const dvd::SlotMap slotMap = dvd::mapSlots(pictures.subpicture, design.stateColors[0]);
+    dvd::Problems problems;
+    const QImage frame = dvd::composeMenuFrame(design, pictures, {}, {}, 1, problems);
+    const QSize pageSize(design.frame.width, design.frame.height);
+    if (frame.size() != pageSize || slotMap.width != pageSize.width() || slotMap.height != pageSize.height()) {
+        brokenPromise("the menu frame or the slots do not have the page's size", text);
+    }
+    for (int state = 1; state <= 3; ++state) {
+        const QImage drawn = dvd::statePicture(slotMap, design, state);
+        if (drawn.size() != pageSize || dvd::blendOver(frame, drawn).size() != pageSize) {
+            brokenPromise("a state picture does not have the page's size", text);
+        }
+    }
+    int pictureCount = 2;
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        const Rect16& r = design.buttonRegions.rects[id];
+        if (rectHasArea(r)) {
+            (void)dvd::edgeOnlySlots(slotMap, r);
+            pictureCount += 2;
+        }
+    }
+    for (ButtonId id = 0; id < kButtonMain; ++id) {
+        pictureCount += !pictures.thumbnailMask[id].isNull() ? 1 : 0;
+    }
+    std::string outcome = "read " + std::to_string(pictureCount) + " pictures, " + std::to_string(pageSize.width()) +
+                          " x " + std::to_string(pageSize.height());
+    if (slotMap.foldedPixels > 0) {
+        outcome += ", " + std::to_string(slotMap.foldedPixels) + " pixels of no slot colour";
+    }
+    return outcome;
 }
 
 std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)

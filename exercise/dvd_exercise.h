@@ -16,13 +16,19 @@ namespace kestrel {
 // what it must hold.
 std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size);
 
-// The bytes as ffprobe's JSON report and as ffmpeg's progress output fed in pieces. "read".
-// Aborts when the progress read in pieces differs from the progress read whole.
+// The bytes as ffprobe's JSON report and as ffmpeg's progress output fed in pieces. "read: A
+// sound, S subtitle (F forced), C chapter marks". Aborts when the progress read in pieces
+// differs from the progress read whole, when the chapter marks are not sorted and once each
+// from the start, or when a track's language is no two-letter code.
 std::string exerciseToolReports(const std::uint8_t* data, std::size_t size);
 
 // The first two bytes give the length of GP1.txt's text, which follows; the rest is
-// DSC_BG.bmp. Both are written into a scratch folder that is read as a page. "read" or
-// "refused: <reason>". Aborts when a refusal has no reason.
+// DSC_BG.bmp, which is also the subpicture DSC_SP.bmp, and from which every other picture
+// GP1.txt names (the buttons' artwork and masks, the thumbnails' masks) is cut at its
+// rectangle. All are written into a scratch folder that is read as a page, and the page's
+// slots, menu frame and state pictures are made from what it read. "read N pictures, W x H"
+// (with ", K pixels of no slot colour" when the subpicture has some) or "refused: <reason>". Aborts when a refusal has no reason, or the frame, slots or state
+// pictures are not of the page's size.
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size);
 
 // The bytes as OUTDIR's record, in a scratch OUTDIR that holds a file of Kestrel's (whose

@@ -51,15 +51,27 @@ TEST(DvdFuzzReplay, OptionValues)
 
 TEST(DvdFuzzReplay, ToolReports)
 {
-    for (const auto& [file, outcome] : replay("tool_reports", exerciseToolReports)) {
-        EXPECT_EQ(outcome, "read") << file;
+    const std::map<std::string, std::string> outcomes = replay("tool_reports", exerciseToolReports);
+    for (const auto& [file, outcome] : outcomes) {
+        EXPECT_EQ(outcome.rfind("read: ", 0), 0u) << file << ": " << outcome;
     }
+    EXPECT_EQ(outcomes.at("ffprobe-dvd.json"), "read: 1 sound, 0 subtitle (0 forced), 0 chapter marks");
+    // ffprobe's own report of a film in two languages with three subtitle tracks, one forced.
+    EXPECT_EQ(outcomes.at("ffprobe-film-streams.json"), "read: 2 sound, 3 subtitle (1 forced), 2 chapter marks");
 }
 
 TEST(DvdFuzzReplay, AssetFolders)
 {
     const std::map<std::string, std::string> outcomes = replay("asset_folder", exerciseAssetFolder);
     EXPECT_EQ(outcomes.at("truncated-header").rfind("refused: ", 0), 0u) << outcomes.at("truncated-header");
+    // Pages of the frame's size (RLE pictures, small enough for the target's inputs) reach every
+    // picture and what the page's kit makes of them.
+    EXPECT_EQ(outcomes.at("ntsc-page"), "read 20 pictures, 720 x 480");
+    EXPECT_EQ(outcomes.at("pal-page"), "read 20 pictures, 720 x 576");
+    EXPECT_EQ(outcomes.at("folded-colours"), "read 20 pictures, 720 x 480, 72000 pixels of no slot colour");
+    EXPECT_EQ(outcomes.at("huge-thumbnail").rfind("refused: btn1thumMASK.bmp: GP1.txt's rectangle makes it 2000 x 30000", 0),
+              0u)
+        << outcomes.at("huge-thumbnail");
 }
 
 TEST(DvdFuzzReplay, OutputRecords)
