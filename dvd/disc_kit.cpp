@@ -597,8 +597,8 @@ int KitWriter::writeKit()
         script_.push_back(scriptLine(call));
     }
     ScriptLine move;
-    move.shell = std::string("rm -rf ../VIDEO_TS ../AUDIO_TS\nmv ") + kPartialDisc + "/VIDEO_TS " + kPartialDisc +
-                 "/AUDIO_TS ..\nrmdir " + kPartialDisc;
+    move.shell = std::string("rm -rf ../") + kVideoFolder + " ../" + kAudioFolder + "\nmv " + kPartialDisc + "/" +
+                 kVideoFolder + " " + kPartialDisc + "/" + kAudioFolder + " ..\nrmdir " + kPartialDisc;
     if (!places_.iso.empty()) {
         move.shell += "\nmv " + shellQuote(path(places_.isoPartial)) + " " + shellQuote(path(places_.iso));
     }

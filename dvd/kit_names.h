@@ -4,6 +4,7 @@
 // screens and the logs. Kit files are named relative to the kit folder, where every tool
 // runs; logs from there are "../logs/...". Every other file of dvd/ takes its names from here.
 
+#include <array>
 #include <string>
 
 #include "analysis/buttons.h"
@@ -16,6 +17,12 @@ inline constexpr double kMenuSeconds = 1.0;
 
 // The kit's folder where dvdauthor builds the disc before it is moved beside the kit.
 inline constexpr const char* kPartialDisc = "disc-partial";
+
+// The disc's folders, in OUTDIR and in the kit's partial disc: its video and its (empty) audio
+// folder.
+inline constexpr const char* kVideoFolder = "VIDEO_TS";
+inline constexpr const char* kAudioFolder = "AUDIO_TS";
+inline constexpr std::array<const char*, 2> kDiscFolders = {kVideoFolder, kAudioFolder};
 
 // OUTDIR's folders.
 inline constexpr const char* kKitFolder = "kit";

@@ -43,6 +43,7 @@
 #include "check/check_design.h"
 #include "core/exit_status.h"
 #include "dvd/film_options.h"
+#include "dvd/kit_names.h"
 #include "dvd/plan_report.h"
 #include "dvd/size_model.h"
 #include "generate/generate.h"
@@ -244,7 +245,7 @@ void DiscWindow::createActions()
     playAction_ = disc->addAction(QStringLiteral("&Play"), this, [this] {
         const QString iso = q(options_.iso);
         prompts_.play(!iso.isEmpty() && QFileInfo::exists(iso) ? iso
-                                                               : QDir(q(options_.outdir)).filePath(QStringLiteral("VIDEO_TS")));
+                                                               : QDir(q(options_.outdir)).filePath(QLatin1String(dvd::kVideoFolder)));
     });
     refreshRecentMenu();
 }
@@ -1230,7 +1231,7 @@ void DiscWindow::refreshActions()
     stopAction_->setEnabled(busy);
     stopButton_->setEnabled(busy);
     playAction_->setEnabled(!busy && !options_.outdir.empty() &&
-                            QFileInfo::exists(QDir(q(options_.outdir)).filePath(QStringLiteral("VIDEO_TS"))));
+                            QFileInfo::exists(QDir(q(options_.outdir)).filePath(QLatin1String(dvd::kVideoFolder))));
     playButton_->setEnabled(playAction_->isEnabled());
     removePage_->setEnabled(chosen_ >= 0);
     pageUp_->setEnabled(chosen_ > 0);
