@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "project/disc_project.h"
 #include "screen/highlights.h"
 #include "ui/disc/disc_model.h"
+#include "ui/dialog/kestrel_dlg.h"
 #include "ui/disc/disc_window.h"
 #include "ui/preview/television_view.h"
 
@@ -260,6 +262,28 @@ TEST_F(DiscWindowTest, PagesAreAddedByDroppingAndEveryControlIsNamed)
         }
     }
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+}
+
+// Apply in a page's settings writes the page's folder: the page is read again from it also
+// when the dialog then ends with Cancel.
+TEST_F(DiscWindowTest, SettingsAppliedAndThenCancelledAreThePages)
+{
+    QSettings settings(qpath("settings.ini"), QSettings::IniFormat);
+    DiscPrompts prompts = testPrompts(answers_);
+    int runs = 0;
+    prompts.runSettings = [&runs](CKestrelDlg& dialog) {
+        ++runs;
+        dialog.apply();
+        return int(QDialog::Rejected);
+    };
+    DiscWindow window(settings, prompts);
+    window.addPages({qpath("menu.psd")});
+    ASSERT_TRUE(waitForPages(window));
+    window.editSettings(0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(answers_.problems.isEmpty()) << answers_.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fs::exists(path("menu") + "/GP1.txt"));
+    EXPECT_EQ(window.options().pages, (std::vector<std::string>{path("menu")}));
 }
 
 }  // namespace
