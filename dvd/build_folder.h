@@ -27,6 +27,9 @@ public:
     ~OutdirLock();
     OutdirLock(const OutdirLock&) = delete;
     OutdirLock& operator=(const OutdirLock&) = delete;
+    // The lock goes with the object it moves to.
+    OutdirLock(OutdirLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    OutdirLock& operator=(OutdirLock&&) = delete;
 
     // Takes the lock on `outdir`, which exists. False, with `error` for the user, when another
     // build holds it or the folder cannot be opened.

@@ -1,11 +1,13 @@
 #include "dvd/disc_inputs.h"
 
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include "analysis/analyze.h"
-#include "dvd/picture_io.h"
-#include "dvd/stop_signals.h"
+#include "dvd/dvd_request.h"
+#include "dvd/kit_names.h"
+#include "dvd/size_model.h"
 #include "dvd/tool_runner.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
@@ -25,11 +27,13 @@ std::string pagesWords(int pageCount)
     return pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages";
 }
 
-}  // namespace
-
-bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& pages, StageReport& report)
+// Every page read; each one that cannot be read is a Refused problem.
+Problems loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& pages)
 {
-    bool ok = true;
+    Problems problems;
+    const auto refuse = [&problems](std::string text) {
+        problems.push_back(Problem{ProblemKind::Refused, std::move(text)});
+    };
     for (const std::string& source : sources) {
         PageInput page;
         page.source = source;
@@ -41,15 +45,12 @@ bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& 
             const fs::path description = page.sourcePath / "GP1.txt";
             std::string why;
             if (!fs::exists(description, code)) {
-                report.error(source + ": the folder has no GP1.txt; give a design file, or a folder "
-                                      "written by kestrel generate or by OK in the settings dialog");
-                ok = false;
+                refuse(source + ": the folder has no GP1.txt; give a design file, or a folder "
+                                "written by kestrel generate or by OK in the settings dialog");
             } else if (!readMenuDescriptionFile(description, page.design, &problem)) {
-                report.error(path(description) + ": " + problem.text());
-                ok = false;
+                refuse(path(description) + ": " + problem.text());
             } else if (!loadPagePictures(page.sourcePath, page.design, page.pictures, why)) {
-                report.error(path(page.sourcePath) + "/" + why);
-                ok = false;
+                refuse(path(page.sourcePath) + "/" + why);
             }
         } else if (fs::exists(page.sourcePath, code)) {
             FileSpec spec;
@@ -57,16 +58,14 @@ bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& 
             page.designFile = std::make_shared<ImageImporter>(spec);
             std::string reason;
             if (!analyzeDesign(*page.designFile, page.design, &reason)) {
-                report.error(source + ": " + reason);
-                ok = false;
+                refuse(source + ": " + reason);
             }
         } else {
-            report.error(source + ": no such file or folder");
-            ok = false;
+            refuse(source + ": no such file or folder");
         }
         pages.push_back(std::move(page));
     }
-    return ok;
+    return problems;
 }
 
 std::vector<MenuDesign> designsOf(const std::vector<PageInput>& pages)
@@ -248,80 +247,82 @@ Problems checkTools(bool iso)
     return problems;
 }
 
-RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, const StopSignals& stop,
-                             std::vector<MediaFacts>& facts, StageReport& report)
-{
-    RunWatch watch;
-    watch.stopRequested = [&stop] { return stop.requested(); };
-    RunResult::Status status = RunResult::Status::Done;
-    facts.assign(films.films.size(), MediaFacts{});
-    for (std::size_t i = 0; i < films.films.size(); ++i) {
-        const Film& film = films.films[i];
-        const ProbeResult probe = probeMedia(film.file, disc, watch);
-        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
-            return RunResult::Status::Stopped;
-        }
-        if (probe.status != RunResult::Status::Done) {
-            report.error(film.file + ": " + probe.error);
-            status = RunResult::Status::Failed;
-            continue;
-        }
-        facts[i] = probe.facts;
-    }
-    return status;
-}
+}  // namespace
 
-RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report)
+ReadInputs readInputs(const DvdOptions& options)
 {
-    RunWatch watch;
-    watch.stopRequested = [&stop] { return stop.requested(); };
-    RunResult::Status status = RunResult::Status::Done;
-    for (DiscInputs::Sound& sound : inputs.sounds) {
-        ProbeResult probe = probeMedia(sound.file, inputs.frame, watch);
-        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
-            return RunResult::Status::Stopped;
+    ReadInputs read;
+    Problems& problems = read.problems;
+    DiscInputs& inputs = read.inputs;
+    std::vector<TitleRequest> titleRequests;
+    std::vector<TextRequest> textRequests;
+    std::vector<std::string> malformed;
+    std::vector<ChapterOption> chapters;
+    std::vector<SubtitleOption> subtitles;
+    std::vector<MenuAudioRequest> sounds;
+    std::vector<PlayAllRequest> playAll;
+    bool parsed = parseTitlesAndTexts(options, titleRequests, textRequests, malformed);
+    parsed = parseChapters(options, chapters, malformed) && parsed;
+    parsed = parseSubtitles(options, subtitles, malformed) && parsed;
+    parsed = parseMenus(options, sounds, playAll, malformed) && parsed;
+    if (!parsed) {
+        for (const std::string& line : malformed) {
+            problems.push_back(Problem{ProblemKind::Usage, line});
         }
-        // Sound alone is what a menu wants; a film's first sound track does as well.
-        const bool sounds = probe.facts.readable && probe.facts.hasAudio && probe.facts.duration > 0;
-        if (!sounds) {
-            const std::string why = !probe.facts.readable ? probe.error
-                                    : !probe.facts.hasAudio
-                                        ? std::string("it has no sound")
-                                        : std::string("ffprobe finds no length in it");
-            report.error("--menu-audio " + sound.request.option + ": " + sound.file + ": " + why);
-            status = RunResult::Status::Failed;
-            continue;
-        }
-        sound.facts = probe.facts;
+        return read;
     }
-    if (!inputs.intro.file.empty()) {
-        const ProbeResult probe = probeMedia(inputs.intro.file, inputs.frame, watch);
-        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
-            return RunResult::Status::Stopped;
-        }
-        if (probe.status != RunResult::Status::Done) {
-            report.error("--intro " + inputs.intro.option + ": " + inputs.intro.file + ": " + probe.error);
-            status = RunResult::Status::Failed;
-        } else {
-            inputs.intro.facts = probe.facts;
-        }
+    problems = loadPages(options.pages, read.pages);
+    if (refuses(problems)) {
+        return read;
     }
-    return status;
-}
 
-Problems checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>& facts)
-{
-    Problems problems;
-    for (std::size_t i = 0; i < films.films.size(); ++i) {
-        if (facts[i].duration <= 0) {
-            continue;
-        }
-        const std::string error = chapterBeyondEndError(films.films[i], std::int64_t(facts[i].duration * 1000.0));
-        if (!error.empty()) {
-            problems.push_back(Problem{ProblemKind::Usage, error});
-        }
+    inputs.designs = designsOf(read.pages);
+    inputs.choice = chooseTitles(inputs.designs, titleRequests, options.placeholderTitles, playAll);
+    append(problems, inputs.choice.problems);
+    append(problems, applyTexts(read.pages, textRequests));
+    append(problems, inputs.choice.missing);
+    append(problems, checkPlaces(read.pages, options));
+    const std::optional<DisplayAspect> aspect = aspectOption(options.aspect, problems);
+    inputs.frame = chooseDiscFrame(inputs.designs, aspect, problems);
+    if (!hasKind(problems, ProblemKind::Usage)) {
+        inputs.films = chooseFilms(inputs.choice, chapters, problems);
+        append(problems, checkSubtitleFilms(inputs.films, subtitles));
     }
-    return problems;
+    std::string mediumError;
+    if (const std::optional<Medium> medium = parseMedium(options.medium.empty() ? "dvd5" : options.medium, mediumError)) {
+        inputs.medium = *medium;
+    } else {
+        problems.push_back(Problem{ProblemKind::Usage, mediumError});
+    }
+    if (options.planOnly && options.kitOnly) {
+        problems.push_back(Problem{ProblemKind::Usage, "--plan reads the films, --kit-only does not: give one of them"});
+    }
+    if (options.json && !options.planOnly) {
+        problems.push_back(Problem{ProblemKind::Usage, "--json goes with --plan"});
+    }
+    if (refuses(problems)) {
+        return read;
+    }
+
+    append(problems, checkTitleFiles(inputs.choice));
+    append(problems, checkSubtitleFiles(subtitles));
+    append(problems, checkMenuFiles(sounds, options.intro));
+    if (refuses(problems)) {
+        return read;
+    }
+    inputs.subtitles = subtitles;
+    for (const MenuAudioRequest& sound : sounds) {
+        inputs.sounds.push_back(DiscInputs::Sound{sound, filmKey(sound.file), MediaFacts{}});
+    }
+    if (!options.intro.empty()) {
+        inputs.intro.file = filmKey(options.intro);
+        inputs.intro.option = options.intro;
+    }
+    inputs.facts.assign(inputs.films.films.size(), MediaFacts{});
+    if (!options.kitOnly) {
+        append(problems, checkTools(!options.iso.empty()));
+    }
+    return read;
 }
 
 }  // namespace kestrel::dvd

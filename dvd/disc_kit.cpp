@@ -102,6 +102,13 @@ SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOn
     return need;
 }
 
+std::vector<ToolCall> KitCalls::discBuild() const
+{
+    std::vector<ToolCall> calls = pages;
+    calls.insert(calls.end(), disc.begin(), disc.end());
+    return calls;
+}
+
 KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
 {
     KitCalls calls;
@@ -240,6 +247,45 @@ std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& ca
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
 }
+
+namespace {
+
+class KitWriter {
+public:
+    // `runs` runs the title calls (not used with --kit-only).
+    KitWriter(const DvdOptions& options, const DiscPlaces& places, const DiscPlan& plan, const KitCalls& calls,
+              std::vector<PageInput>& pages, StageReport& report, DiscBuild& runs)
+        : options_(options), places_(places), plan_(plan), calls_(calls), pages_(pages), report_(report),
+          runs_(runs)
+    {
+    }
+
+    // Each returns the exit status.
+    int writePages();    // the page assets and the slot warnings
+    int makeTitles();    // the title videos, each checked against its film, and the thumbnails
+    int writeKit();      // the pages' kit files, dvdauthor.xml and build.sh
+
+private:
+    bool writePageAssets();
+    void mapPageSlots();
+    int checkConverted(const DiscTitle& title);
+    int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
+    bool savePng(const QImage& image, const std::filesystem::path& file);
+    bool saveText(const std::string& text, const std::filesystem::path& file);
+    // The line for a file of the kit that could not be written: a full disk said as such.
+    void failedToWrite(const std::string& problem, const std::filesystem::path& file);
+
+    const DvdOptions& options_;
+    const DiscPlaces& places_;
+    const DiscPlan& plan_;
+    const KitCalls& calls_;
+    std::vector<PageInput>& pages_;
+    StageReport& report_;
+    DiscBuild& runs_;
+    std::vector<ScriptLine> script_;   // every step, for build.sh
+};
+
+}  // namespace
 
 bool KitWriter::savePng(const QImage& image, const fs::path& file)
 {
@@ -635,6 +681,20 @@ int KitWriter::writeKit()
                     fs::perm_options::add, code);
     report_.progress(path(places_.out / kKitFolder) + ": the authoring kit (pictures, spumux and dvdauthor files, build.sh)");
     return kExitOk;
+}
+
+int makeKit(const DvdOptions& options, const DiscPlaces& places, const DiscPlan& plan, const KitCalls& calls,
+            std::vector<PageInput> pages, StageReport& report, DiscBuild& runs)
+{
+    KitWriter kit(options, places, plan, calls, pages, report, runs);
+    int status = kit.writePages();
+    if (status == kExitOk && !runs.stopped()) {
+        status = kit.makeTitles();
+    }
+    if (status == kExitOk && !runs.stopped()) {
+        status = kit.writeKit();
+    }
+    return status;
 }
 
 }  // namespace kestrel::dvd

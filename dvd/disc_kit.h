@@ -31,6 +31,9 @@ struct KitCalls {
     std::vector<TitleCalls> titles;
     std::vector<ToolCall> pages;         // each page's menu video and subpicture streams
     std::vector<ToolCall> disc;          // dvdauthor, and genisoimage with --iso
+
+    // What the disc's build runs once the kit is written: `pages`, then `disc`.
+    std::vector<ToolCall> discBuild() const;
 };
 KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places);
 
@@ -57,40 +60,13 @@ std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& ca
                                         const std::vector<PageInput>& pages, const DiscPlaces& places,
                                         bool kitOnly);
 
-class KitWriter {
-public:
-    // `runs` runs the title calls (not used with --kit-only).
-    KitWriter(const DvdOptions& options, const DiscPlaces& places, const DiscPlan& plan, const KitCalls& calls,
-              std::vector<PageInput>& pages, StageReport& report, DiscBuild& runs)
-        : options_(options), places_(places), plan_(plan), calls_(calls), pages_(pages), report_(report),
-          runs_(runs)
-    {
-    }
-
-    // Each returns the exit status.
-    int writePages();    // the page assets and the slot warnings
-    int makeTitles();    // the title videos, each checked against its film, and the thumbnails
-    int writeKit();      // the pages' kit files, dvdauthor.xml and build.sh
-
-private:
-    bool writePageAssets();
-    void mapPageSlots();
-    int checkConverted(const DiscTitle& title);
-    int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
-    bool savePng(const QImage& image, const std::filesystem::path& file);
-    bool saveText(const std::string& text, const std::filesystem::path& file);
-    // The line for a file of the kit that could not be written: a full disk said as such.
-    void failedToWrite(const std::string& problem, const std::filesystem::path& file);
-
-    const DvdOptions& options_;
-    const DiscPlaces& places_;
-    const DiscPlan& plan_;
-    const KitCalls& calls_;
-    std::vector<PageInput>& pages_;
-    StageReport& report_;
-    DiscBuild& runs_;
-    std::vector<ScriptLine> script_;   // every step, for build.sh
-};
+// The fifth stage: the kit, written into the build's private folder. The pages' assets (and the
+// slot warnings), the title videos, each checked against its film, and the thumbnails (with
+// --kit-only only their calls, in build.sh), the pages' kit files and screens, dvdauthor.xml
+// and build.sh. `runs` runs the title calls. Returns the exit status; a stop ends it early
+// (runs.stopped()).
+int makeKit(const DvdOptions& options, const DiscPlaces& places, const DiscPlan& plan, const KitCalls& calls,
+            std::vector<PageInput> pages, StageReport& report, DiscBuild& runs);
 
 // The page asset files a page's folder receives: GP1.txt, GroupList.txt and the BMP files
 // its menu description names.

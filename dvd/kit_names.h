@@ -1,8 +1,12 @@
 #pragma once
 // The names of everything `kestrel dvd` writes into OUTDIR: the page folders, the kit's files
 // (menu frames, state pictures, spumux files, title videos, placeholders, thumbnails), the
-// screens and the logs. Kit files are named relative to the kit folder, where every tool
-// runs; logs from there are "../logs/...". Every other file of dvd/ takes its names from here.
+// screens, the logs and the disc's folders. Kit files are named relative to the kit folder,
+// where every tool runs; logs from there are "../logs/...". Every other file of dvd/ takes these
+// names from here. OUTDIR's bookkeeping keeps its own names beside the code that makes and reads
+// them: the record of Kestrel's files (.kestrel-files, dvd/output_record.h), the build's
+// private folder and the disc's staged and set-aside parts (dvd/build_folder.h,
+// dvd/output_record.h).
 
 #include <array>
 #include <string>
