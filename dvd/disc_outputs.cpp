@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/exit_status.h"
-#include "dvd/disc_kit.h"
+#include "dvd/kit_plan.h"
 #include "dvd/kit_names.h"
 #include "dvd/size_model.h"
 #include "imaging/file_spec.h"
