@@ -1,9 +1,10 @@
 #pragma once
-// The third stage of `kestrel dvd`, its plan. The disc as a player navigates it: for every page the DVD buttons in their order, with the
-// rectangles the disc stores, the links, the automatic actions and what each button does, and
-// the titles that the numbered buttons play with their films, chapters, shapes and title sets.
-// Pure computation over the pages' MenuDesigns, the options and what ffprobe said of the
-// films; every problem found is returned with its kind (what it does to the run), before anything is written or run.
+// The third stage of `kestrel dvd`, its plan: the disc as a player navigates it. For every page
+// the DVD buttons in their order, with the rectangles the disc stores, the links, the automatic
+// actions and what each button does, and the titles that the numbered buttons play with their
+// films, chapters, shapes and title sets. Pure computation over the pages' MenuDesigns, the
+// options and what ffprobe said of the films; every problem found is returned with its kind
+// (what it does to the run), before anything is written or run.
 
 #include <array>
 #include <cstdint>
