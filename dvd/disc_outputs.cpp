@@ -208,6 +208,81 @@ bool within(const fs::path& outer, const fs::path& inner)
     return true;
 }
 
+std::vector<std::string> foreignFiles(const fs::path& outdir, const OutputRecord& record,
+                                      const std::vector<std::string>& planned)
+{
+    std::vector<std::string> foreign;
+    for (const std::string& file : planned) {
+        if (!file.empty() && file.back() == '/') {
+            // A folder of the build's: whatever is in it now must be Kestrel's.
+            const fs::path folder = outdir / pathFromUtf8(file.substr(0, file.size() - 1));
+            std::error_code ec;
+            const fs::file_type type = fs::symlink_status(folder, ec).type();
+            if (type == fs::file_type::not_found) {
+                continue;
+            }
+            if (type != fs::file_type::directory) {
+                foreign.push_back(file);
+                continue;
+            }
+            for (const std::string& inside : filesUnder(outdir, folder)) {
+                if (ownership(outdir, record, inside) == Ownership::NotOurs) {
+                    foreign.push_back(inside);
+                }
+            }
+            continue;
+        }
+        if (ownership(outdir, record, file) == Ownership::NotOurs) {
+            foreign.push_back(file);
+        }
+    }
+    return foreign;
+}
+
+bool replaceableDiscFolder(const fs::path& outdir, const std::string& folder, const OutputRecord& record,
+                           std::string& error)
+{
+    const fs::path where = outdir / folder;
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(where, ec).type();
+    if (type == fs::file_type::not_found) {
+        return true;
+    }
+    if (type != fs::file_type::directory) {
+        error = path(where) + " is not a folder Kestrel made; move it away and run again";
+        return false;
+    }
+    fs::recursive_directory_iterator it(where, fs::directory_options::none, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_symlink(ec) && it->is_directory(ec)) {
+            continue;
+        }
+        const std::string entry = path(fs::path(it->path().lexically_relative(outdir).generic_u8string()));
+        if (ownership(outdir, record, entry) != Ownership::Ours) {
+            error = path(where) + " holds " + entry +
+                    ", which Kestrel did not write (or which changed since); move the folder away and run again";
+            return false;
+        }
+    }
+    if (ec) {
+        error = path(where) + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool replaceableImage(const fs::path& outdir, const OutputRecord& record, const fs::path& image, std::string& error)
+{
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(image, ec).type();
+    if (type == fs::file_type::not_found || ownImage(outdir, record, image)) {
+        return true;
+    }
+    error = "--iso " + path(image) + ": a file that Kestrel did not write (or that changed since) is there; Kestrel "
+                                      "does not replace it: give another name, or move it away";
+    return false;
+}
+
 OutdirCheck checkOutdir(const DvdOptions& options, const DiscPlan& plan, const std::vector<PageInput>& pages,
                         StageReport& report)
 {

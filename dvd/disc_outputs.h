@@ -46,6 +46,22 @@ int checkOutdirAgain(const OutdirCheck& check, bool kitOnly, StageReport& report
 // and the report names OUTDIR where it would name the private folder. Returns the exit status.
 int openBuildFolder(OutdirCheck& check, StageReport& report);
 
+// The entries of `planned` whose place in OUTDIR holds something that is not Kestrel's: a file
+// the user saved, edited or replaced, a link, a folder, or a file under a linked folder.
+std::vector<std::string> foreignFiles(const std::filesystem::path& outdir, const OutputRecord& record,
+                                      const std::vector<std::string>& planned);
+
+// A disc folder (VIDEO_TS, AUDIO_TS) may be replaced when everything in it is Kestrel's:
+// false, with `error` naming what is not, otherwise.
+bool replaceableDiscFolder(const std::filesystem::path& outdir, const std::string& folder,
+                           const OutputRecord& record, std::string& error);
+
+// The image may be replaced when nothing is at `image`, or Kestrel's own image as the record
+// holds it (an image that Kestrel did not write is the user's, whatever it holds): false, with
+// `error`, otherwise.
+bool replaceableImage(const std::filesystem::path& outdir, const OutputRecord& record,
+                      const std::filesystem::path& image, std::string& error);
+
 // Whether `inner` is `outer` or lies inside it (by their parts, both absolute and normal).
 bool within(const std::filesystem::path& outer, const std::filesystem::path& inner);
 
