@@ -17,8 +17,8 @@ namespace kestrel::dvd {
 
 namespace {
 
-// Says the problems that end the run, and gives its exit status.
-int refusal(const Problems& problems, StageReport& report)
+// Says the problems, and gives the exit status they give (kExitOk for warnings alone).
+int reported(const Problems& problems, StageReport& report)
 {
     report.problems(problems);
     return exitStatusOf(problems);
@@ -38,27 +38,27 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     // is found before anything is written.
     ReadInputs read = readInputs(options);
     if (refuses(read.problems)) {
-        return refusal(read.problems, report);
+        return reported(read.problems, report);
     }
-    ReadMedia media = options.kitOnly ? ReadMedia{std::move(read.inputs), {}, false} : readMedia(std::move(read.inputs), stop);
+    ReadMedia media =
+        options.kitOnly ? ReadMedia{std::move(read.inputs), {}, false} : readMedia(std::move(read.inputs), stop);
     if (media.stopped || stop.requested()) {
         report.problems(media.problems);
         report.error(stoppedLine(stop, "nothing was written"));
         return stoppedExitStatus(stop.signalNumber());
     }
     if (refuses(media.problems)) {
-        return refusal(media.problems, report);
+        return reported(media.problems, report);
     }
     Problems problems = read.problems;
     const DiscPlan plan = planDisc(media.inputs, problems);
-    if (refuses(problems) || options.planOnly) {
-        const int status = refusal(problems, report);
-        if (status == kExitOk) {
-            report.output(options.json ? planJson(plan) : planListing(plan));
-        }
+    if (const int status = reported(problems, report); status != kExitOk) {
         return status;
     }
-    report.problems(problems);
+    if (options.planOnly) {
+        report.output(options.json ? planJson(plan) : planListing(plan));
+        return kExitOk;
+    }
     if (plan.size.planned) {
         report.note(planLine(plan));
     }
@@ -71,9 +71,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
         return status;
     }
     const KitCalls calls = kitCalls(plan, outdir.places);
-    DiscBuild build(outdir.places, report, &stop);
-    build.setSpaceNeeded(outdir.need);
-    build.setMedium(plan.size.medium);
+    DiscBuild build(outdir.places, outdir.need, plan.size.medium, report, &stop);
     status = makeKit(options, outdir.places, plan, calls, std::move(read.pages), report, build);
     if (status == kExitOk && !build.stopped() && !options.kitOnly) {
         status = build.buildDisc(calls.discBuild());

@@ -51,8 +51,10 @@ void useBuildFolder(DiscPlaces& places, const fs::path& work)
 
 fs::path DiscPlaces::pageFolder(int page) const { return work / pageFolderName(page); }
 
-DiscBuild::DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop)
-    : places_(places), report_(report), stop_(stop), clock_(ProgressReporter::steadyClock())
+DiscBuild::DiscBuild(const DiscPlaces& places, const SpaceNeed& need, const Medium& medium, StageReport& report,
+                     const StopSignals* stop)
+    : places_(places), report_(report), stop_(stop), clock_(ProgressReporter::steadyClock()), spaceNeeded_(need),
+      medium_(medium)
 {
 }
 

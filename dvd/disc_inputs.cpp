@@ -254,18 +254,9 @@ ReadInputs readInputs(const DvdOptions& options)
     ReadInputs read;
     Problems& problems = read.problems;
     DiscInputs& inputs = read.inputs;
-    std::vector<TitleRequest> titleRequests;
-    std::vector<TextRequest> textRequests;
     std::vector<std::string> malformed;
-    std::vector<ChapterOption> chapters;
-    std::vector<SubtitleOption> subtitles;
-    std::vector<MenuAudioRequest> sounds;
-    std::vector<PlayAllRequest> playAll;
-    bool parsed = parseTitlesAndTexts(options, titleRequests, textRequests, malformed);
-    parsed = parseChapters(options, chapters, malformed) && parsed;
-    parsed = parseSubtitles(options, subtitles, malformed) && parsed;
-    parsed = parseMenus(options, sounds, playAll, malformed) && parsed;
-    if (!parsed) {
+    const OptionValues values = parseOptionValues(options, malformed);
+    if (!malformed.empty()) {
         for (const std::string& line : malformed) {
             problems.push_back(Problem{ProblemKind::Usage, line});
         }
@@ -277,16 +268,16 @@ ReadInputs readInputs(const DvdOptions& options)
     }
 
     inputs.designs = designsOf(read.pages);
-    inputs.choice = chooseTitles(inputs.designs, titleRequests, options.placeholderTitles, playAll);
+    inputs.choice = chooseTitles(inputs.designs, values.titles, options.placeholderTitles, values.playAll);
     append(problems, inputs.choice.problems);
-    append(problems, applyTexts(read.pages, textRequests));
+    append(problems, applyTexts(read.pages, values.texts));
     append(problems, inputs.choice.missing);
     append(problems, checkPlaces(read.pages, options));
     const std::optional<DisplayAspect> aspect = aspectOption(options.aspect, problems);
     inputs.frame = chooseDiscFrame(inputs.designs, aspect, problems);
     if (!hasKind(problems, ProblemKind::Usage)) {
-        inputs.films = chooseFilms(inputs.choice, chapters, problems);
-        append(problems, checkSubtitleFilms(inputs.films, subtitles));
+        inputs.films = chooseFilms(inputs.choice, values.chapters, problems);
+        append(problems, checkSubtitleFilms(inputs.films, values.subtitles));
     }
     std::string mediumError;
     if (const std::optional<Medium> medium = parseMedium(options.medium.empty() ? "dvd5" : options.medium, mediumError)) {
@@ -305,13 +296,13 @@ ReadInputs readInputs(const DvdOptions& options)
     }
 
     append(problems, checkTitleFiles(inputs.choice));
-    append(problems, checkSubtitleFiles(subtitles));
-    append(problems, checkMenuFiles(sounds, options.intro));
+    append(problems, checkSubtitleFiles(values.subtitles));
+    append(problems, checkMenuFiles(values.sounds, options.intro));
     if (refuses(problems)) {
         return read;
     }
-    inputs.subtitles = subtitles;
-    for (const MenuAudioRequest& sound : sounds) {
+    inputs.subtitles = values.subtitles;
+    for (const MenuAudioRequest& sound : values.sounds) {
         inputs.sounds.push_back(DiscInputs::Sound{sound, filmKey(sound.file), MediaFacts{}});
     }
     if (!options.intro.empty()) {
