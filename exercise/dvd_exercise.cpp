@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "dvd/build_progress.h"
+#include "dvd/disc_outputs.h"
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
 #include "dvd/languages.h"
@@ -401,6 +402,38 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
         brokenPromise("a file of the user's in an old disc set aside was removed", text);
     }
 
+    // Whatever the record says, a disc folder or image with something in it that Kestrel did not
+    // write is never to be replaced, nor a file of the user's where the build writes; Kestrel's
+    // own file is (the true line is in the record, unless the record is of names alone).
+    writeAll(out / "AUDIO_TS", "a file of the user's where a disc folder goes");
+    writeAll(outside / "disc.iso", "the user's image");
+    const auto kestrels = [&](const std::string& entry) {
+        return dvd::ownership(out, record, entry) == dvd::Ownership::Ours;
+    };
+    std::string why;
+    const bool videoReplaceable = dvd::replaceableDiscFolder(out, "VIDEO_TS", record, why);
+    if (videoReplaceable && !kestrels("VIDEO_TS/notes.txt")) {
+        brokenPromise("a disc folder holding a file of the user's counts as replaceable", text);
+    }
+    if (dvd::replaceableDiscFolder(out, "AUDIO_TS", record, why)) {
+        brokenPromise("a file of the user's where a disc folder goes counts as replaceable", text);
+    }
+    const bool imageReplaceable = dvd::replaceableImage(out, record, outside / "disc.iso", why);
+    if (imageReplaceable && !dvd::ownImage(out, record, outside / "disc.iso")) {
+        brokenPromise("an image Kestrel did not write counts as replaceable", text);
+    }
+    const std::vector<std::string> planned = {"kit/ours.png", "user.txt", "link.png", "linked/menu.png", "kit/"};
+    const std::vector<std::string> foreign = dvd::foreignFiles(out, record, planned);
+    const auto listed = [&foreign](const std::string& entry) {
+        return std::find(foreign.begin(), foreign.end(), entry) != foreign.end();
+    };
+    if ((!listed("user.txt") && !kestrels("user.txt")) || !listed("link.png") || !listed("linked/menu.png")) {
+        brokenPromise("a file of the user's, a link or a file behind a linked folder is not in the way", text);
+    }
+    if (!record.older && listed("kit/ours.png")) {
+        brokenPromise("Kestrel's own file, in the record, is in the way", text);
+    }
+
     const dvd::StaleRemoval removal = dvd::removeStaleFiles(out, record, {});
     const auto intact = [](const fs::path& file, const char* expected) { return readAll(file) == expected; };
     if (!intact(outside / "precious.txt", "outside") ||
@@ -411,7 +444,8 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
     }
     const auto files = std::count_if(removal.removed.begin(), removal.removed.end(),
                                      [](const std::string& entry) { return entry.back() != '/'; });
-    return "removed " + std::to_string(files);
+    return "removed " + std::to_string(files) + "; in the way " + std::to_string(foreign.size()) +
+           "; replaceable: VIDEO_TS " + (videoReplaceable ? "yes" : "no") + ", image " + (imageReplaceable ? "yes" : "no");
 }
 
 std::string exerciseSubtitles(const std::uint8_t* data, std::size_t size)

@@ -33,8 +33,13 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size);
 
 // The bytes as OUTDIR's record, in a scratch OUTDIR that holds a file of Kestrel's (whose
 // true record line is added), a file of the user's, a link to a file outside and a linked
-// folder, and the stale files removed. "removed N" (files). Aborts when anything outside OUTDIR, the
-// user's file or a link's target is touched, or an entry does not read back as written.
+// folder, a VIDEO_TS with a file of the user's in it, a file of the user's where AUDIO_TS goes
+// and an image of the user's outside; what is in the way of a build, what may be replaced and
+// the stale files removed. "removed N; in the way F; replaceable: VIDEO_TS yes|no, image
+// yes|no". Aborts when anything outside OUTDIR, the user's files or a link's target is touched,
+// when a disc folder or image that holds what Kestrel did not write counts as replaceable, when
+// a file of the user's, a link or a file behind a linked folder is not in the way (or Kestrel's
+// own file is), or when an entry does not read back as written.
 std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size);
 
 // The bytes as a subtitle file (SubRip, WebVTT or ASS, as its text says). "cues N" or

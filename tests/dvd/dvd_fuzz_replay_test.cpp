@@ -77,9 +77,14 @@ TEST(DvdFuzzReplay, AssetFolders)
 TEST(DvdFuzzReplay, OutputRecords)
 {
     // The true line of Kestrel's own file is added to every input: it alone goes, unless the
-    // record is of an earlier kind (names alone), by which nothing is removed.
+    // record is of an earlier kind (names alone), by which nothing is removed and every planned
+    // file is in the way. The user's file, the link and the file behind the linked folder are in
+    // the way whatever the record says, and neither the VIDEO_TS holding a file of the user's nor
+    // the user's image may be replaced.
     for (const auto& [file, outcome] : replay("output_record", exerciseOutputRecord)) {
-        EXPECT_EQ(outcome, file == "older-record" ? "removed 0" : "removed 1") << file;
+        EXPECT_EQ(outcome, file == "older-record" ? "removed 0; in the way 5; replaceable: VIDEO_TS no, image no"
+                                                  : "removed 1; in the way 3; replaceable: VIDEO_TS no, image no")
+            << file;
     }
 }
 
