@@ -172,7 +172,7 @@ void CKestrelView::paintEvent(QPaintEvent* /*event*/)
         painter.drawRect(around.adjusted(-1, -1, 0, 0));
     }
     if (safeAreas_) {
-        drawSafeAreas(painter, rect());
+        drawSafeAreas(painter, rect(), renderer_->design().frame);
     }
 }
 

@@ -155,7 +155,7 @@ void TelevisionView::paintEvent(QPaintEvent* /*event*/)
         painter.drawImage(QPointF(0, 0), shown);
     }
     if (safeAreas_) {
-        drawSafeAreas(painter, target);
+        drawSafeAreas(painter, target, design_.frame);
     }
     if (hasFocus()) {
         QStyleOptionFocusRect option;
