@@ -54,6 +54,25 @@ void checkOneSafeArea(std::uint32_t image, ButtonId id, const Rect16& r, const D
 
 }  // namespace
 
+void checkButtonsPresent(const MenuDesign& design, std::vector<Finding>& out)
+{
+    const auto& buttons = design.buttonRegions.rects;
+    for (ButtonId id = 0; id < kButtonMain; ++id) {
+        if (rectHasArea(buttons[id])) {
+            return;
+        }
+    }
+    const std::string what =
+        rectHasArea(buttons[kButtonMain])
+            ? std::string("The only button area is M's, and M is not a button a player can choose")
+            : std::string("There is no button area: no pixel of the layer is in the exact key colour of a "
+                          "numbered button, N or P");
+    out.push_back(makeFinding(FindingKind::NoButtonArea, Severity::Error, kButtonAreaImage,
+                              what + ", so the page has nothing to choose and kestrel dvd refuses it. Paint "
+                                     "each button's area in its key colour.",
+                              kNoButton));
+}
+
 void checkAreasWithoutButton(const MenuDesign& design, std::vector<Finding>& out)
 {
     const auto& buttons = design.buttonRegions.rects;

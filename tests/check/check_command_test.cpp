@@ -163,6 +163,54 @@ TEST_F(CheckCommand, JsonShapeAndInspectCarryTheSameFindings)
     EXPECT_EQ(parse(inspected.outText()).value(QStringLiteral("findings")).toArray(), findings);
 }
 
+// No button a player can choose: an error of check (exit status 4), the one kestrel dvd refuses
+// the page for later.
+TEST_F(CheckCommand, ADesignWithoutButtonsIsAnErrorAsTheDiscSays)
+{
+    MenuFixture none = cleanMenu();
+    none.buttonAreas = kestrel::testing::keyColorLayer("Button areas", {});
+    MenuFixture onlyMain = cleanMenu();
+    onlyMain.buttonAreas = kestrel::testing::keyColorLayer("Button areas", {{kestrel::kButtonMain, 60, 200, 100, 521}});
+    const struct {
+        const char* what;
+        MenuFixture fixture;
+        const char* sentence;   // how the finding starts
+    } cases[] = {
+        {"no button area", none, "There is no button area"},
+        {"M alone", onlyMain, "The only button area is M's"},
+    };
+    for (const auto& [what, fixture, sentence] : cases) {
+        SCOPED_TRACE(what);
+        const QString path = design(fixture, "menu.psd");
+        const ProgramResult text = runKestrel({QStringLiteral("check"), path});
+        EXPECT_EQ(text.status, 4) << text.outText().toStdString();
+        EXPECT_TRUE(text.outText().contains(QStringLiteral("\n  error:   ") + QString::fromLatin1(sentence)))
+            << text.outText().toStdString();
+
+        const ProgramResult json = runKestrel({QStringLiteral("check"), QStringLiteral("--json"), path});
+        EXPECT_EQ(json.status, 4);
+        int found = 0;
+        for (const QJsonValue& value : parse(json.outText()).value(QStringLiteral("findings")).toArray()) {
+            const QJsonObject finding = value.toObject();
+            if (finding.value(QStringLiteral("kind")).toString() != QStringLiteral("no-button-area")) {
+                continue;
+            }
+            ++found;
+            EXPECT_EQ(finding.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));
+            EXPECT_EQ(finding.value(QStringLiteral("image")).toInt(), 4);
+            EXPECT_EQ(finding.value(QStringLiteral("role")).toString(), QStringLiteral("button areas"));
+            EXPECT_TRUE(finding.value(QStringLiteral("button")).isNull());
+            EXPECT_TRUE(finding.value(QStringLiteral("rect")).isNull());
+        }
+        EXPECT_EQ(found, 1) << json.outText().toStdString();
+
+        const ProgramResult disc = runKestrel({QStringLiteral("dvd"), path, dir_.filePath(QStringLiteral("disc")),
+                                               QStringLiteral("--kit-only"), QStringLiteral("--placeholder-titles")});
+        EXPECT_EQ(disc.status, 2);
+        EXPECT_TRUE(disc.errText().contains(QStringLiteral("page 1 has no button"))) << disc.errText().toStdString();
+    }
+}
+
 // Image 6 is read by the check alone: where it cannot be read, check refuses the design with
 // the reader's reason, and inspect still shows the analysis, without findings.
 TEST_F(CheckCommand, AnImageOnlyTheCheckReadsIsDamaged)
