@@ -155,7 +155,10 @@ TEST_F(OutputFolderTest, AFailedWriteKeepsTheDialogAndItsEditsUntilAnotherFolder
     EXPECT_TRUE(dialogOpenAtOffer[0]);
     EXPECT_TRUE(offers[0].startsWith(QStringLiteral("1 file not written into ") + path("out") + QStringLiteral(": ")))
         << offers[0].toStdString();
-    EXPECT_TRUE(offers[0].contains(QStringLiteral("other files were written"))) << offers[0].toStdString();
+    EXPECT_TRUE(offers[0].contains(QStringLiteral("The 13 other files of the set are not put in without it: the "
+                                                  "folder is as it was.")))
+        << offers[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path("out/DSC_BG.bmp"))) << "nothing of the set in the folder that failed";
     EXPECT_EQ(contrastShown, QStringLiteral("03")) << "the edit is still in the dialog";
     EXPECT_EQ(okPresses, 2);
     EXPECT_TRUE(QFile::exists(path("other/GP1.txt")));
@@ -175,11 +178,14 @@ TEST(WriteFailureSummary, NamesEachReasonOnceWithItsCount)
         QStringList lines;   // the first lines of the summary
     } cases[] = {
         {denied, 0, {"22 files not written into OUT: Operation not permitted", "None were written."}},
-        {{{"GP1.txt", "Is a directory"}}, 12, {"1 file not written into OUT: Is a directory", "12 other files were written."}},
+        {{{"GP1.txt", "Is a directory"}},
+         12,
+         {"1 file not written into OUT: Is a directory",
+          "The 12 other files of the set are not put in without it: the folder is as it was."}},
         {{{"a.bmp", "No space left on device"}, {"b.bmp", "Read-only file system"}, {"c.bmp", "No space left on device"}},
          1,
          {"2 files not written into OUT: No space left on device", "1 file not written into OUT: Read-only file system",
-          "1 other file was written."}},
+          "The 1 other file of the set is not put in without them: the folder is as it was."}},
     };
     for (const auto& c : cases) {
         const QStringList lines = writeFailureSummary(out, c.failures, c.written).split(QLatin1Char('\n'));
