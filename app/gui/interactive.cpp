@@ -266,6 +266,15 @@ InteractivePrompts systemPrompts()
     return prompts;
 }
 
+int showStartProblem(int argc, char** argv, const char* text, int status)
+{
+    const std::unique_ptr<QApplication> app = startWindowSystemForMessage(argc, argv, status);
+    if (app) {
+        showProblemBox(QString::fromUtf8(text));
+    }
+    return status;
+}
+
 int runInteractiveSession(const QString& designPath, const QString& outputFolder,
                           const InteractivePrompts& prompts, QSettings& settings)
 {

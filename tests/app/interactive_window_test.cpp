@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QStringList>
@@ -179,6 +180,36 @@ TEST_F(InteractiveWindow, RefusedDesignIsToldOnStderrAndInAMessage)
         design + QStringLiteral(": the picture is 640 × 480 pixels; a menu design must be 720 × 480 (NTSC) or 720 × 576 (PAL)")))
         << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
+}
+
+// A design that cannot be opened, in a run without a terminal (from the desktop: the test's
+// pipes are no terminal either): the line on stderr as ever, and a message box that says it too.
+TEST_F(InteractiveWindow, ADesignThatCannotBeOpenedIsToldInAMessageWithoutATerminal)
+{
+    QFile notes(path(QStringLiteral("notes.psd")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text, not a picture");
+    notes.close();
+    const struct {
+        const char* what;
+        QString design;
+        int status;
+        QString line;   // how stderr starts
+    } cases[] = {
+        {"a design that is not there", path(QStringLiteral("absent.psd")), 64,
+         QStringLiteral("kestrel: '%1': no such file, and no command of that name\n").arg(path(QStringLiteral("absent.psd")))},
+        {"a file that is no design", path(QStringLiteral("notes.psd")), 2, path(QStringLiteral("notes.psd")) + QStringLiteral(": ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowRun run = runAnswering({c.design, path(QStringLiteral("out"))});
+        SCOPED_TRACE(run.log);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.windowsAnswered, 1) << "the message";
+        EXPECT_TRUE(run.err.startsWith(c.line)) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
+    }
 }
 
 // A write that fails at OK keeps the dialog and the edits: the message offers another folder
