@@ -154,7 +154,8 @@ TEST_F(InteractiveWindow, OkWithTheDefaultSettingsWritesWhatGenerateWrites)
     ASSERT_EQ(generate.status, 0) << kestrel::testing::describe(generate);
     const auto interactive = folderContents(path(QStringLiteral("out")));
     const auto command = folderContents(path(QStringLiteral("by-command")));
-    EXPECT_EQ(interactive.size(), 13u);
+    EXPECT_EQ(interactive.size(), 14u);
+    EXPECT_TRUE(interactive.count("KestrelFormat.txt"));
     ASSERT_EQ(interactive.size(), command.size());
     for (const auto& [name, bytes] : command) {
         EXPECT_TRUE(interactive.count(name) && interactive.at(name) == bytes) << name << " differs";
@@ -213,7 +214,8 @@ TEST_F(InteractiveWindow, ADesignThatCannotBeOpenedIsToldInAMessageWithoutATermi
 }
 
 // A write that fails at OK keeps the dialog and the edits: the message offers another folder
-// (the folder choice opens at the design's folder), and the outputs go there.
+// (the folder choice opens at the design's folder), and the outputs go there; the folder that
+// failed gets none of them.
 TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
 {
     const QString design = path(QStringLiteral("menu.psd"));
@@ -233,7 +235,7 @@ TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
         notWritten += line.startsWith(out + QStringLiteral("/GP1.txt: not written: ")) ? 1 : 0;
     }
     EXPECT_EQ(notWritten, 1) << run.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp"))) << "no half set in the folder that failed";
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("GP1.txt"))).isFile()) << "written into the other folder";
 }
 

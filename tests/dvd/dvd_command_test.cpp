@@ -98,8 +98,9 @@ TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const QString palWide = q(fs::path(source) / "examples/sample-menu-pal-wide.psd");
-    // A folder of PAL assets is a 4:3 page.
+    // A folder of PAL assets without its format record (as Kestrel wrote them before it) is a 4:3 page.
     ASSERT_EQ(kestrel({QStringLiteral("generate"), palWide, q(path("pal-assets"))}).status, 0);
+    ASSERT_TRUE(fs::remove(path("pal-assets/KestrelFormat.txt")));
     struct Case {
         QStringList arguments;
         const char* message;
