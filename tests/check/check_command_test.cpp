@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 
 #include "tests/check/check_fixture.h"
+#include "check/finding.h"
 #include "tests/hostile/hostile_files.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -208,6 +210,42 @@ TEST_F(CheckCommand, ADesignWithoutButtonsIsAnErrorAsTheDiscSays)
                                                QStringLiteral("--kit-only"), QStringLiteral("--placeholder-titles")});
         EXPECT_EQ(disc.status, 2);
         EXPECT_TRUE(disc.errText().contains(QStringLiteral("page 1 has no button"))) << disc.errText().toStdString();
+    }
+}
+
+// The README's excerpt of what check says about the example with mistakes is what check prints,
+// its count line included, and its table lists every kind of finding.
+TEST_F(CheckCommand, TheReadmeShowsWhatCheckPrints)
+{
+    const QString source = qEnvironmentVariable("KESTREL_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    const std::string readme = kestrel::testing::readWholeFile((source + QStringLiteral("/README.md")).toStdString());
+    const std::string start = "An excerpt of what `kestrel check` says";
+    const std::size_t at = readme.find(start);
+    ASSERT_NE(at, std::string::npos) << "the README no longer shows an excerpt";
+    const std::size_t end = readme.find("`examples/sample-menu.psd` has no findings.", at);
+    ASSERT_NE(end, std::string::npos);
+
+    kestrel::testing::RunOptions inSource;
+    inSource.workingFolder = source.toStdString();
+    const ProgramResult run = kestrel::testing::runProgram(
+        kestrel::testing::builtProgram(), QStringList{QStringLiteral("check"), QStringLiteral("examples/menu-with-mistakes.psd")},
+        inSource);
+    EXPECT_EQ(run.status, 4);
+    const QStringList printed = run.outText().split(QLatin1Char('\n'));
+    int shown = 0;
+    for (const QString& line : QString::fromStdString(readme.substr(at, end - at)).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("    ")) && line.trimmed().size() > 0) {
+            ++shown;
+            EXPECT_TRUE(printed.contains(line.mid(4))) << "the README shows what check does not print: " << line.toStdString();
+        }
+    }
+    EXPECT_GT(shown, 5);
+    EXPECT_TRUE(printed.first().startsWith(QStringLiteral("examples/menu-with-mistakes.psd: "))) << run.out;
+
+    for (int k = 0; k < kestrel::kFindingKindCount; ++k) {
+        const std::string row = std::string("| `") + kestrel::kindId(kestrel::FindingKind(k)) + "` |";
+        EXPECT_NE(readme.find(row), std::string::npos) << "the README's table has no row for " << row;
     }
 }
 
