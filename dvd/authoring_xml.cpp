@@ -213,8 +213,8 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
         xml->writeTextElement(QStringLiteral("pre"), q(pageEntryCommands(plan, page)));
         xml->writeEmptyElement(QStringLiteral("vob"));
         xml->writeAttribute(QStringLiteral("file"), q(menuFiles.at(std::size_t(page.number - 1))));
-        const bool sound = !page.sound.file.empty();
-        if (!sound) {
+        const std::string end = pageEndCommands(page);
+        if (end.empty()) {
             xml->writeAttribute(QStringLiteral("pause"), QStringLiteral("inf"));
         }
         for (std::size_t i = 0; i < page.buttons.size(); ++i) {
@@ -223,10 +223,8 @@ std::string dvdauthorXml(const DiscPlan& plan, const std::vector<std::string>& m
             xml->writeCharacters(q(buttonCommands(plan, page, i)));
             xml->writeEndElement();
         }
-        if (sound) {
-            // Plays again from its start, without running the entry commands: the highlight stays
-            // where the viewer left it.
-            xml->writeTextElement(QStringLiteral("post"), QStringLiteral("jump cell 1;"));
+        if (!end.empty()) {
+            xml->writeTextElement(QStringLiteral("post"), q(end));
         }
         xml->writeEndElement();   // pgc
     }

@@ -93,6 +93,11 @@ std::string discMenuCommands(const DiscPlan& plan)
     return commands + "jump titleset 1 menu;";
 }
 
+std::string pageEndCommands(const DiscPage& page)
+{
+    return page.sound.file.empty() ? std::string() : std::string("jump cell 1;");
+}
+
 std::string pageEntryCommands(const DiscPlan& plan, const DiscPage& page)
 {
     std::string commands;

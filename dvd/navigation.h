@@ -45,6 +45,11 @@ std::string discMenuCommands(const DiscPlan& plan);
 // highlights g1's button.
 std::string pageEntryCommands(const DiscPlan& plan, const DiscPage& page);
 
+// When a page's video has played: a page with sound plays again from its start, without the
+// entry commands, so the highlight stays where the viewer left it; "" for a still page, which
+// waits for the viewer.
+std::string pageEndCommands(const DiscPage& page);
+
 // What the page's button `index` (0-based, in DVD button order) does when activated.
 std::string buttonCommands(const DiscPlan& plan, const DiscPage& page, std::size_t index);
 

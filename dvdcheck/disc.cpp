@@ -283,6 +283,47 @@ void readPage(dvd_file_t* vobs, const pgc_t& pgc, Page& page)
     }
 }
 
+long timeMs(const dvd_time_t& time)
+{
+    return playbackMs(time.hour, time.minute, time.second, time.frame_u);
+}
+
+// A still kept on the screen until a key (a still time of 255) waits; otherwise the first
+// command after the chain that leaves it decides: a link to the chain's own start repeats it.
+// Commands that only set or compare registers and jump within the commands come before it.
+Page::End pageEnd(const pgc_t& pgc, int pgcn)
+{
+    const bool still = pgc.still_time == 0xFF ||
+                       (pgc.nr_of_cells > 0 && pgc.cell_playback != nullptr &&
+                        pgc.cell_playback[pgc.nr_of_cells - 1].still_time == 0xFF);
+    if (still) {
+        return Page::End::Waits;
+    }
+    if (pgc.command_tbl == nullptr) {
+        return Page::End::GoesOn;
+    }
+    for (int k = 0; k < pgc.command_tbl->nr_of_post; ++k) {
+        const std::uint8_t* b = pgc.command_tbl->post_cmds[k].bytes;
+        const int type = b[0] >> 5;
+        const bool conditional = (b[1] & 0x70) != 0;
+        if (type != 1 || conditional) {
+            continue;   // registers set and compared, or a link taken only on a condition
+        }
+        if ((b[0] & 0x10) != 0) {
+            return Page::End::GoesOn;   // a jump or call out of the domain
+        }
+        const int link = b[1] & 0x0F;
+        const int operand = ((b[6] << 8) | b[7]) & 0x7FFF;
+        const int subset = b[7] & 0x1F;
+        const bool toStart = (link == 7 && b[7] == 1) ||                       // LinkCN 1
+                             (link == 6 && (b[7] & 0x7F) == 1) ||              // LinkPGN 1
+                             (link == 4 && operand == pgcn) ||                 // LinkPGCN itself
+                             (link == 1 && (subset == 1 || subset == 5 || subset == 9));   // its top cell, program or chain
+        return toStart ? Page::End::Repeats : Page::End::GoesOn;
+    }
+    return Page::End::GoesOn;
+}
+
 void readMenus(dvd_reader_t* dvd, const ifo_handle_t* ifo, int titleset, Disc& disc)
 {
     if (ifo == nullptr || ifo->pgci_ut == nullptr || ifo->pgci_ut->nr_of_lus == 0) {
@@ -304,6 +345,8 @@ void readMenus(dvd_reader_t* dvd, const ifo_handle_t* ifo, int titleset, Disc& d
         page.menu = i + 1;
         page.entry = entryName(srp.entry_id);
         page.streams = subpictureStreams(*srp.pgc);
+        page.lengthMs = timeMs(srp.pgc->playback_time);
+        page.end = pageEnd(*srp.pgc, i + 1);
         if (vobs == nullptr) {
             page.problem = failureText(Failure::MenuVideoUnopened);
         } else {
@@ -356,11 +399,6 @@ long playbackMs(unsigned hour, unsigned minute, unsigned second, unsigned frames
 }
 
 namespace {
-
-long timeMs(const dvd_time_t& time)
-{
-    return playbackMs(time.hour, time.minute, time.second, time.frame_u);
-}
 
 // The chapters of the disc's titles in title set `titleset`: the entries of its table of
 // parts, each a program of a program chain, timed by the cells that come before it.
@@ -576,13 +614,53 @@ int Player::pageOf(int titleset, int menu) const
 bool Player::start(PlayerState& state, std::string& error)
 {
     state = PlayerState{};
-    return run(state, error, false);
+    return run(state, error, Until::MenuOrTitle);
 }
 
-bool Player::run(PlayerState& state, std::string& error, bool untilTitle)
+bool Player::wait(long ms, PlayerState& state, std::string& error)
+{
+    const bool wasPlaying = state.playing && !state.titles.empty();
+    PlayerState before = std::move(state);
+    state = PlayerState{};
+    if (wasPlaying) {
+        // The title playing goes on: it is played during the wait too.
+        state.titles.push_back(before.titles.back());
+        state.chapters.push_back(before.chapters.back());
+        state.audioLanguages.push_back(before.audioLanguages.back());
+        state.subtitleLanguages.push_back(before.subtitleLanguages.back());
+    }
+    if (!wasPlaying && page_ > 0 && disc_.pages[std::size_t(page_ - 1)].end == Page::End::Waits) {
+        atMenu(state);   // a still page: nothing happens while the viewer waits
+        return true;
+    }
+    return run(state, error, Until::Time, ms);
+}
+
+void Player::atMenu(PlayerState& state)
+{
+    int32_t title = 0;
+    int32_t pgcn = 0;
+    int32_t pgn = 0;
+    dvdnav_current_title_program(nav_.get(), &title, &pgcn, &pgn);
+    state.page = pageOf(titleset_, pgcn);
+    int32_t button = 0;
+    dvdnav_get_current_highlight(nav_.get(), &button);
+    state.button = button;
+    state.playing = false;
+    see(state);
+}
+
+bool Player::run(PlayerState& state, std::string& error, Until until, long ms)
 {
     group_ = 1;
     page_ = 0;
+    // Time is counted in the 90 kHz clock of the video's navigation units.
+    const std::int64_t target = std::int64_t(ms) * 90;
+    std::int64_t elapsed = 0;
+    // The menu program chain playing and where in it, to see it start again.
+    int menuTitleset = -1;
+    int menuChain = 0;
+    std::uint32_t menuTime = 0;
     std::vector<std::uint8_t> buffer(DVD_VIDEO_LB_LEN);
     for (long n = 0; n < kMaxBlocksPerStep; ++n) {
         int event = 0;
@@ -590,6 +668,7 @@ bool Player::run(PlayerState& state, std::string& error, bool untilTitle)
         if (dvdnav_get_next_block(nav_.get(), buffer.data(), &event, &length) != DVDNAV_STATUS_OK) {
             return fail(error, Failure::NavigatorError, {}, dvdnav_err_to_string(nav_.get()));
         }
+        const bool menu = dvdnav_is_domain_vtsm(nav_.get()) || dvdnav_is_domain_vmgm(nav_.get());
         switch (event) {
         case DVDNAV_VTS_CHANGE: {
             const auto* change = reinterpret_cast<const dvdnav_vts_change_event_t*>(buffer.data());
@@ -629,25 +708,60 @@ bool Player::run(PlayerState& state, std::string& error, bool untilTitle)
                         spuStream < 0 ? std::string()
                                       : languageOf(dvdnav_spu_stream_to_lang(nav_.get(), std::uint8_t(spuStream))));
                 }
-                if (untilTitle && title > 0) {
+                if (until == Until::MenuOrTitle && title > 0) {
+                    state.playing = true;
                     return true;
                 }
             }
             break;
-        case DVDNAV_STILL_FRAME: {
-            const bool menu = dvdnav_is_domain_vtsm(nav_.get()) || dvdnav_is_domain_vmgm(nav_.get());
+        case DVDNAV_NAV_PACKET: {
             pci_t* pci = dvdnav_get_current_nav_pci(nav_.get());
-            if (menu && pci != nullptr && (pci->hli.hl_gi.btn_ns & 0x3F) > 0) {
+            if (pci == nullptr) {
+                break;
+            }
+            const std::uint32_t from = pci->pci_gi.vobu_s_ptm;
+            const std::uint32_t to = pci->pci_gi.vobu_e_ptm;
+            elapsed += to > from ? to - from : 0;
+            const bool buttons = menu && (pci->hli.hl_gi.btn_ns & 0x3F) > 0;
+            if (menu) {
                 int32_t title = 0;
                 int32_t pgcn = 0;
                 int32_t pgn = 0;
                 dvdnav_current_title_program(nav_.get(), &title, &pgcn, &pgn);
-                state.page = pageOf(titleset_, pgcn);
-                int32_t button = 0;
-                dvdnav_get_current_highlight(nav_.get(), &button);
-                state.button = button;
-                see(state);
+                if (menuTitleset == titleset_ && menuChain == pgcn && from < menuTime) {
+                    ++state.repeats;   // the same chain again from an earlier point: its start
+                }
+                menuTitleset = titleset_;
+                menuChain = pgcn;
+                menuTime = from;
+                const int page = pageOf(titleset_, pgcn);
+                // A page that plays shows its buttons as it plays: the viewer can press a key.
+                const bool moving = page > 0 && disc_.pages[std::size_t(page - 1)].end != Page::End::Waits;
+                if (buttons && moving && until != Until::Time) {
+                    atMenu(state);
+                    return true;
+                }
+            }
+            if (until == Until::Time && elapsed >= target) {
+                if (buttons) {
+                    atMenu(state);
+                } else {
+                    state.playing = dvdnav_is_domain_vts(nav_.get()) != 0;
+                }
                 return true;
+            }
+            break;
+        }
+        case DVDNAV_STILL_FRAME: {
+            const auto* still = reinterpret_cast<const dvdnav_still_event_t*>(buffer.data());
+            pci_t* pci = dvdnav_get_current_nav_pci(nav_.get());
+            const bool buttons = menu && pci != nullptr && (pci->hli.hl_gi.btn_ns & 0x3F) > 0;
+            if (buttons && (still->length == 0xFF || until != Until::Time)) {
+                atMenu(state);   // waits for the viewer (an endless still: whatever time is left)
+                return true;
+            }
+            if (until == Until::Time && still->length != 0xFF) {
+                elapsed += std::int64_t(still->length) * 90'000;
             }
             dvdnav_still_skip(nav_.get());
             break;
@@ -758,6 +872,8 @@ bool Player::press(const std::string& step, PlayerState& state, std::string& err
         status = dvdnav_button_activate(nav_.get(), pci);
     } else if (key.rfind("select ", 0) == 0) {
         status = dvdnav_button_select(nav_.get(), pci, std::atoi(key.c_str() + 7));
+    } else if (key == "menu" || key == "title") {
+        status = dvdnav_menu_call(nav_.get(), key == "menu" ? DVD_MENU_Root : DVD_MENU_Title);
     } else {
         return fail(error, Failure::UnknownKey, key);
     }
@@ -766,7 +882,7 @@ bool Player::press(const std::string& step, PlayerState& state, std::string& err
     }
     state = PlayerState{};
     if (thenMenu) {
-        if (!run(state, error, true)) {
+        if (!run(state, error, Until::MenuOrTitle)) {
             return false;
         }
         if (state.stopped || state.titles.empty()) {
@@ -776,7 +892,20 @@ bool Player::press(const std::string& step, PlayerState& state, std::string& err
             return fail(error, Failure::KeyRefused, "menu", dvdnav_err_to_string(nav_.get()));
         }
     }
-    return run(state, error, false);
+    return run(state, error, Until::Menu);
+}
+
+std::string endName(Page::End end)
+{
+    switch (end) {
+    case Page::End::Waits:
+        return "waits";
+    case Page::End::Repeats:
+        return "repeats";
+    case Page::End::GoesOn:
+        break;
+    }
+    return "goes on";
 }
 
 }  // namespace kestrel::dvdcheck

@@ -116,7 +116,15 @@ struct Page {
     std::vector<SubpictureStream> streams;
     std::vector<ButtonGroup> groups;      // group 1's buttons are also `buttons`
     std::string problem;                  // why the buttons or the subpicture could not be read
+    long lengthMs = 0;                    // the program chain's playback time
+    // What the page does when its video has played: waits (a still kept until a key), repeats
+    // (plays again from its start) or goes on elsewhere.
+    enum class End { Waits, Repeats, GoesOn };
+    End end = End::Waits;
 };
+
+// "waits", "repeats", "goes on".
+std::string endName(Page::End end);
 
 // A title as the disc's table of titles and its title set's program chains give it: where
 // each chapter starts, from the playback times of the cells before the chapter's first cell.
@@ -163,6 +171,7 @@ std::array<int, 3> rgbOfYCrCb(unsigned entry);
 // Where the player is after a step.
 struct PlayerState {
     bool stopped = false;
+    bool playing = false;         // a title plays (the step ended before it did)
     int page = 0;                 // the disc's page number; 0 when not at a menu
     int button = 0;               // the highlighted button
     bool viewed = false;          // a display was set: `view` and `rectangle` hold
@@ -172,10 +181,13 @@ struct PlayerState {
     std::vector<int> chapters;    // for each of them, the chapter where it started playing
     std::vector<std::string> audioLanguages;      // for each of them, the sound stream's language
     std::vector<std::string> subtitleLanguages;   // ... and the subtitle stream's ("" none chosen)
+    int repeats = 0;              // how often a page started again from its beginning
 };
 
-// Follows key presses like a player: starts at the first play, and after each key plays on
-// until a menu waits for the viewer (titles play to their end) or the disc stops.
+// Follows key presses like a player: starts at the first play and plays until a menu shows its
+// buttons or a title starts (an opening film); after each key it plays on until a menu shows
+// its buttons (titles play to their end) or the disc stops. A menu with sound shows its buttons
+// while it plays; time passes in it only with `wait`.
 class Player {
 public:
     explicit Player(const Disc& disc);
@@ -187,9 +199,13 @@ public:
     void setDisplay(Display display) { display_ = display; }
     // Plays from the first play. False, with `error`, when no menu is reached.
     bool start(PlayerState& state, std::string& error);
-    // "up", "down", "left", "right", "activate", "select N", or "activate then menu" (the
-    // button, then the remote's menu key as soon as a title plays).
+    // "up", "down", "left", "right", "activate", "select N", "activate then menu" (the
+    // button, then the remote's menu key as soon as a title plays), or the remote's "menu"
+    // and "title" keys.
     bool press(const std::string& step, PlayerState& state, std::string& error);
+    // Lets the disc play on for `ms` milliseconds of its own time, as a viewer who presses
+    // nothing: a page with sound plays (and repeats), a title plays on, a still page waits.
+    bool wait(long ms, PlayerState& state, std::string& error);
     // The remote's audio and subtitle keys: stream `number` (1-based) of the titles played from
     // now on, subtitles shown. libdvdnav has no call for these keys; they run the command a
     // player's keys run, and libdvdnav's own state then says which stream plays.
@@ -197,9 +213,13 @@ public:
     void chooseSubtitle(int number) { subtitle_ = number; }
 
 private:
-    // Plays until a menu waits for the viewer, or with `untilTitle` until a title plays;
-    // the titles played go into `state`.
-    bool run(PlayerState& state, std::string& error, bool untilTitle);
+    // How long run() plays: until a menu shows its buttons; until then or a title plays; or
+    // for a length of the disc's time.
+    enum class Until { Menu, MenuOrTitle, Time };
+    // Plays as `until` says (`ms` for Until::Time); the titles played go into `state`.
+    bool run(PlayerState& state, std::string& error, Until until, long ms = 0);
+    // The page of the menu program chain playing now, into `state` with its highlight.
+    void atMenu(PlayerState& state);
     int pageOf(int titleset, int menu) const;
     // The streams asked for, set as a title starts, as the remote's keys set them.
     void chooseStreams();

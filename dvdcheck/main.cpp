@@ -9,8 +9,10 @@
 // and the rectangles of its other button groups. --display plays as on a set of that
 // aspect: the mode, stream and group it uses follow each step. Each --play
 // starts at the first play and runs its steps, separated by ';': up, down, left, right,
-// activate, select N, and the checks expect page P, expect button B, expect title T (played
-// by the step before), expect chapter C (where that title started), expect no title. With
+// activate, select N, the remote's menu and title keys, wait SECONDS (the disc plays on), and
+// the checks expect page P, expect button B, expect title T (played by the step before),
+// expect titles T..., expect chapter C (where that title started), expect no title, expect
+// playing, expect menu, expect repeats N (how often the page started again). With
 // --play only the steps and their results are printed, unless --list asks for the disc's
 // listing too. An unknown step is a usage error. Exit status: 0 all well, 1 a check failed or the
 // disc cannot be played, 2 the disc cannot be read, 64 usage error.
@@ -24,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -207,7 +210,8 @@ std::string pageText(const Page& page, const Domain* domain)
     std::string out = "page " + std::to_string(page.number) + " (" +
                       (page.titleset == 0 ? std::string("video manager") : "titleset " + std::to_string(page.titleset)) +
                       ", menu " + std::to_string(page.menu) + (page.entry.empty() ? "" : ", " + page.entry) +
-                      "): " + std::to_string(page.buttons.size()) + " buttons\n";
+                      "): " + std::to_string(page.buttons.size()) + " buttons, " + timeText(page.lengthMs) +
+                      ", " + endName(page.end) + "\n";
     if (!page.problem.empty()) {
         out += "  problem: " + page.problem + "\n";
     }
@@ -290,6 +294,8 @@ QJsonObject pageJson(const Page& page)
                        {QStringLiteral("menu"), page.menu},
                        {QStringLiteral("entry"), QString::fromStdString(page.entry)},
                        {QStringLiteral("problem"), QString::fromStdString(page.problem)},
+                       {QStringLiteral("lengthMs"), double(page.lengthMs)},
+                       {QStringLiteral("ends"), QString::fromStdString(endName(page.end))},
                        {QStringLiteral("subpicture"), shadesJson(page.normal)},
                        {QStringLiteral("buttons"), buttons},
                        {QStringLiteral("subpictureStreams"), streams},
@@ -309,6 +315,12 @@ std::string stateText(const PlayerState& s)
     if (s.stopped) {
         return out + "stopped";
     }
+    if (s.playing) {
+        return out + "title " + std::to_string(s.titles.back()) + " plays";
+    }
+    if (s.repeats > 0) {
+        out += "started again " + std::to_string(s.repeats) + (s.repeats == 1 ? " time; " : " times; ");
+    }
     out += "page " + std::to_string(s.page) + ", button " + std::to_string(s.button);
     if (s.viewed) {
         out += "; " + s.view.mode + ": stream " + std::to_string(s.view.stream) + ", group " +
@@ -324,6 +336,8 @@ QJsonObject stateJson(const PlayerState& s)
         titles.append(t);
     }
     QJsonObject out{{QStringLiteral("stopped"), s.stopped},
+                    {QStringLiteral("playing"), s.playing},
+                    {QStringLiteral("repeats"), s.repeats},
                     {QStringLiteral("page"), s.page},
                     {QStringLiteral("button"), s.button},
                     {QStringLiteral("titles"), titles}};
@@ -380,7 +394,23 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
             const int value = words.value(2).toInt();
             bool good = false;
             std::string found;
-            if (what == QLatin1String("page")) {
+            if (what == QLatin1String("playing")) {
+                good = state.playing && !state.stopped;
+                found = stateText(state);
+            } else if (what == QLatin1String("menu")) {
+                good = !state.playing && !state.stopped && state.page > 0;
+                found = stateText(state);
+            } else if (what == QLatin1String("repeats")) {
+                good = state.repeats == value;
+                found = std::to_string(state.repeats) + (state.repeats == 1 ? " repeat" : " repeats");
+            } else if (what == QLatin1String("titles")) {
+                std::vector<int> expected;
+                for (qsizetype w = 2; w < words.size(); ++w) {
+                    expected.push_back(words.at(w).toInt());
+                }
+                good = state.titles == expected;
+                found = state.titles.empty() ? std::string("no title played") : stateText(state);
+            } else if (what == QLatin1String("page")) {
                 good = !state.stopped && state.page == value;
                 found = "page " + std::to_string(state.page);
             } else if (what == QLatin1String("button")) {
@@ -419,6 +449,15 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
             record(step, "stream " + std::to_string(number) + " for the titles played from here on", true);
             continue;
         }
+        if (words.first() == QLatin1String("wait")) {
+            const long ms = std::lround(words.value(1).toDouble() * 1000);
+            if (!player.wait(ms, state, error)) {
+                record(step, error, false);
+                break;
+            }
+            record(step, stateText(state), true, &state);
+            continue;
+        }
         if (!player.press(step.toStdString(), state, error)) {
             record(step, error, false);
             break;
@@ -433,8 +472,9 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
 QString unknownStep(const QString& steps)
 {
     static const QRegularExpression known(QStringLiteral(
-        "^(up|down|left|right|activate|activate then menu|select [0-9]+|expect (page|button|title|chapter) [0-9]+|"
-        "expect no title|(audio|subtitle) [0-9]+|expect (audio|subtitle) [a-z][a-z])$"));
+        "^(up|down|left|right|activate|activate then menu|select [0-9]+|menu|title|wait [0-9]+(\\.[0-9]+)?|"
+        "expect (page|button|title|chapter|repeats) [0-9]+|expect titles( [0-9]+)+|expect no title|expect playing|"
+        "expect menu|(audio|subtitle) [0-9]+|expect (audio|subtitle) [a-z][a-z])$"));
     for (QString step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         step = step.simplified();
         if (!step.isEmpty() && !known.match(step).hasMatch()) {
@@ -457,12 +497,16 @@ int main(int argc, char** argv)
         "seen in the Normal, Select and Active states, and the video, subpicture streams and\n"
         "button groups of each display mode. Each --play starts at the first play and\n"
         "runs its steps, separated by ';': up, down, left, right, activate, activate then menu\n"
-        "(the remote's menu key as soon as the title plays), select N, audio N and subtitle N\n"
-        "(the remote's keys: stream N of the titles played from then on), and the checks\n"
-        "expect page P, expect button B, expect title T, expect chapter C (where that title\n"
-        "started), expect no title, expect audio LANG and expect subtitle LANG (the languages\n"
-        "of the streams the title played with). With --play only the steps and their results are\n"
-        "printed, unless --list asks for the listing of the disc too.\n"
+        "(the remote's menu key as soon as the title plays), select N, menu and title (the\n"
+        "remote's menu and title keys), wait SECONDS (the disc plays on meanwhile: a page with\n"
+        "sound repeats, a title plays on), audio N and subtitle N (the remote's keys: stream N of\n"
+        "the titles played from then on), and the checks expect page P, expect button B, expect\n"
+        "title T, expect titles T... (the titles the step played, in order), expect chapter C\n"
+        "(where that title started), expect no title, expect playing (a title plays), expect menu\n"
+        "(a page shows its buttons), expect repeats N (how often the page started again during\n"
+        "the step), expect audio LANG and expect subtitle LANG (the languages of the streams the\n"
+        "title played with). With --play only the steps and their results are printed, unless\n"
+        "--list asks for the listing of the disc too.\n"
         "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("DISC"), QStringLiteral("the disc to check"));
@@ -499,8 +543,10 @@ int main(int argc, char** argv)
         if (!step.isEmpty()) {
             std::fprintf(stderr,
                          "kestrel-dvdcheck: --play: '%s' is not a step (up, down, left, right, activate, "
-                         "activate then menu, select N, audio N, subtitle N, expect page P, expect button B, "
-                         "expect title T, expect chapter C, expect no title, expect audio LANG, expect subtitle LANG)\n",
+                         "activate then menu, select N, menu, title, wait SECONDS, audio N, subtitle N, "
+                         "expect page P, expect button B, expect title T, expect titles T..., expect chapter C, "
+                         "expect no title, expect playing, expect menu, expect repeats N, expect audio LANG, "
+                         "expect subtitle LANG)\n",
                          qPrintable(step));
             return 64;
         }

@@ -24,7 +24,8 @@ example() {
 }
 cd "$scratch" || exit 1
 mkdir -p out
-for introduction in "The example design as a two-page disc" "A film in two languages with subtitles"; do
+for introduction in "The example design as a two-page disc" "A film in two languages with subtitles" \
+    "Menus that sound and behave like a finished disc"; do
     commands=$(example "$introduction")
     if [ -z "$commands" ]; then
         echo "README.md: the example \"$introduction\" was not found" >&2
@@ -36,7 +37,8 @@ for introduction in "The example design as a two-page disc" "A film in two langu
         exit 1
     fi
 done
-for made in out/disc/VIDEO_TS/VIDEO_TS.IFO out/disc.iso out/languages/VIDEO_TS/VIDEO_TS.IFO; do
+for made in out/disc/VIDEO_TS/VIDEO_TS.IFO out/disc.iso out/languages/VIDEO_TS/VIDEO_TS.IFO \
+    out/menus/VIDEO_TS/VIDEO_TS.IFO; do
     if [ ! -s "$made" ]; then
         echo "the README's example did not make $made" >&2
         exit 1
