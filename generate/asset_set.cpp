@@ -140,6 +140,12 @@ AssetSetResult writeAssetSet(ImageImporter& designFile, const FileSpec& folder, 
 {
     AssetSetResult result;
     const std::vector<std::string> names = assetSetNames(design);
+    if (folder.empty()) {
+        for (const std::string& name : names) {
+            result.failures.push_back({name, "there is no output folder"});
+        }
+        return result;
+    }
     PrivateFolder beside(folder.path);
     if (!beside.made()) {
         // Nothing can be written into the folder: every file of the set fails for that reason.
@@ -213,7 +219,7 @@ AssetSetResult writeAssetSet(ImageImporter& designFile, const FileSpec& folder, 
                 }
                 step.oldMoved = true;
             }
-            ::chmod(staged.c_str(), st.st_mode & 07777);   // the permissions the file had
+            ::chmod(staged.c_str(), st.st_mode & 0777);   // the permissions the file had
         }
         if (::rename(staged.c_str(), step.target.c_str()) != 0) {
             result.failures.push_back({name, systemReason(errno)});

@@ -83,6 +83,27 @@ TEST_F(AssetSet, TheNamesAreTheFilesWrittenAndTheRecordIsTheFrame)
     }
 }
 
+// A file of the set replaced in its place keeps the permissions it had, as writing over it kept
+// them; a new one gets the usual ones.
+TEST_F(AssetSet, AReplacedFileKeepsItsPermissions)
+{
+    fs::create_directories(folder().path);
+    writeWholeFile(folder().path / "GP1.txt", "old");
+    fs::permissions(folder().path / "GP1.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    MenuDesign design = analysed(testing::menuFixture());
+    ASSERT_TRUE(writeAssetSet(designSpec(), folder(), design).complete());
+    EXPECT_NE(readWholeFile(folder().path / "GP1.txt"), "old");
+    EXPECT_EQ(fs::status(folder().path / "GP1.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(folder().path / "DSC_BG.bmp").permissions() & fs::perms::owner_write, fs::perms::owner_write);
+
+    // No folder to write into: every file named, nothing written anywhere.
+    const AssetSetResult none = writeAssetSet(designSpec(), FileSpec{}, design);
+    ASSERT_EQ(none.failures.size(), assetSetNames(design).size());
+    EXPECT_EQ(none.failures.front().reason, "there is no output folder");
+    EXPECT_TRUE(none.written.empty());
+}
+
 // A file of the set that cannot be moved into its place (a file mounted there) after others
 // went in: those are put back, and the folder is as it was, the previous set and the user's file.
 TEST_F(AssetSet, AMoveThatFailsPutsBackWhatWentIn)
