@@ -9,6 +9,7 @@
 #include "dvd/kit_names.h"
 #include "dvd/size_model.h"
 #include "dvd/tool_runner.h"
+#include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
 #include "imaging/image_importer.h"
@@ -41,14 +42,15 @@ Problems loadPages(const std::vector<std::string>& sources, std::vector<PageInpu
         std::error_code code;
         if (fs::is_directory(page.sourcePath, code)) {
             page.folder = true;
-            MenuDescriptionError problem;
+            AssetFolderProblem problem;
             const fs::path description = page.sourcePath / "GP1.txt";
             std::string why;
             if (!fs::exists(description, code)) {
                 refuse(source + ": the folder has no GP1.txt; give a design file, or a folder "
                                 "written by kestrel generate or by OK in the settings dialog");
-            } else if (!readMenuDescriptionFile(description, page.design, &problem)) {
-                refuse(path(description) + ": " + problem.text());
+            } else if (!readAssetFolder(page.sourcePath, page.design, problem)) {
+                // GP1.txt and the format record, whose standard and aspect the page takes.
+                refuse(path(page.sourcePath / problem.file) + ": " + problem.message);
             } else if (!loadPagePictures(page.sourcePath, page.design, page.pictures, why)) {
                 refuse(path(page.sourcePath) + "/" + why);
             }

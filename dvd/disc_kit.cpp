@@ -12,6 +12,7 @@
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
 #include "dvd/tool_calls.h"
+#include "generate/format_record.h"
 #include "generate/generate.h"
 #include "generate/output_report.h"
 #include "imaging/file_spec.h"
@@ -130,6 +131,13 @@ bool KitWriter::writePageAssets()
         if (page.folder) {
             for (const std::string& name : assetNames(page.design)) {
                 const fs::path from = page.sourcePath / name;
+                if (name == kFormatRecordName) {
+                    // The page's frame as read, also for a folder written before the record.
+                    if (!saveText(formatRecordText(page.design.frame), folder / name)) {
+                        return false;
+                    }
+                    continue;
+                }
                 if (name == "GroupList.txt" && !fs::exists(from, code)) {
                     if (!saveText("GP1.txt\n", folder / name)) {
                         return false;
@@ -151,7 +159,7 @@ bool KitWriter::writePageAssets()
         for (const std::string& line : notWrittenLines(folderSpec, failures)) {
             failedToWrite(line, folder);
         }
-        if (!failures.empty()) {
+        if (!failures.empty() || !saveText(formatRecordText(page.design.frame), folder / kFormatRecordName)) {
             return false;
         }
         std::string why;

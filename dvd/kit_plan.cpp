@@ -8,6 +8,7 @@
 #include "dvd/placeholder.h"
 #include "dvd/size_model.h"
 #include "dvd/tool_calls.h"
+#include "generate/format_record.h"
 #include "generate/output_naming.h"
 #include "generate/text_buffer.h"
 #include "imaging/file_spec.h"
@@ -30,8 +31,17 @@ std::string outdirEntry(const std::string& kitRelative)
 
 std::vector<std::string> assetNames(const MenuDesign& design)
 {
-    std::vector<std::string> names = {"GP1.txt", "GroupList.txt", "DSC_BG.bmp", "DSC_SP.bmp"};
+    std::vector<std::string> names;
     TextBuffer name;
+    groupFileName(1, name);
+    names.emplace_back(name.text());
+    groupListFileName(name);
+    names.emplace_back(name.text());
+    names.emplace_back(kFormatRecordName);
+    backgroundFileName(name);
+    names.emplace_back(name.text());
+    subpictureFileName(name);
+    names.emplace_back(name.text());
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         if (rectHasArea(design.buttonRegions.rects[id])) {
             buttonArtFileName(id, name);

@@ -22,13 +22,16 @@ std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size);
 // from the start, or when a track's language is no two-letter code.
 std::string exerciseToolReports(const std::uint8_t* data, std::size_t size);
 
-// The first two bytes give the length of GP1.txt's text, which follows; the rest is
-// DSC_BG.bmp, which is also the subpicture DSC_SP.bmp, and from which every other picture
-// GP1.txt names (the buttons' artwork and masks, the thumbnails' masks) is cut at its
-// rectangle. All are written into a scratch folder that is read as a page, and the page's
-// slots, menu frame and state pictures are made from what it read. "read N pictures, W x H"
-// (with ", K pixels of no slot colour" when the subpicture has some) or "refused: <reason>". Aborts when a refusal has no reason, or the frame, slots or state
-// pictures are not of the page's size.
+// The first two bytes give the length of GP1.txt's text, which follows; when the top bit of the
+// first is set, two more bytes give the length of the format record (KestrelFormat.txt), which
+// follows them; the rest is DSC_BG.bmp, which is also the subpicture DSC_SP.bmp, and from which
+// every other picture GP1.txt names (the buttons' artwork and masks, the thumbnails' masks) is
+// cut at its rectangle. All are written into a scratch folder that is read as a page, through
+// the reader kestrel dvd and the disc window use, and the page's slots, menu frame and state
+// pictures are made from what it read. "read N pictures, W x H" (with ", K pixels of no slot
+// colour" when the subpicture has some) or "refused: FILE: <reason>". Aborts when a refusal
+// names no file or reason, when an accepted record's frame does not come back from its written
+// form, or when the frame, slots or state pictures are not of the page's size.
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size);
 
 // The bytes as OUTDIR's record, in a scratch OUTDIR that holds a file of Kestrel's (whose
