@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -89,8 +88,7 @@ class InteractiveRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp.isValid());
-        root = fs::path(temp.path().toStdString());
+        root = temp.path();
         fs::create_directories(root / "designs");
         fs::create_directories(root / "out");
         design = root / "designs" / "menu.psd";
@@ -102,12 +100,12 @@ protected:
         return runInteractiveSession(designPath, folder, user.prompts(), settings);
     }
 
-    QTemporaryDir temp;
+    testing::ScratchFolder temp;
     fs::path root;
     fs::path design;
     ScriptedUser user;
     // What the runs remember, in the test's own folder.
-    QSettings settings{temp.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
+    QSettings settings{testing::qtPath(temp / "kestrel.ini"), QSettings::IniFormat};
 };
 
 // `kestrel generate` run as a program of its own, without a display: its bitmaps must not

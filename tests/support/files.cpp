@@ -102,6 +102,12 @@ void writeBytes(const std::filesystem::path& path, const Bytes& bytes)
     writeAll(path, bytes.data(), bytes.size());
 }
 
+QString qtPath(const std::filesystem::path& path)
+{
+    const std::u8string bytes = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
 std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> files;
