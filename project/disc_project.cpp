@@ -123,6 +123,100 @@ std::string formProblem(ValueCheck check, const std::string& value)
 
 int lineOf(const toml::node& node) { return int(node.source().begin.line); }
 
+// Where a character that is not ASCII stands where TOML allows none: outside strings and
+// comments, or, in a multi-line basic string, right after a backslash (and the whitespace and
+// line breaks that a line-ending backslash skips). The TOML parser cannot be handed such a text:
+// asking whether such a character is whitespace reaches a branch it marks unreachable
+// (undefined behaviour), for U+00A1 .. U+0499 among others. A byte order mark may open the text.
+struct Place {
+    int line = 1;
+    int column = 1;   // in characters, as the parser counts them
+};
+std::optional<Place> characterTomlRefuses(std::string_view text)
+{
+    enum class In { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral };
+    In in = In::Plain;
+    Place at;
+    at.column = 0;
+    bool escape = false;     // a multi-line basic string's backslash came just before
+    bool skipping = false;   // the whitespace and line breaks after a line-ending backslash
+    const auto run = [&text](std::size_t from, char quote) {
+        std::size_t n = 0;
+        while (from + n < text.size() && text[from + n] == quote) {
+            ++n;
+        }
+        return n;
+    };
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    for (std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) != 0x80) {
+            ++at.column;
+        }
+        if ((escape || skipping || in == In::Plain) && c >= 0x80) {
+            return at;
+        }
+        if (c == '\n') {
+            ++at.line;
+            at.column = 0;
+        }
+        if (escape) {
+            // An escaped character, or the first blank of a line-ending backslash.
+            escape = false;
+            skipping = blank(c);
+            continue;
+        }
+        if (skipping && blank(c)) {
+            continue;
+        }
+        skipping = false;
+        if (c == '\n') {
+            if (in == In::Comment || in == In::Basic || in == In::Literal) {
+                in = In::Plain;
+            }
+            continue;
+        }
+        switch (in) {
+        case In::Plain:
+            if (c == '#') {
+                in = In::Comment;
+            } else if (c == '"' || c == '\'') {
+                const bool multi = run(i, char(c)) >= 3;
+                in = c == '"' ? (multi ? In::MultiBasic : In::Basic) : (multi ? In::MultiLiteral : In::Literal);
+                i += multi ? 2 : 0;
+            }
+            break;
+        case In::Comment:
+            break;
+        case In::Basic:
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
+                ++i;   // the escaped character, whatever it is
+            } else if (c == '"') {
+                in = In::Plain;
+            }
+            break;
+        case In::Literal:
+            if (c == '\'') {
+                in = In::Plain;
+            }
+            break;
+        case In::MultiBasic:
+        case In::MultiLiteral: {
+            const char quote = in == In::MultiBasic ? '"' : '\'';
+            if (in == In::MultiBasic && c == '\\') {
+                escape = true;
+            } else if (c == char(quote) && run(i, quote) >= 3) {
+                // Up to two quotes of the string's own come before the closing three.
+                i += std::min<std::size_t>(run(i, quote), 5) - 1;
+                in = In::Plain;
+            }
+            break;
+        }
+        }
+    }
+    return std::nullopt;
+}
+
 class Reader {
 public:
     Reader(const fs::path& file, bool checkFiles)
@@ -133,6 +227,13 @@ public:
 
     ProjectReading read(std::string_view text)
     {
+        if (const std::optional<Place> at = characterTomlRefuses(text)) {
+            problem(Kind::Syntax, at->line,
+                    "this is not TOML as a disc project is written: a character that is not ASCII stands outside "
+                    "quotes (column " + std::to_string(at->column) +
+                        "); put the text in quotes, or make the project again in the disc window");
+            return std::move(reading_);
+        }
         toml::parse_result parsed = toml::parse(text, shown_);
         if (!parsed) {
             const toml::parse_error& error = parsed.error();

@@ -258,5 +258,37 @@ TEST(DiscProjectPaths, WhereThePathsOfAValueAre)
     }
 }
 
+// Text that is not ASCII is a project's own only in quotes and comments: outside them (where a
+// TOML parser asks whether it is whitespace) it is refused with its line, before the parser sees
+// it; in strings, comments and as a byte order mark it reads as written.
+TEST(DiscProjectText, CharactersThatAreNotAsciiOutsideQuotesAreRefusedWithTheirLine)
+{
+    const fs::path file = "/nonexistent-kestrel-project/disc.kdisc";
+    const std::string head = "kestrel-disc = 1\n";
+    const struct {
+        std::string text;
+        int line;
+    } refused[] = {
+        {head + "r\xEF\xBB\xBD = 1\n", 2},                          // after a bare key
+        {head + "\"texts\"\xC3\xA9 = []\n", 2},                      // after a quoted key
+        {head + "medium = dvd9 \xC3\xA9\n", 2},                       // after a value
+        {head + "intro = \"\"\"\\\xC3\xA9\"\"\"\n", 2},               // escaped in a multi-line string
+        {head + "intro = \"\"\"a \\\n   \xC3\xA9\"\"\"\n", 3},        // after a line-ending backslash
+    };
+    for (const auto& [text, line] : refused) {
+        const ProjectReading reading = parseProject(text, file, false);
+        ASSERT_EQ(reading.problems.size(), 1u) << text;
+        EXPECT_EQ(reading.problems[0].kind, ProjectProblem::Kind::Syntax) << text;
+        EXPECT_EQ(reading.problems[0].line, line) << text;
+        EXPECT_NE(reading.problems[0].message.find("not ASCII stands outside quotes"), std::string::npos)
+            << reading.problems[0].message;
+    }
+    const std::string quoted = "\xEF\xBB\xBFkestrel-disc = 1 # caf\xC3\xA9\npages = ['caf\xC3\xA9.psd']\n"
+                               "texts = [\"1:main=Caf\xC3\xA9\", \"\"\"2:main=\\\n  Caf\xC3\xA9\"\"\"]\n";
+    const ProjectReading reading = parseProject(quoted, file, false);
+    EXPECT_TRUE(reading.problems.empty()) << reading.problems.front().text();
+    EXPECT_EQ(reading.options.texts, (std::vector<std::string>{"1:main=Caf\xC3\xA9", "2:main=Caf\xC3\xA9"}));
+}
+
 }  // namespace
 }  // namespace kestrel::project
