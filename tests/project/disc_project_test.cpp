@@ -258,10 +258,10 @@ TEST(DiscProjectPaths, WhereThePathsOfAValueAre)
     }
 }
 
-// Text that is not ASCII is a project's own only in quotes and comments: outside them (where a
-// TOML parser asks whether it is whitespace) it is refused with its line, before the parser sees
-// it; in strings, comments and as a byte order mark it reads as written.
-TEST(DiscProjectText, CharactersThatAreNotAsciiOutsideQuotesAreRefusedWithTheirLine)
+// Text that is not ASCII reads as written in strings, keys and comments, and is refused as TOML
+// refuses it outside them (with its line), wherever it stands: the characters that the TOML
+// parser cannot be asked about (whether they are whitespace) never reach it.
+TEST(DiscProjectText, CharactersThatAreNotAsciiReadAsWrittenOrAreRefusedWithTheirLine)
 {
     const fs::path file = "/nonexistent-kestrel-project/disc.kdisc";
     const std::string head = "kestrel-disc = 1\n";
@@ -272,22 +272,29 @@ TEST(DiscProjectText, CharactersThatAreNotAsciiOutsideQuotesAreRefusedWithTheirL
         {head + "r\xEF\xBB\xBD = 1\n", 2},                          // after a bare key
         {head + "\"texts\"\xC3\xA9 = []\n", 2},                      // after a quoted key
         {head + "medium = dvd9 \xC3\xA9\n", 2},                       // after a value
+        {head + "x = [1979-05-2'\xEF\xBB\x9F]\n", 2},                 // in a value that is not a string
         {head + "intro = \"\"\"\\\xC3\xA9\"\"\"\n", 2},               // escaped in a multi-line string
-        {head + "intro = \"\"\"a \\\n   \xC3\xA9\"\"\"\n", 3},        // after a line-ending backslash
+        {head + "intro = \"\"\"a \\ \xC3\xA9\"\"\"\n", 2},             // after a backslash and a blank
+        {head + "intro = \"x\xF3\xB0\x83\xA9\"\n", 2},              // a character of a private use plane
     };
     for (const auto& [text, line] : refused) {
         const ProjectReading reading = parseProject(text, file, false);
         ASSERT_EQ(reading.problems.size(), 1u) << text;
         EXPECT_EQ(reading.problems[0].kind, ProjectProblem::Kind::Syntax) << text;
         EXPECT_EQ(reading.problems[0].line, line) << text;
-        EXPECT_NE(reading.problems[0].message.find("not ASCII stands outside quotes"), std::string::npos)
-            << reading.problems[0].message;
     }
-    const std::string quoted = "\xEF\xBB\xBFkestrel-disc = 1 # caf\xC3\xA9\npages = ['caf\xC3\xA9.psd']\n"
-                               "texts = [\"1:main=Caf\xC3\xA9\", \"\"\"2:main=\\\n  Caf\xC3\xA9\"\"\"]\n";
-    const ProjectReading reading = parseProject(quoted, file, false);
+    const std::string written = "\xEF\xBB\xBFkestrel-disc = 1 # caf\xC3\xA9\n"
+                                "pages = ['caf\xC3\xA9 \xE3\x80\x80\xEF\xBB\xBD.psd']\n"
+                                "texts = [\"1:main=Caf\xC3\xA9\", \"\"\"2:main=\\\n  Caf\xC3\xA9\"\"\"]\n";
+    const ProjectReading reading = parseProject(written, file, false);
     EXPECT_TRUE(reading.problems.empty()) << reading.problems.front().text();
     EXPECT_EQ(reading.options.texts, (std::vector<std::string>{"1:main=Caf\xC3\xA9", "2:main=Caf\xC3\xA9"}));
+    EXPECT_EQ(reading.options.pages,
+              (std::vector<std::string>{"/nonexistent-kestrel-project/caf\xC3\xA9 \xE3\x80\x80\xEF\xBB\xBD.psd"}));
+    // A key that is no option's is named as written.
+    const ProjectReading unknown = parseProject(head + "\"p\xC3\xA1ges\" = []\n", file, false);
+    ASSERT_EQ(unknown.problems.size(), 1u);
+    EXPECT_NE(unknown.problems[0].message.find("p\xC3\xA1ges"), std::string::npos) << unknown.problems[0].message;
 }
 
 }  // namespace
