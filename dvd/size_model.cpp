@@ -67,6 +67,32 @@ std::uint64_t menuPageBytes(double soundSeconds)
     return kMenuPageBytes + (soundSeconds > 0 ? streamBytes(soundSeconds, kMenuVideoKbps, kStereoKbps) : 0);
 }
 
+TitleRate titleRate(std::uint64_t bytes, double seconds, std::string_view muxerLog)
+{
+    TitleRate rate;
+    rate.averageKbps = seconds > 0 ? int(std::lround(double(bytes) * 8.0 / 1000.0 / seconds)) : 0;
+    const std::string_view late = "buffer underflow";
+    for (std::size_t at = muxerLog.find(late); at != std::string_view::npos; at = muxerLog.find(late, at + late.size())) {
+        ++rate.latePackets;
+    }
+    return rate;
+}
+
+std::string titleRateProblem(const TitleRate& rate, const std::string& what)
+{
+    if (rate.readable()) {
+        return "";
+    }
+    const std::string limit = "the 10.08 Mbit/s a DVD player reads";
+    const std::string late = std::to_string(rate.latePackets) + (rate.latePackets == 1 ? " packet" : " packets");
+    return what + (rate.averageKbps > kMuxRateKbps
+                       ? " came out at " + rateWords(rate.averageKbps) + " on average, more than " + limit
+                       : " needs more than " + limit + " at its hardest moments (" + late +
+                             " would come too late)") +
+           ": its picture holds more noise or fine detail than the encoder can bring down to a DVD's rate. "
+           "Take the noise out first (ffmpeg's hqdn3d filter, for one) and build again";
+}
+
 RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, std::uint64_t menuBytes, const Medium& medium)
 {
     RateChoice choice;

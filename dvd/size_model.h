@@ -72,6 +72,23 @@ inline constexpr int kMenuVideoKbps = 2000;
 inline constexpr double kMaxMenuSoundSeconds = 120;
 inline constexpr double kMenuFadeSeconds = 3;
 
+// What a player reads of a title: its program stream, packs and all, comes off the disc at
+// 10.08 Mbit/s. ffmpeg's DVD muxer writes a "buffer underflow" line for every packet that this
+// rate cannot bring in before it is due, so a title with one of them, or with a higher
+// average, is more than a player reads. (The encoder keeps to -maxrate and -bufsize only down
+// to its coarsest quantiser: a picture of noise needs more bits even there.)
+inline constexpr int kMuxRateKbps = 10080;
+struct TitleRate {
+    int averageKbps = 0;   // the program stream's bytes over its length
+    int latePackets = 0;   // the muxer's "buffer underflow" lines
+    bool readable() const { return latePackets == 0 && averageKbps <= kMuxRateKbps; }
+};
+// A converted title of `bytes` lasting `seconds`, with the messages of the ffmpeg that made it.
+TitleRate titleRate(std::uint64_t bytes, double seconds, std::string_view muxerLog);
+// What is wrong with a title that is not readable(), for a message about `what` ("title 1
+// (page 1, button 1): /films/rain.mkv"); "" for a readable one.
+std::string titleRateProblem(const TitleRate& rate, const std::string& what);
+
 // The bytes of `seconds` of a title at these rates.
 std::uint64_t streamBytes(double seconds, int videoKbps, int audioKbps);
 

@@ -160,6 +160,11 @@ ToolCall convertTitleCall(const std::string& absolutePath, const std::vector<Tit
         // A group of pictures starts at every chapter point, so that a jump lands on it.
         a.insert(a.end(), {"-force_key_frames", keyFrameTimes(keyFramesMs)});
     }
+    // MPEG-2's non-linear quantiser scale: its coarsest step is 112 against the linear
+    // scale's 62, so that the encoder keeps to the DVD's buffer on grain and noise that the
+    // linear scale cannot bring down (ffmpeg takes at most 28 for its usual range, going
+    // coarser only to keep to the buffer).
+    a.insert(a.end(), {"-non_linear_quant", "1", "-qmax", "28"});
     appendTarget(a, disc, wide, output, EncodeRates{videoKbps, videoKbps > 0 ? total : 0}, streams);
     call.advice = std::string("Check that the file plays; Kestrel converts it with ffmpeg's ") +
                   standardName(disc.standard) + " DVD target.";

@@ -93,6 +93,47 @@ TEST(SizeModel, TheVideoRateFillsTheMedium)
     EXPECT_EQ(lengthWords(tooLong.secondsAtFloor).rfind("4 h ", 0), 0u) << lengthWords(tooLong.secondsAtFloor);
 }
 
+// A converted title against what a player reads: its average, and the packets that ffmpeg's
+// DVD muxer says would come too late.
+TEST(SizeModel, WhatAPlayerReads)
+{
+    const std::string late = "[dvd @ 0x55] buffer underflow st=0 bufi=67551 size=68437\n";
+    const struct {
+        const char* name;
+        std::uint64_t bytes;
+        double seconds;
+        std::string log;
+        int averageKbps;
+        int latePackets;
+        std::string problem;   // the start of what is said after the title's words; "" readable
+    } cases[] = {
+        {"a film at its planned rate", 130000000, 240, "frame= 7192 q=4.0 ... muxing overhead: 2.2%\n", 4333, 0, ""},
+        {"at the cap with eight loud tracks", 74000000, 60, "", 9867, 0, ""},
+        {"just what a player reads", 1260000, 1, "", kMuxRateKbps, 0, ""},
+        {"above it on average", 38700000, 30, late + late, 10320, 2,
+         " came out at 10.3 Mbit/s on average, more than the 10.08 Mbit/s a DVD player reads: its picture holds "},
+        {"late at its hardest moments", 6160384, 5, late, 9857, 1,
+         " needs more than the 10.08 Mbit/s a DVD player reads at its hardest moments (1 packet would come too late): "},
+        {"no length read", 1000, 0, late + late + late, 0, 3, " needs more than the 10.08 Mbit/s a DVD player reads at its "
+                                                              "hardest moments (3 packets would come too late): "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitleRate rate = titleRate(c.bytes, c.seconds, c.log);
+        EXPECT_EQ(rate.averageKbps, c.averageKbps);
+        EXPECT_EQ(rate.latePackets, c.latePackets);
+        EXPECT_EQ(rate.readable(), c.problem.empty());
+        const std::string problem = titleRateProblem(rate, "title 1 (page 1, button 1): /films/rain.mkv");
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_EQ(problem.rfind("title 1 (page 1, button 1): /films/rain.mkv" + c.problem, 0), 0u) << problem;
+            EXPECT_NE(problem.find("Take the noise out first (ffmpeg's hqdn3d filter, for one) and build again"),
+                      std::string::npos);
+        }
+    }
+}
+
 TEST(SizeModel, Words)
 {
     EXPECT_EQ(sizeWords(4412345678ULL), "4.41 GB");

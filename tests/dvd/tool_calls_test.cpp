@@ -85,7 +85,8 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-          "-target", "ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3", "-ac:a:0", "2", "title-p2-b12.mpg"},
+          "-non_linear_quant", "1", "-qmax", "28", "-target", "ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3",
+          "-ac:a:0", "2", "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
         {"thumbnail", thumbnailCall(userTitle(), userTitle().buttons[0], "title-p2-b12.mpg", kNtsc), "ffmpeg",
@@ -96,7 +97,8 @@ TEST(ToolCalls, ArgumentListsOfADisc)
          {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-          "-force_key_frames", "0.000,12.000,12.500,38.540,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
+          "-force_key_frames", "0.000,12.000,12.500,38.540,39.040", "-non_linear_quant", "1", "-qmax", "28",
+          "-target", "ntsc-dvd", "-aspect", "4:3",
           "-c:a:0", "ac3", "-ac:a:0", "2",
           "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
