@@ -162,14 +162,11 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
     }
     std::error_code sized;
     const std::uint64_t imageBytes = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
-    for (const auto& [what, bytes] : {std::pair<std::string, std::uint64_t>{"the disc", discBytes},
-                                      std::pair<std::string, std::uint64_t>{"the image", imageBytes}}) {
-        if (bytes > medium_.bytes) {
-            report_.error(what + " came out at " + sizeWords(bytes) + ", more than " + mediumWords(medium_) +
-                          " holds: give a larger --medium, or fewer or shorter films");
-            removePartial();
-            return kExitOutputFailed;
-        }
+    const std::string tooLarge = mediumProblem(discBytes, imageBytes, medium_);
+    if (!tooLarge.empty()) {
+        report_.error(tooLarge);
+        removePartial();
+        return kExitOutputFailed;
     }
     // Everything in place beside its target, then swapped in together.
     std::error_code code;

@@ -611,9 +611,11 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
     switch (rates.outcome) {
     case RateChoice::Outcome::TooLarge: {
         const bool menusAlone = std::none_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.asIs; });
+        const bool placeholders = std::any_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.placeholder; });
+        const std::string own = std::string(placeholders ? ", the placeholder titles" : "") + " and the disc's own files";
         add(problems, menusAlone ? ProblemKind::Usage : ProblemKind::Refused,
-            (menusAlone ? "--medium: the menus alone take about "
-                        : "the menus and the films used as they are take about ") +
+            (menusAlone ? "--medium: the menus" + own + " alone take about "
+                        : "the menus, the films used as they are" + own + " take about ") +
                 sizeWords(rates.fixedBytes) + ", more than " + onMedium +
                 " holds: give a larger --medium" + (menusAlone ? "" : ", or fewer films"));
         break;
@@ -621,8 +623,10 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
     case RateChoice::Outcome::TooLong:
         add(problems, ProblemKind::Refused,
             titlesWords(titles.size()) + ", " + lengthWords(size.seconds) + ", do not fit " + onMedium +
-                ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
-                rateWords(kFloorKbps) + " the picture breaks up; at " + rateWords(kFloorKbps) + " it holds about " +
+                (rates.neededKbps > 0 ? ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
+                                            rateWords(kFloorKbps) + " the picture breaks up"
+                                      : ": their sound and the menus leave no room for the video") +
+                "; at " + rateWords(kFloorKbps) + " it holds about " +
                 lengthWords(rates.secondsAtFloor) + " of film. Give " + larger +
                 ", or put fewer or shorter films on the disc");
         break;

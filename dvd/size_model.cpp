@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace kestrel::dvd {
 
@@ -64,7 +65,12 @@ std::uint64_t streamBytes(double seconds, int videoKbps, int audioKbps)
 
 std::uint64_t menuPageBytes(double soundSeconds)
 {
-    return kMenuPageBytes + (soundSeconds > 0 ? streamBytes(soundSeconds, kMenuVideoKbps, kStereoKbps) : 0);
+    return kMenuPageBytes + std::uint64_t(std::max(0.0, soundSeconds) * kMenuSoundKbps * 125.0);
+}
+
+std::uint64_t structureBytes(std::size_t titles, double seconds)
+{
+    return kStructureBytes + titles * kStructureBytesPerTitle + std::uint64_t(std::max(0.0, seconds) * kStructureBytesPerSecond);
 }
 
 TitleRate titleRate(std::uint64_t bytes, double seconds, std::string_view muxerLog)
@@ -96,7 +102,11 @@ std::string titleRateProblem(const TitleRate& rate, const std::string& what)
 RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, std::uint64_t menuBytes, const Medium& medium)
 {
     RateChoice choice;
-    choice.fixedBytes = menuBytes + kStructureBytes;
+    double seconds = 0;
+    for (const TitleNeed& title : titles) {
+        seconds += title.seconds;
+    }
+    choice.fixedBytes = menuBytes + structureBytes(titles.size(), seconds);
     double convertedSeconds = 0;
     double audioBytes = 0;      // of the converted titles, with the stream's own share at rate 0
     double audioSeconds = 0;    // their audio rates times their seconds
@@ -148,6 +158,18 @@ RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, std::uint64_t m
     choice.outcome = choice.videoKbps < kWarnKbps ? RateChoice::Outcome::LowRate : RateChoice::Outcome::Fits;
     choice.bytes = bytesAt(choice.videoKbps);
     return choice;
+}
+
+std::string mediumProblem(std::uint64_t discBytes, std::uint64_t imageBytes, const Medium& medium)
+{
+    for (const auto& [what, bytes] : {std::pair<const char*, std::uint64_t>{"the disc", discBytes},
+                                      std::pair<const char*, std::uint64_t>{"the image", imageBytes}}) {
+        if (bytes > medium.bytes) {
+            return std::string(what) + " came out at " + sizeWords(bytes) + ", more than " + mediumWords(medium) +
+                   " holds: give a larger --medium, or fewer or shorter films";
+        }
+    }
+    return "";
 }
 
 std::string sizeWords(std::uint64_t bytes)

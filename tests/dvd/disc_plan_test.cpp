@@ -345,6 +345,15 @@ TEST(DiscPlan, TheDiscFitsItsMedium)
         f.bytes = bytes;
         return f;
     };
+    // A film with eight 5.1 sound tracks (448 kbit/s each).
+    const auto loud = [&film](double minutes) {
+        MediaFacts f = film(minutes);
+        f.hasAudio = true;
+        for (int i = 0; i < 8; ++i) {
+            f.audio.push_back(AudioTrack{i, "aac", 6, 48000, 0, ""});
+        }
+        return f;
+    };
     std::string error;
     const struct Case {
         const char* name;
@@ -355,20 +364,26 @@ TEST(DiscPlan, TheDiscFitsItsMedium)
         bool secondAsIs;
     } cases[] = {
         {"two films of 50 minutes", {film(50), film(50)}, dvd5(), {}, 5755, false},
-        {"one of them DVD video already, of 2 GB", {film(50), film(50, true, 2000000000)}, dvd5(), {}, 6492, true},
+        {"one of them DVD video already, of 2 GB", {film(50), film(50, true, 2000000000)}, dvd5(), {}, 6491, true},
         {"one short film: the cap", {film(10), film(10, true, 1000000)}, dvd5(), {}, kVideoCapKbps, true},
         {"too long", {film(200), film(200)}, dvd5(),
          {"2 titles, 6 h 40 min, do not fit DVD-5 (4.70 GB): they would need a video rate of 1.2 Mbit/s, and below "
           "2.0 Mbit/s the picture breaks up; at 2.0 Mbit/s it holds about 4 h 26 min of film. Give --medium dvd9, or "
           "put fewer or shorter films on the disc"},
          0, false},
+        {"sound that leaves no room for the video", {loud(200), loud(200)}, dvd5(),
+         {"2 titles, 6 h 40 min, do not fit DVD-5 (4.70 GB): their sound and the menus leave no room for the video; "
+          "at 2.0 Mbit/s it holds about 1 h 46 min of film. Give --medium dvd9, or put fewer or shorter films on the "
+          "disc"},
+         0, false},
         {"long", {film(90), film(90)}, dvd5(),
          {"to fit DVD-5 (4.70 GB) the titles get a video rate of 3.1 Mbit/s: fast motion will show blocks (3.5 Mbit/s "
           "and more looks clean); --medium dvd9 gives them more"},
          3081, false},
         {"menus larger than the medium", {film(1), film(1)}, *parseMedium("1MB", error),
-         {"--medium: the menus alone take about 1.4 MB, more than the 1.0 MB medium holds: give a larger --medium"}, 0,
-         false},
+         {"--medium: the menus and the disc's own files alone take about 1.5 MB, more than the 1.0 MB medium holds: give "
+          "a larger --medium"},
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,7 +498,8 @@ TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
     EXPECT_EQ(plan.pages[1].sound.file, "/theme.flac");
     EXPECT_DOUBLE_EQ(plan.pages[1].sound.seconds, kMaxMenuSoundSeconds);
     EXPECT_TRUE(plan.pages[1].sound.cut);
-    EXPECT_EQ(plan.size.rates.fixedBytes, menuPageBytes(10.5) + menuPageBytes(kMaxMenuSoundSeconds) + kStructureBytes);
+    EXPECT_EQ(plan.size.rates.fixedBytes,
+              menuPageBytes(10.5) + menuPageBytes(kMaxMenuSoundSeconds) + structureBytes(4, 600 + 300 + 60 + 5));
     EXPECT_GT(menuPageBytes(60), 7u * 1000 * 1000) << "a minute of menu with sound, as measured";
 
     // The pages with sound repeat without a pause; the disc's title menu leads to the pages.

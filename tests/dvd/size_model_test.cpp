@@ -134,6 +134,64 @@ TEST(SizeModel, WhatAPlayerReads)
     }
 }
 
+// After the build, the disc's folder and its image must each fit the medium; the image is
+// checked on its own (its file system can make it the one that does not).
+TEST(SizeModel, TheFinishedDiscAgainstItsMedium)
+{
+    std::string error;
+    const Medium small = *parseMedium("60MB", error);
+    const struct {
+        const char* name;
+        std::uint64_t disc;
+        std::uint64_t image;
+        Medium medium;
+        std::string problem;
+    } cases[] = {
+        {"both fit", 58000000, 58931840, small, ""},
+        {"no image", 59000000, 0, small, ""},
+        {"exactly the medium", 60000000, 60000000, small, ""},
+        {"the image one byte over", 59068160, 60000001, small,
+         "the image came out at 60.0 MB, more than the 60.0 MB medium holds: give a larger --medium, or fewer or "
+         "shorter films"},
+        {"the disc over, said first", 61000000, 61931840, small,
+         "the disc came out at 61.0 MB, more than the 60.0 MB medium holds: give a larger --medium, or fewer or "
+         "shorter films"},
+        {"a DVD-5", 4700000000ULL, 4700931840ULL, dvd5(),
+         "the image came out at 4.70 GB, more than DVD-5 (4.70 GB) holds: give a larger --medium, or fewer or shorter "
+         "films"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mediumProblem(c.disc, c.image, c.medium), c.problem);
+    }
+}
+
+// The plan's figures for the fixed parts against what bench/dvd/fit.sh and
+// bench/dvd/menu_music.sh measured on the disc (the largest of each): never less, and for a
+// page with sound, whose size the plan cannot see, with room to spare.
+TEST(SizeModel, TheFixedPartsCoverWhatWasMeasured)
+{
+    const struct {
+        const char* name;
+        std::uint64_t planned;
+        std::uint64_t measured;
+        double headroom;
+    } cases[] = {
+        {"a silent page of a busy picture (PAL 16:9)", menuPageBytes(0), 481280, 1.0},
+        {"a busy page with 10 s of sound", menuPageBytes(10), 3211264, 1.05},
+        {"a busy page with a minute of sound", menuPageBytes(60), 17248256, 1.05},
+        {"a busy page with two minutes of sound", menuPageBytes(120), 34220032, 1.05},
+        {"a placeholder at the DVD target's rates", kPlaceholderBytes, 293000, 1.0},
+        {"the structures of a page and four titles of 126 s", structureBytes(4, 126), 931840 + 49152, 1.0},
+        {"the structures of a page and four titles of 1,206 s", structureBytes(4, 1206), 931840 + 69632, 1.0},
+        {"the structures of eight pages and 32 titles", structureBytes(32, 64), 931840 + 73728, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(double(c.planned), double(c.measured) * c.headroom);
+    }
+}
+
 TEST(SizeModel, Words)
 {
     EXPECT_EQ(sizeWords(4412345678ULL), "4.41 GB");
