@@ -267,7 +267,7 @@ RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, con
     return status;
 }
 
-RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report)
+RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report, bool intro)
 {
     RunWatch watch;
     watch.stopRequested = [&stop] { return stop.requested(); };
@@ -290,7 +290,7 @@ RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, St
         }
         sound.facts = probe.facts;
     }
-    if (!inputs.intro.file.empty()) {
+    if (intro && !inputs.intro.file.empty()) {
         const ProbeResult probe = probeMedia(inputs.intro.file, inputs.frame, watch);
         if (probe.status == RunResult::Status::Stopped || stop.requested()) {
             return RunResult::Status::Stopped;

@@ -67,10 +67,10 @@ class StopSignals;
 RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, const StopSignals& stop,
                              std::vector<MediaFacts>& facts, StageReport& report);
 
-// What ffprobe says about each --menu-audio file (it must have sound) and the --intro film (a
-// film, as a title's), into `inputs`' sounds and intro, whose files are given. Done when each is
-// one; Failed, with an error naming each file that is not, or Stopped.
-RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report);
+// What ffprobe says about each --menu-audio file (it must have sound) and, with `intro`, the
+// --intro film (a film, as a title's), into `inputs`' sounds and intro, whose files are given.
+// Done when each is one; Failed, with an error naming each file that is not, or Stopped.
+RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report, bool intro = true);
 
 // Every chapter point must lie before the end of its film, as ffprobe measured it. False, with
 // an error for each film that has one beyond its end.

@@ -1,6 +1,7 @@
 #include "dvd/disc_plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <filesystem>
@@ -565,14 +566,16 @@ void planSounds(std::vector<DiscPage>& pages, const std::vector<DiscInputs::Soun
         const DiscInputs::Sound& sound = *found->second;
         page.sound.file = sound.file;
         page.sound.option = sound.request.option;
-        // A sound not probed (--kit-only) plays for the longest a page lasts.
-        const double length = sound.facts.readable ? sound.facts.duration : kMaxMenuSoundSeconds;
+        // A sound not probed (--kit-only without ffprobe) is planned as the longest a page lasts.
+        page.sound.measured = sound.facts.readable;
+        const double length = page.sound.measured ? sound.facts.duration : kMaxMenuSoundSeconds;
         page.sound.seconds = std::clamp(length, 1.0, kMaxMenuSoundSeconds);
-        page.sound.cut = sound.facts.readable && length > kMaxMenuSoundSeconds;
+        page.sound.cut = page.sound.measured && length > kMaxMenuSoundSeconds;
         if (page.sound.cut) {
             add(problems, ProblemKind::Warning,
-                "--menu-audio " + sound.request.option + ": " + sound.file + " lasts " + lengthWords(length) +
-                    "; " + pageWords(page.number) + " plays its first " + lengthWords(kMaxMenuSoundSeconds) +
+                "--menu-audio " + sound.request.option + ": " + sound.file + " lasts " +
+                    formatTime(std::int64_t(std::lround(length * 1000))) + "; " + pageWords(page.number) +
+                    " plays its first " + formatTime(std::int64_t(kMaxMenuSoundSeconds * 1000)) +
                     ", fading out, and then again from the start (a longer menu takes more of the disc than a "
                     "viewer stays)");
         }

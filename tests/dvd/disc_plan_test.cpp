@@ -457,8 +457,8 @@ TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
     in.intro = DiscInputs::Intro{"/logo.mp4", "logo.mp4", film(false, 5)};
     const DiscPlan plan = planDisc(in, problems);
     EXPECT_EQ(texts(problems, ProblemKind::Warning),
-              std::vector<std::string>{"--menu-audio all=/theme.flac: /theme.flac lasts 3 min; page 2 plays its first "
-                                       "2 min, fading out, and then again from the start (a longer menu takes more of "
+              std::vector<std::string>{"--menu-audio all=/theme.flac: /theme.flac lasts 3:20; page 2 plays its first "
+                                       "2:00, fading out, and then again from the start (a longer menu takes more of "
                                        "the disc than a viewer stays)"});
     EXPECT_FALSE(hasKind(problems, ProblemKind::Usage));
 

@@ -87,6 +87,43 @@ TEST_F(DvdMenus, APageWithSoundRepeatsAndKeepsItsHighlight)
     }
 }
 
+// The kit of a page with ten seconds of sound makes a page of ten seconds: Kestrel reads the
+// sound's length with --kit-only too, and where ffprobe is not there the kit lets the sound end
+// the page's video.
+TEST_F(DvdMenus, TheKitOfAPageWithSoundLastsAsLongAsTheSound)
+{
+    ASSERT_EQ(makeSound(path("theme.flac"), 10).status, 0);
+    const fs::path bin = path("bin");
+    fs::create_directories(bin);
+    for (const char* tool : {"ffmpeg", "spumux", "dvdauthor"}) {
+        fs::create_symlink(fs::path("/usr/bin") / tool, bin / tool);
+    }
+    const struct {
+        const char* name;
+        QString path;        // for kestrel; "" the usual
+        std::string words;   // in the menu's call of build.sh
+    } cases[] = {
+        {"with ffprobe", QString(), "-af apad -t 10.000 "},
+        {"without ffprobe", q(bin), "-shortest -t 120.000 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = path(std::string("out ") + c.name);
+        const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), design(menuFixture()), q(out),
+                                        QStringLiteral("--placeholder-titles"), QStringLiteral("--kit-only"),
+                                        QStringLiteral("--menu-audio=1=") + q(path("theme.flac"))},
+                                       c.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(readText(out / "kit" / "build.sh").find(c.words), std::string::npos) << readText(out / "kit" / "build.sh");
+        const ProgramRun script = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit" / "build.sh")});
+        ASSERT_EQ(script.status, 0) << script.err;
+        const QJsonObject report = check(out, {QStringLiteral("wait 25; expect repeats 2; expect pause 0")});
+        expectPlaysPass(report);
+        const QJsonObject page = report.value(QStringLiteral("pages")).toArray().first().toObject();
+        EXPECT_NEAR(page.value(QStringLiteral("lengthMs")).toDouble(), 10000, 200);
+    }
+}
+
 // Play All on a page of three films plays titles 1, 2 and 3 in that order and returns to its
 // own button; the 16:9 film is in a title set of its own, so the run leaves title set 1 and
 // comes back to it. The opening film plays first; the menu key skips it, and so does the title
