@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dvd/authoring_xml.h"
+#include "dvd/disc_kit.h"
 #include "dvd/disc_plan.h"
 #include "dvd/navigation.h"
 
@@ -539,18 +540,101 @@ TEST(DiscPlan, PlayAllAndPageSoundsThatDoNotFit)
         EXPECT_EQ(texts(choice.problems, ProblemKind::Usage), c.usage);
     }
 
-    // A sound for a page that is not there.
+    // What the plan finds: sounds for pages that are not there or that have one already, and a
+    // Play All button on a disc where no other button plays anything.
+    MenuDesign lone = chainPage();
+    lone.buttonRegions.rects[1] = Rect16{};
+    lone.navLinks[0] = NavLinks{kButtonPrev, kButtonPrev, kButtonNext, kButtonNext};
+    lone.navLinks[kButtonNext] = NavLinks{0, 0, kButtonNext, kButtonNext};
+    const struct PlanCase {
+        const char* name;
+        MenuDesign page;
+        std::vector<std::string> sounds;   // --menu-audio values, each of a file /NAME
+        std::vector<PlayAllRequest> playAll;
+        std::vector<std::string> usage;
+    } planCases[] = {
+        {"a sound for a page that is not there", chainPage(), {"3=/a.flac"}, {}, {"--menu-audio 3=/a.flac: there is 1 page"}},
+        {"two sounds for one page", chainPage(), {"1=/a.flac", "1=/b.flac"}, {},
+         {"--menu-audio 1=/b.flac: page 1 has a sound already (1=/a.flac)"}},
+        {"two sounds for every page", chainPage(), {"all=/a.flac", "all=/b.flac"}, {},
+         {"--menu-audio all=/b.flac: every page has a sound already (all=/a.flac)"}},
+        {"a page's own sound and every page's", chainPage(), {"all=/a.flac", "1=/b.flac"}, {}, {}},
+        {"Play All with nothing else to play", lone, {}, {playAll("1:1")},
+         {"--play-all 1:1: no other button plays a title, so there is nothing to play; give the pages' buttons titles"}},
+    };
+    for (const PlanCase& c : planCases) {
+        SCOPED_TRACE(c.name);
+        DiscInputs in;
+        in.designs = {c.page};
+        in.frame = designFrameOf(VideoStandard::Ntsc);
+        in.choice = chooseTitles(in.designs, {}, true, c.playAll);
+        EXPECT_TRUE(in.choice.problems.empty());
+        for (const std::string& value : c.sounds) {
+            MenuAudioRequest request;
+            std::string error;
+            ASSERT_TRUE(parseMenuAudioOption(value, request, error)) << error;
+            in.sounds.push_back(DiscInputs::Sound{request, request.file, MediaFacts{}});
+        }
+        Problems problems;
+        planDisc(in, problems);
+        EXPECT_EQ(texts(problems, ProblemKind::Usage), c.usage);
+    }
+}
+
+// Play All over a film that three buttons share, one of them at a chapter, and a second film:
+// each film is one title, played once from its start, and Play All's thumbnail is title 1's
+// frame (none is taken when title 1 is a placeholder: its picture shows).
+TEST(DiscPlan, PlayAllPlaysASharedFilmOnceFromItsStart)
+{
+    MenuDesign page = chainPage();
+    page.buttonRegions.rects[2] = area(60, 272, 299, 315);
+    page.buttonRegions.rects[3] = area(60, 348, 299, 391);
+    for (ButtonId id = 0; id < 4; ++id) {
+        page.thumbnailRegions.rects[id] = area(400, 120 + 76 * id, 479, 163 + 76 * id);
+    }
+    const std::vector<MenuDesign> pages = {page};
+    TitleRequest atChapter = titleRequest(1, 1, "/a.mp4");
+    atChapter.startMs = 30000;
+    PlayAllRequest playAll;
+    std::string error;
+    ASSERT_TRUE(parsePlayAllOption("1:4", playAll, error)) << error;
+    MediaFacts film;
+    film.readable = true;
+    film.hasVideo = true;
+    film.duration = 60;
+
     DiscInputs in;
     in.designs = pages;
     in.frame = designFrameOf(VideoStandard::Ntsc);
-    in.choice = chooseTitles(pages, {}, true);
-    MenuAudioRequest request;
-    std::string error;
-    ASSERT_TRUE(parseMenuAudioOption("3=/a.flac", request, error)) << error;
-    in.sounds = {DiscInputs::Sound{request, "/a.flac", MediaFacts{}}};
+    in.choice = chooseTitles(pages, {titleRequest(1, 0, "/a.mp4"), atChapter, titleRequest(1, 2, "/b.mp4")}, false,
+                             {playAll});
     Problems problems;
-    planDisc(in, problems);
-    EXPECT_EQ(texts(problems, ProblemKind::Usage), std::vector<std::string>{"--menu-audio 3=/a.flac: there is 1 page"});
+    in.films = chooseFilms(in.choice, {}, problems);
+    in.facts = {film, film};
+    const DiscPlan plan = planDisc(in, problems);
+    EXPECT_FALSE(hasKind(problems, ProblemKind::Usage));
+    ASSERT_EQ(plan.titles.size(), 2u) << "one title for each film";
+    EXPECT_EQ(plan.title(1).buttons.size(), 2u);
+    EXPECT_EQ(command(plan, 0, 1), "g0 = 1; g1 = 2048; g3 = 0; jump title 1 chapter 2;");
+    EXPECT_EQ(command(plan, 0, 3), "g0 = 1; g1 = 4096; g3 = 1; jump title 1;") << "from the film's start";
+    EXPECT_EQ(titleEndCommands(plan, plan.title(1)), "if (g3 eq 1) { jump title 2; } call menu entry root;");
+    EXPECT_EQ(titleEndCommands(plan, plan.title(2)), "g3 = 0; call menu entry root;");
+
+    DiscPlaces places;
+    places.kit = "/out/kit";
+    const KitCalls calls = kitCalls(plan, places);
+    ASSERT_EQ(calls.titles.size(), 2u);
+    std::vector<std::string> framed;
+    for (const auto& [button, call] : calls.titles[0].thumbnails) {
+        framed.push_back(buttonName(button.button) + ": " + call.what);
+    }
+    EXPECT_EQ(framed, (std::vector<std::string>{"1: taking the thumbnail of title 1 (page 1, button 1)",
+                                                "2: taking the thumbnail of page 1, button 2 (title 1 (page 1, button 1))",
+                                                "4: taking the thumbnail of page 1, button 4 (title 1 (page 1, button 1))"}));
+    EXPECT_EQ(calls.titles[1].thumbnails.size(), 1u) << "button 3's own only";
+
+    const DiscPlan placeholders = planOf(pages, problems);
+    EXPECT_TRUE(kitCalls(placeholders, places).titles[0].thumbnails.empty());
 }
 
 // The film's sound and subtitle tracks become the title's streams: at most 8 sound streams
