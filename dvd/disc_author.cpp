@@ -128,7 +128,7 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     }
     inputs.facts.assign(inputs.films.films.size(), MediaFacts{});
     if (!options.kitOnly) {
-        const int tools = checkTools(!options.iso.empty(), report);
+        const int tools = checkTools(!options.iso.empty(), report, options.planOnly);
         if (tools != kExitOk) {
             return tools;
         }

@@ -216,10 +216,11 @@ bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::stri
     return ok;
 }
 
-int checkTools(bool iso, StageReport& report)
+int checkTools(bool iso, StageReport& report, bool planOnly)
 {
-    std::vector<std::string> tools = {"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
-    if (iso) {
+    std::vector<std::string> tools = planOnly ? std::vector<std::string>{"ffprobe"}
+                                              : std::vector<std::string>{"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
+    if (iso && !planOnly) {
         tools.push_back("genisoimage");
     }
     std::vector<std::string> missing;

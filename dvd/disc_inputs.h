@@ -56,9 +56,9 @@ bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageRepor
 // that is not.
 bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro, StageReport& report);
 
-// Every tool the build runs must be on PATH; returns the exit status, with the packages to
-// install in the report.
-int checkTools(bool iso, StageReport& report);
+// Every tool the build runs must be on PATH (ffprobe alone for `planOnly`, which only reads
+// the films); returns the exit status, with the packages to install in the report.
+int checkTools(bool iso, StageReport& report, bool planOnly = false);
 
 // What ffprobe says about every film, one by one, each run through the tool runner and ended
 // when a stop signal comes. Done when every film is one; Failed (with an error for each film

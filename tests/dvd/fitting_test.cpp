@@ -60,8 +60,9 @@ TEST_F(DvdFitting, AFilmFillsASmallMediumAndWhatCannotFitIsRefused)
     EXPECT_FALSE(fs::exists(path("out2")));
 }
 
-// Two and a half hours, made cheaply as a still source: --plan reads it in moments and plans a
-// rate that fits DVD-5; on 1 GB the plan is a refusal with its numbers.
+// Two and a half hours, made cheaply as a still source: --plan reads it in moments (with
+// ffprobe the only tool installed) and plans a rate that fits DVD-5; on 1 GB the plan is a
+// refusal with its numbers.
 TEST_F(DvdFitting, TheCheapPlanOfALongFilm)
 {
     const fs::path film = path("long.mp4");
@@ -83,7 +84,11 @@ TEST_F(DvdFitting, TheCheapPlanOfALongFilm)
               9000.0);
     EXPECT_FALSE(fs::exists(path("out")));
 
-    const ProgramRun listing = kestrel(plan);
+    // The plan only reads the films: ffprobe is all it needs.
+    const fs::path bin = path("bin");
+    fs::create_directories(bin);
+    fs::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const ProgramRun listing = kestrel(plan, q(bin));
     ASSERT_EQ(listing.status, 0) << listing.err;
     EXPECT_NE(listing.out.find("title 1 (page 1, button 1): " + film.string() + ", 2:30:00, video 3."), std::string::npos)
         << listing.out;
