@@ -151,10 +151,10 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
     touch(path("film.mp4"));
     using Kind = ProjectProblem::Kind;
     const struct {
-        const char* text;
+        std::string text;
         Kind kind;
         int line;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"kestrel-disc = 1\npages = [\"menu.psd\"\n", Kind::Syntax, 2, "not TOML"},
         {"kestrel-disc = 1\npages = [\"menu.psd\"]\n\ntitel = [\"1:1=film.mp4\"]\n", Kind::UnknownKey, 4,
@@ -179,6 +179,19 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
         {"pages = [\"menu.psd\"]\n", Kind::NotAProject, 1, "not a Kestrel disc project"},
         {"kestrel-disc = 1\npages = [\"menu.psd\"]\npages = [\"menu.psd\"]\n", Kind::Syntax, 3, "not TOML"},
         {"kestrel-disc = 1\r\nmedium = \"dvd9\"\r\nbogus = 1\r\n", Kind::UnknownKey, 3, "the keys are pages, output"},
+        {"kestrel-disc = 1\nsubtitles = [\"film.mp4=film.srt:xx\"]\n", Kind::WrongValue, 2,
+         "'xx' is not a two-letter language code"},
+        {"kestrel-disc = 1\nsubtitles = [\"film.mp4\"]\n", Kind::WrongValue, 2, "not of the form FILE=SUBFILE"},
+        // The second file of a value, written whole: no word about the project's folder.
+        {"kestrel-disc = 1\n\nsubtitles = [\"film.mp4=" + abs("gone.srt") + ":de\"]\n", Kind::MissingFile, 3,
+         "subtitles: " + abs("gone.srt") + " is not there; put it back"},
+        {"kestrel-disc = 1\nsubtitles = [\"lost.mp4=film.mp4\"]\n", Kind::MissingFile, 2, "lost.mp4 is not there"},
+        {"kestrel-disc = 1\nmenu-audio = [\"x=film.mp4\"]\n", Kind::WrongValue, 2, "'x' in 'x=film.mp4' is not a page"},
+        {"kestrel-disc = 1\nmenu-audio = [\"all=sound.flac\"]\n", Kind::MissingFile, 2, "sound.flac is not there"},
+        {"kestrel-disc = 1\nplay-all = [\"1:4\", \"1:n\"]\n", Kind::WrongValue, 2, "not of the form PAGE:BUTTON"},
+        {"kestrel-disc = 1\nplay-all = \"1:4\"\n", Kind::WrongValue, 2, "play-all is a list of strings"},
+        {"kestrel-disc = 1\nintro = \"logo.mp4\"\n", Kind::MissingFile, 2, "intro: " + abs("logo.mp4") + " is not there"},
+        {"kestrel-disc = 1\nintro = [\"film.mp4\"]\n", Kind::WrongValue, 2, "intro is one string"},
     };
     for (const auto& c : cases) {
         const fs::path file = path("case.kdisc");
@@ -228,6 +241,10 @@ TEST_F(DiscProject, ACommandLineOverAProject)
     EXPECT_TRUE(both.kitOnly);
     line.pages = {"/q/other.psd"};
     EXPECT_EQ(overlay(project, line).pages, line.pages);
+    // A flag of the project turned off (--no-placeholder-titles), and one given over it.
+    EXPECT_FALSE(overlay(project, line, {"placeholder-titles"}).placeholderTitles);
+    line.bakeNormal = true;
+    EXPECT_TRUE(overlay(project, line, {"placeholder-titles"}).bakeNormal);
 
     // Relative paths of a command line, from its folder.
     dvd::DvdOptions relative;
@@ -242,27 +259,73 @@ TEST_F(DiscProject, ACommandLineOverAProject)
     EXPECT_EQ(valueProblems(relative).front().rfind("--medium floppy: ", 0), 0u);
 }
 
+TEST_F(DiscProject, ACommandLineRepeatingOrReplacingAProjectsListValues)
+{
+    dvd::DvdOptions project;
+    project.titles = {"1:1=/p/a.mp4", "1:2=/p/b.mp4"};
+    project.playAll = {"1:4"};
+    project.subtitles = {"/p/a.mp4=/p/a.de.srt:de", "/p/a.mp4=/p/a.fr.srt:fr"};
+    project.menuAudio = {"all=/p/theme.flac", "2=/p/two.flac"};
+    const struct {
+        const char* what;
+        std::vector<std::string> dvd::DvdOptions::*list;
+        std::vector<std::string> given;
+        std::vector<std::string> titles, playAll, subtitles, menuAudio;   // after the overlay
+    } cases[] = {
+        {"the project's Play All again", &dvd::DvdOptions::playAll, {"1:4"},
+         project.titles, {"1:4"}, project.subtitles, project.menuAudio},
+        {"Play All for a button with a film", &dvd::DvdOptions::playAll, {"01:2"},
+         {"1:1=/p/a.mp4"}, {"1:4", "01:2"}, project.subtitles, project.menuAudio},
+        {"a film for the Play All button", &dvd::DvdOptions::titles, {"1:4=/q/c.mp4"},
+         {"1:1=/p/a.mp4", "1:2=/p/b.mp4", "1:4=/q/c.mp4"}, {}, project.subtitles, project.menuAudio},
+        {"the project's subtitles again", &dvd::DvdOptions::subtitles, {"/p/a.mp4=/p/a.de.srt:de"},
+         project.titles, project.playAll, project.subtitles, project.menuAudio},
+        {"the same subtitle file in another language", &dvd::DvdOptions::subtitles, {"/p/a.mp4=/p/a.de.srt:en"},
+         project.titles, project.playAll, {"/p/a.mp4=/p/a.de.srt:en", "/p/a.mp4=/p/a.fr.srt:fr"}, project.menuAudio},
+        {"another subtitle file", &dvd::DvdOptions::subtitles, {"/p/b.mp4=/p/a.de.srt"},
+         project.titles, project.playAll,
+         {"/p/a.mp4=/p/a.de.srt:de", "/p/a.mp4=/p/a.fr.srt:fr", "/p/b.mp4=/p/a.de.srt"}, project.menuAudio},
+        {"every page's music", &dvd::DvdOptions::menuAudio, {"all=/q/new.flac", "3=/q/three.flac"},
+         project.titles, project.playAll, project.subtitles, {"all=/q/new.flac", "2=/p/two.flac", "3=/q/three.flac"}},
+    };
+    for (const auto& c : cases) {
+        dvd::DvdOptions line;
+        line.*(c.list) = c.given;
+        const dvd::DvdOptions both = overlay(project, line);
+        EXPECT_EQ(both.titles, c.titles) << c.what;
+        EXPECT_EQ(both.playAll, c.playAll) << c.what;
+        EXPECT_EQ(both.subtitles, c.subtitles) << c.what;
+        EXPECT_EQ(both.menuAudio, c.menuAudio) << c.what;
+    }
+}
+
 TEST(DiscProjectPaths, WhereThePathsOfAValueAre)
 {
     const struct {
         PathsIn in;
         const char* value;
-        const char* path;   // "" none
+        std::vector<std::string> paths;
     } cases[] = {
-        {PathsIn::TitleFile, "1:2=me@home.mp4", "me@home.mp4"},
-        {PathsIn::TitleFile, "1:2=clip@2@0", "clip@2"},
-        {PathsIn::TitleFile, "12:3=a:b=c.mp4@1:30", "a:b=c.mp4"},
-        {PathsIn::TitleFile, "1:x=a.mp4", ""},
-        {PathsIn::ChaptersFile, "a=b.mkv=5,10", "a=b.mkv"},
-        {PathsIn::AfterEquals, "2=music.flac", "music.flac"},
-        {PathsIn::Whole, "menu.psd", "menu.psd"},
-        {PathsIn::None, "1:main=text", ""},
+        {PathsIn::TitleFile, "1:2=me@home.mp4", {"me@home.mp4"}},
+        {PathsIn::TitleFile, "1:2=clip@2@0", {"clip@2"}},
+        {PathsIn::TitleFile, "12:3=a:b=c.mp4@1:30", {"a:b=c.mp4"}},
+        {PathsIn::TitleFile, "1:x=a.mp4", {}},
+        {PathsIn::ChaptersFile, "a=b.mkv=5,10", {"a=b.mkv"}},
+        {PathsIn::ChaptersFile, "a.mkv=every:5:00", {"a.mkv"}},
+        {PathsIn::AfterEquals, "2=music.flac", {"music.flac"}},
+        {PathsIn::AfterEquals, "all=a=b.flac", {"a=b.flac"}},
+        {PathsIn::SubtitleFiles, "a=b.mkv=a.es.srt:es", {"a=b.mkv", "a.es.srt"}},
+        {PathsIn::SubtitleFiles, "film:1.mkv=sub", {"film:1.mkv", "sub"}},
+        {PathsIn::SubtitleFiles, "film.mkv=", {}},
+        {PathsIn::Whole, "menu.psd", {"menu.psd"}},
+        {PathsIn::None, "1:main=text", {}},
     };
     for (const auto& c : cases) {
-        const std::vector<PathSpan> spans = pathSpans(c.in, c.value);
-        const std::string found =
-            spans.empty() ? std::string() : std::string(c.value).substr(spans.front().offset, spans.front().length);
-        EXPECT_EQ(found, c.path) << c.value;
+        std::vector<std::string> found;
+        for (const PathSpan& span : pathSpans(c.in, c.value)) {
+            found.push_back(std::string(c.value).substr(span.offset, span.length));
+        }
+        EXPECT_EQ(found, c.paths) << c.value;
     }
 }
 
