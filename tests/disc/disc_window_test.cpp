@@ -70,6 +70,95 @@ TEST(DiscModel, ButtonsTextsAndPagesThatMove)
     EXPECT_TRUE(options.texts.empty());
 }
 
+TEST(DiscModel, PlayAllAndMusicFollowTheirPages)
+{
+    dvd::DvdOptions options;
+    options.pages = {"a.psd", "b.psd", "c.psd"};
+    setTitle(options, 1, 4, {"/f/one.mp4", ""});
+    // Play All takes the button's film away; a film ends its Play All.
+    setPlayAll(options, 1, 4, true);
+    EXPECT_TRUE(options.titles.empty());
+    EXPECT_TRUE(playsAll(options, 1, 4));
+    setPlayAll(options, 3, 2, true);
+    setTitle(options, 3, 2, {"/f/two.mp4", ""});
+    EXPECT_FALSE(playsAll(options, 3, 2));
+    EXPECT_EQ(options.playAll, std::vector<std::string>{"1:4"});
+    setPlayAll(options, 2, 1, true);
+    setMenuAudio(options, 0, "/m/theme.flac");
+    setMenuAudio(options, 2, "/m/two.flac");
+    setMenuAudio(options, 3, "/m/three.flac");
+    setMenuAudio(options, 3, "/m/other.flac");
+    EXPECT_EQ(options.menuAudio,
+              (std::vector<std::string>{"all=/m/theme.flac", "2=/m/two.flac", "3=/m/other.flac"}));
+    EXPECT_EQ(menuAudioOf(options, 0), "/m/theme.flac");
+    EXPECT_EQ(menuAudioOf(options, 1), "");
+
+    // Page 3 moves first: its music and Play All with it, every page's music stays.
+    movePage(options, 3, 1);
+    EXPECT_EQ(options.menuAudio, (std::vector<std::string>{"all=/m/theme.flac", "3=/m/two.flac", "1=/m/other.flac"}));
+    EXPECT_EQ(options.playAll, (std::vector<std::string>{"2:4", "3:1"}));
+    EXPECT_EQ(options.titles, std::vector<std::string>{"1:2=/f/two.mp4"});
+    // A removed page takes them along.
+    removePage(options, 3);
+    EXPECT_EQ(options.menuAudio, (std::vector<std::string>{"all=/m/theme.flac", "1=/m/other.flac"}));
+    EXPECT_EQ(options.playAll, std::vector<std::string>{"2:4"});
+    setMenuAudio(options, 0, "");
+    setPlayAll(options, 2, 4, false);
+    EXPECT_EQ(options.menuAudio, std::vector<std::string>{"1=/m/other.flac"});
+    EXPECT_TRUE(options.playAll.empty());
+}
+
+TEST(DiscModel, ChaptersAndSubtitlesBelongToTheirFilm)
+{
+    dvd::DvdOptions options;
+    options.pages = {"a.psd", "b.psd"};
+    setTitle(options, 1, 1, {"/f/one.mp4", ""});
+    setTitle(options, 2, 3, {"/f/one.mp4", "0:10"});
+    setTitle(options, 1, 2, {"/f/two=2.mp4", ""});
+    EXPECT_EQ(filmsOf(options), (std::vector<std::string>{"/f/one.mp4", "/f/two=2.mp4"}));
+    std::string error;
+    EXPECT_TRUE(setChapters(options, "/f/one.mp4", " 12.5, 17.5 ", error));
+    EXPECT_TRUE(setChapters(options, "/f/two=2.mp4", "every:5:00", error));
+    EXPECT_FALSE(setChapters(options, "/f/one.mp4", "1:75", error));
+    EXPECT_NE(error.find("not a time"), std::string::npos) << error;
+    EXPECT_EQ(options.chapters, (std::vector<std::string>{"/f/one.mp4=12.5,17.5", "/f/two=2.mp4=every:5:00"}));
+    EXPECT_EQ(chaptersOf(options, "/f/one.mp4"), "12.5,17.5");
+
+    EXPECT_TRUE(setSubtitle(options, "/f/one.mp4", {"/s/one.de.srt", "de"}, error));
+    EXPECT_TRUE(setSubtitle(options, "/f/one.mp4", {"/s/one.srt", ""}, error));
+    EXPECT_TRUE(setSubtitle(options, "/f/one.mp4", {"/s/one.de.srt", "fr"}, error));   // a new language
+    EXPECT_FALSE(setSubtitle(options, "/f/one.mp4", {"/s/one.srt", "xx"}, error));
+    EXPECT_NE(error.find("two-letter language code"), std::string::npos) << error;
+    EXPECT_FALSE(setSubtitle(options, "/f/one.mp4", {"/s/a=b.srt", ""}, error));
+    EXPECT_EQ(options.subtitles, (std::vector<std::string>{"/f/one.mp4=/s/one.de.srt:fr", "/f/one.mp4=/s/one.srt"}));
+    ASSERT_EQ(subtitlesOf(options, "/f/one.mp4").size(), 2u);
+    EXPECT_EQ(subtitlesOf(options, "/f/one.mp4").front().language, "fr");
+    EXPECT_EQ(languageOfName("/s/holiday.DE.srt"), "de");
+    EXPECT_EQ(languageOfName("/s/holiday.srt"), "");
+    EXPECT_EQ(languageOfName("/s/holiday.xx.srt"), "");
+
+    // While a button plays the film, its values stay; when none does, they are taken out,
+    // and come back with the film.
+    setTitle(options, 1, 1, {"/f/three.mp4", ""});
+    EXPECT_TRUE(takeValuesOfUnplayedFilms(options).empty());
+    setTitle(options, 2, 3, {"", ""});
+    removePage(options, 1);   // the other film's button goes with its page
+    FilmValues aside = takeValuesOfUnplayedFilms(options);
+    EXPECT_EQ(aside.chapters, (std::vector<std::string>{"/f/one.mp4=12.5,17.5", "/f/two=2.mp4=every:5:00"}));
+    EXPECT_EQ(aside.subtitles.size(), 2u);
+    EXPECT_TRUE(options.chapters.empty());
+    EXPECT_TRUE(options.subtitles.empty());
+    setTitle(options, 1, 1, {"/f/one.mp4", ""});
+    giveBackFilmValues(options, aside);
+    EXPECT_EQ(options.chapters, std::vector<std::string>{"/f/one.mp4=12.5,17.5"});
+    EXPECT_EQ(options.subtitles.size(), 2u);
+    EXPECT_EQ(aside.chapters, std::vector<std::string>{"/f/two=2.mp4=every:5:00"});
+    EXPECT_TRUE(aside.subtitles.empty());
+    // Values of a film no button plays, as a project written by hand may hold them.
+    options.chapters.push_back("/f/gone.mp4=5");
+    EXPECT_EQ(unplayedFilms(options), std::vector<std::string>{"/f/gone.mp4"});
+}
+
 // The prompts a test answers: what each was asked, and the answers it gives.
 struct Answers {
     QStringList problems;
