@@ -275,8 +275,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, DialogOnScreens,
                          });
 
 // The television view in the real program's window against the screen `kestrel dvd --kit-only`
-// writes for the same design with the first button chosen: the same pixels (the view's outer
-// three pixels left out, where a focus frame may be drawn).
+// writes for the same design with the first button chosen: the same pixels, every one of them,
+// though the view has the keyboard focus (its ring is drawn in the margin around the picture).
 TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
 {
     const QString design = qEnvironmentVariable("KESTREL_SOURCE_DIR") + QStringLiteral("/examples/sample-menu.psd");
@@ -312,12 +312,13 @@ TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
     ASSERT_TRUE(import.exited) << "ImageMagick's import is missing; scripts/setup.sh installs it";
     const QByteArray png(import.out.data(), qsizetype(import.out.size()));
     const QImage shown = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-    ASSERT_GE(shown.width(), 720);
-    ASSERT_GE(shown.height(), 480);
+    const int margin = 3;   // the television view's focus margin (TelevisionView::kFocusMargin)
+    ASSERT_GE(shown.width(), 720 + 2 * margin);
+    ASSERT_GE(shown.height(), 480 + 2 * margin);
     int differing = 0;
-    for (int y = 3; y < 477; ++y) {
-        for (int x = 3; x < 717; ++x) {
-            differing += shown.pixel(x, y) != screen.pixel(x, y) ? 1 : 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            differing += shown.pixel(margin + x, margin + y) != screen.pixel(x, y) ? 1 : 0;
         }
     }
     EXPECT_EQ(differing, 0) << "pixels that differ from screens/page1-select.png";

@@ -207,6 +207,60 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The television view beside the preview: its picture at the preview's scale (a 16:9 design
+// at its display shape), a focus margin of 3 pixels round it; the controls stand right of the
+// wider of the two.
+struct TelevisionLayoutCase {
+    const char* what;
+    double ratio;
+    QSize room;
+    QSize frame;
+    QSize television;   // the picture at one device pixel per frame pixel; empty: the frame
+    QSize preview;
+    QSize shownTelevision;
+};
+
+void PrintTo(const TelevisionLayoutCase& c, std::ostream* os) { *os << c.what; }
+
+class TelevisionLayoutTest : public ::testing::TestWithParam<TelevisionLayoutCase> {};
+
+TEST_P(TelevisionLayoutTest, TheTelevisionViewTakesItsShapeAndMargin)
+{
+    const TelevisionLayoutCase& c = GetParam();
+    const DialogUnits units(8, 15);
+    const DialogTemplate& t = *findDialogTemplate(kSettingsDialogTemplate);
+    const SettingsLayout layout =
+        layoutSettingsDialog(t, units, kIdPlaceholder, c.ratio, c.room, 0, 0, c.frame, c.television, 3);
+    EXPECT_EQ(layout.preview, c.preview);
+    EXPECT_EQ(layout.television, c.shownTelevision);
+    EXPECT_EQ(layout.area, c.preview.expandedTo(c.shownTelevision));
+    const QSize placeholder = units.toPixels(t.control(kIdPlaceholder)->rect).size();
+    EXPECT_EQ(layout.controlShiftX, layout.area.width() - placeholder.width());
+    EXPECT_EQ(layout.buttonShiftY, std::max(0, layout.area.height() - placeholder.height()));
+    EXPECT_FALSE(layout.scrolls);
+    EXPECT_LE(layout.content.width(), c.room.width());
+    EXPECT_LE(layout.content.height(), c.room.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TelevisionLayoutTest,
+    ::testing::Values(
+        TelevisionLayoutCase{"NTSC 4:3", 1.0, kPlenty, {720, 480}, {}, {720, 480}, {726, 486}},
+        TelevisionLayoutCase{"NTSC 16:9", 1.0, kPlenty, {720, 480}, {854, 480}, {720, 480}, {860, 486}},
+        // two device pixels per frame pixel: the same logical sizes
+        TelevisionLayoutCase{"PAL 16:9 double density", 2.0, kPlenty, {720, 576}, {1024, 576}, {720, 576},
+                             {1030, 582}},
+        // 1280 x 800: the controls take 284 pixels beside the view, which gets 980 of 1024
+        TelevisionLayoutCase{"PAL 16:9 on 1280 x 800", 1.0, QSize(1280, 800) - CKestrelDlg::frameAllowance(),
+                             {720, 576}, {1024, 576}, {689, 551}, {986, 557}}),
+    [](const ::testing::TestParamInfo<TelevisionLayoutCase>& param) {
+        std::string name = param.param.what;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });
+
 TEST_F(DialogLayoutTest, SmallScreenShrinksThePreviewAndKeepsEveryControlReachable)
 {
     struct Screen {

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QTest>
 
+#include <map>
 #include <set>
 
 #include "tests/dialog/dialog_fixture.h"
@@ -142,6 +148,37 @@ TEST_F(KeyboardTest, SwitchesAnswerTheirMnemonics)
     // The design file is absent here: the view cannot be drawn and its switch says why.
     EXPECT_FALSE(television->isEnabled());
     EXPECT_FALSE(television->toolTip().isEmpty());
+}
+
+// Each Alt key answers one control: the switches under the preview, the push buttons, group
+// boxes and labels, and the dialog's own actions (About).
+TEST_F(KeyboardTest, MnemonicsDoNotClash)
+{
+    std::map<QKeySequence, QString> taken;
+    const auto take = [&](const QKeySequence& key, const QString& who) {
+        if (key.isEmpty()) {
+            return;
+        }
+        const auto [at, fresh] = taken.emplace(key, who);
+        EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << who.toStdString() << " and "
+                           << at->second.toStdString();
+    };
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        take(QKeySequence::mnemonic(button->text()), button->objectName());
+    }
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+        take(QKeySequence::mnemonic(box->title()), box->objectName());
+    }
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        take(QKeySequence::mnemonic(label->text()), label->objectName());
+    }
+    for (QAction* action : dialog.actions()) {
+        take(action->shortcut(), action->objectName());
+    }
+    for (const char* name : {"televisionSwitch", "safeAreasSwitch", "letterboxSwitch", "sampleTextsSwitch"}) {
+        EXPECT_FALSE(QKeySequence::mnemonic(child<QCheckBox>(&dialog, QLatin1String(name))->text()).isEmpty())
+            << name << " has a mnemonic";
+    }
 }
 
 }  // namespace

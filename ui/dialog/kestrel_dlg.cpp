@@ -135,21 +135,54 @@ void CKestrelDlg::OnInitDialog()
     layOut(QSize(INT_MAX / 4, INT_MAX / 4), devicePixelRatioF());
 }
 
-int CKestrelDlg::belowPreviewHeight() const
+std::array<QCheckBox*, 4> CKestrelDlg::previewSwitches() const
+{
+    return {televisionSwitch_, safeAreasSwitch_, letterboxSwitch_, sampleTextsSwitch_};
+}
+
+int CKestrelDlg::placePreviewSwitches(int y, int width, bool move) const
+{
+    // In one row where the preview is wide enough, else in as many as it takes.
+    const int margin = units_.toPixelsX(7);
+    const int rowHeight = televisionSwitch_->sizeHint().height();
+    int x = margin;
+    int rows = 1;
+    for (QCheckBox* box : previewSwitches()) {
+        const QSize size = box->sizeHint();
+        if (x > margin && x + size.width() > width) {
+            x = margin;
+            ++rows;
+        }
+        if (move) {
+            box->setGeometry(x, y + (rows - 1) * rowHeight, size.width(), size.height());
+        }
+        x += size.width() + 2 * margin;
+    }
+    return rows * rowHeight;
+}
+
+int CKestrelDlg::belowPreviewHeight(int width) const
 {
     const int gap = units_.toPixelsY(4);
-    return gap + televisionSwitch_->sizeHint().height() + gap + (panel_ != nullptr ? panelHeight_ + gap : 0);
+    return gap + placePreviewSwitches(0, width, false) + gap + (panel_ != nullptr ? panelHeight_ + gap : 0);
 }
 
 void CKestrelDlg::layOut(QSize room, qreal ratio)
 {
     room_ = room;
     ratio_ = ratio;
-    applyLayout(layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_, kIdPlaceholder,
-                                     ratio, room,
-                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_),
-                                     belowPreviewHeight(), QSize(design_->frame.width, design_->frame.height)),
-                room);
+    const auto layoutFor = [&](int belowPreview) {
+        return layoutSettingsDialog(*findDialogTemplate(kSettingsDialogTemplate), units_, kIdPlaceholder, ratio, room,
+                                    style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_), belowPreview,
+                                    QSize(design_->frame.width, design_->frame.height),
+                                    TelevisionView::pictureSizeOf(design_->frame, false),
+                                    TelevisionView::kFocusMargin);
+    };
+    SettingsLayout layout = layoutFor(belowPreviewHeight(INT_MAX / 4));
+    if (belowPreviewHeight(layout.area.width()) != belowPreviewHeight(INT_MAX / 4)) {
+        layout = layoutFor(belowPreviewHeight(layout.area.width()));   // the switches take two rows
+    }
+    applyLayout(layout, room);
 }
 
 void CKestrelDlg::applyLayout(const SettingsLayout& layout, QSize room)
@@ -160,18 +193,14 @@ void CKestrelDlg::applyLayout(const SettingsLayout& layout, QSize room)
                        QPoint(layout.controlShiftX, p.pushButton ? layout.buttonShiftY : 0));
     }
     view_->setGeometry(QRect(QPoint(0, 0), layout.preview));
-    televisionView_->setGeometry(view_->geometry());
+    televisionView_->setGeometry(QRect(QPoint(0, 0), layout.television));
     // Under the preview: its switches, then the panel, as wide as the preview.
     const int gap = units_.toPixelsY(4);
     const int margin = units_.toPixelsX(7);
-    int y = layout.preview.height() + gap;
-    televisionSwitch_->adjustSize();
-    safeAreasSwitch_->adjustSize();
-    televisionSwitch_->move(margin, y);
-    safeAreasSwitch_->move(televisionSwitch_->x() + televisionSwitch_->width() + 2 * margin, y);
-    y += televisionSwitch_->sizeHint().height() + gap;
+    int y = layout.area.height() + gap;
+    y += placePreviewSwitches(y, layout.area.width(), true) + gap;
     if (panel_ != nullptr) {
-        panel_->setGeometry(margin, y, std::max(1, layout.preview.width() - margin), panelHeight_);
+        panel_->setGeometry(margin, y, std::max(1, layout.area.width() - margin), panelHeight_);
     }
     content_->setFixedSize(layout.content);
     // Where the content scrolls one way, its scroll bar takes room the other way.
@@ -196,7 +225,7 @@ void CKestrelDlg::setPanelBelowPreview(QWidget* panel, int height)
     if (panel_ != nullptr) {
         panel_->setParent(content_);
         panel_->show();
-        QWidget* last = safeAreasSwitch_;
+        QWidget* last = previewSwitches().back();
         for (QWidget* w : panel_->findChildren<QWidget*>()) {
             if (w->focusPolicy() & Qt::TabFocus) {
                 setTabOrder(last, w);
@@ -280,14 +309,37 @@ void CKestrelDlg::createPreviewSwitches()
     safeAreasSwitch_ = new QCheckBox(QStringLiteral("Sa&fe areas"), content_);
     safeAreasSwitch_->setObjectName(QStringLiteral("safeAreasSwitch"));
     safeAreasSwitch_->setToolTip(QStringLiteral("Frames the action-safe (outer) and title-safe (inner) areas"));
+    letterboxSwitch_ = new QCheckBox(QStringLiteral("&Letterbox (4:3 set)"), content_);
+    letterboxSwitch_->setObjectName(QStringLiteral("letterboxSwitch"));
+    const bool wide = design_->frame.aspect == DisplayAspect::Wide16x9;
+    letterboxSwitch_->setEnabled(wide);
+    letterboxSwitch_->setToolTip(
+        wide ? QStringLiteral("The television view as a 4:3 set shows this 16:9 page: letterboxed, with the\n"
+                              "subpicture and highlights the disc draws for it")
+             : QStringLiteral("A 4:3 page fills a 4:3 set: there is no letterbox view"));
+    sampleTextsSwitch_ = new QCheckBox(QStringLiteral("Sample te&xts"), content_);
+    sampleTextsSwitch_->setObjectName(QStringLiteral("sampleTextsSwitch"));
+    const bool texts = std::any_of(design_->actionRegions.rects.begin(), design_->actionRegions.rects.end(),
+                                   [](const Rect16& r) { return rectHasArea(r); });
+    sampleTextsSwitch_->setEnabled(texts);
+    sampleTextsSwitch_->setToolTip(
+        texts ? QStringLiteral("Draws \"Main text\" and \"Button 1\", \"Button 2\", ... into the text areas of the\n"
+                               "television view with the text settings as edited, as kestrel dvd --text draws them")
+              : QStringLiteral("The design has no text areas"));
     std::string why;
     if (view_->importer() == nullptr ||
         !televisionView_->attachLayers(*view_->importer(), *design_, why)) {
-        televisionSwitch_->setEnabled(false);
-        televisionSwitch_->setToolTip(QStringLiteral("The television view cannot be drawn: ") + fromUtf8(why));
+        // The letterbox view and the sample texts are the television view's too.
+        for (QCheckBox* box : {televisionSwitch_, letterboxSwitch_, sampleTextsSwitch_}) {
+            box->setEnabled(false);
+            box->setToolTip(QStringLiteral("The television view cannot be drawn: ") + fromUtf8(why));
+        }
     }
     connect(televisionSwitch_, &QCheckBox::toggled, this, &CKestrelDlg::showTelevisionView);
     connect(safeAreasSwitch_, &QCheckBox::toggled, this, &CKestrelDlg::showSafeAreas);
+    connect(letterboxSwitch_, &QCheckBox::toggled, this, &CKestrelDlg::showLetterbox);
+    connect(sampleTextsSwitch_, &QCheckBox::toggled, this, &CKestrelDlg::showSampleTexts);
+    connect(televisionView_, &TelevisionView::highlightChanged, this, &CKestrelDlg::followTelevisionHighlight);
 }
 
 void CKestrelDlg::showTelevisionView(bool shown)
@@ -314,6 +366,41 @@ void CKestrelDlg::showSafeAreas(bool shown)
     }
     view_->setSafeAreas(shown);
     televisionView_->setSafeAreas(shown);
+}
+
+void CKestrelDlg::showLetterbox(bool shown)
+{
+    if (letterboxSwitch_->isChecked() != shown) {
+        letterboxSwitch_->setChecked(shown);
+        return;
+    }
+    televisionView_->setLetterbox(shown);
+    if (shown) {
+        showTelevisionView(true);   // what a 4:3 set shows is the television view's
+    }
+}
+
+void CKestrelDlg::showSampleTexts(bool shown)
+{
+    if (sampleTextsSwitch_->isChecked() != shown) {
+        sampleTextsSwitch_->setChecked(shown);
+        return;
+    }
+    televisionView_->setFrameContents(shown ? TelevisionView::sampleTexts(*design_) : screen::PageTexts{}, {});
+    updateTelevision();
+    if (shown) {
+        showTelevisionView(true);
+    }
+}
+
+void CKestrelDlg::followTelevisionHighlight()
+{
+    // While the link controls are shown they edit the highlighted button.
+    const ButtonId chosen = televisionView_->chosenButton();
+    if (view_->renderer().mode() == kModeNavigation && chosen < kButtonCount &&
+        chosen != view_->renderer().navSelection()) {
+        view_->selectNavButton(chosen);
+    }
 }
 
 MenuDesign CKestrelDlg::editedDesign() const
@@ -397,9 +484,12 @@ void CKestrelDlg::setKeyboardOrder()
         last = swatch;
     }
     setTabOrder(last, contrastCombos_.front());
-    setTabOrder(contrastCombos_.back(), televisionSwitch_);
-    setTabOrder(televisionSwitch_, safeAreasSwitch_);
-    setTabOrder(safeAreasSwitch_, televisionView_);
+    last = contrastCombos_.back();
+    for (QCheckBox* box : previewSwitches()) {
+        setTabOrder(last, box);
+        last = box;
+    }
+    setTabOrder(last, televisionView_);
 }
 
 void CKestrelDlg::fillButtonLists()
@@ -413,8 +503,17 @@ void CKestrelDlg::fillButtonLists()
         const ButtonId id = presentButtons_.ids[static_cast<std::size_t>(p)];
         const QString text = labelText(presentButtons_.labels[static_cast<std::size_t>(p)]);
         if (id < kButtonMain) {
+            // N and P act by themselves as soon as they are highlighted: marked as in the
+            // television view, and told.
+            const QString note = TelevisionView::autoActionNote(*design_, id);
             for (QComboBox* list : navigationLists) {
-                list->addItem(text);
+                if (note.isEmpty()) {
+                    list->addItem(text);
+                } else {
+                    list->addItem(TelevisionView::autoActionIcon(), text);
+                    list->setItemData(list->count() - 1, note, Qt::ToolTipRole);
+                    list->setItemData(list->count() - 1, note, Qt::AccessibleDescriptionRole);
+                }
             }
         }
         if (id < kButtonNext) {
@@ -484,9 +583,12 @@ void CKestrelDlg::applyLayerSelection()
                           item == LayerItem::Text;
     controls_.widget(kIdPreviewNote)->setVisible(!editable);
     showGroup(ControlGroup::ColorGrid, item == LayerItem::ButtonColor);
+    televisionView_->setAutoActionMarks(item == LayerItem::ButtonAction);
     if (item == LayerItem::ButtonAction) {
         showGroup(ControlGroup::Navigation, true);
-        selectItem(controls_.combo(kIdNavButton), 0);
+        // The links shown are the television view's highlighted button's (the first button
+        // until the highlight moves).
+        selectItem(controls_.combo(kIdNavButton), positionOfButton(televisionView_->chosenButton()));
         onNavigationButtonChosen();
     } else {
         showGroup(ControlGroup::Navigation, false);
@@ -548,6 +650,7 @@ void CKestrelDlg::refreshSelectionControls()
         if (navButton->currentIndex() != p) {
             selectItem(navButton, p);
         }
+        televisionView_->chooseButton(b);   // the highlight is on the button whose links are shown
         const NavLinks& links = design_->navLinks[b];
         selectItem(controls_.combo(kIdNavLeft), positionOfButton(links.left));
         selectItem(controls_.combo(kIdNavUp), positionOfButton(links.up));
@@ -582,6 +685,7 @@ void CKestrelDlg::onMainSizeChosen()
 {
     if (const auto size = textSizeForItem(controls_.combo(kIdMainSize)->currentIndex())) {
         design_->mainFontSize = *size;
+        updateTelevision();
     }
 }
 
@@ -589,6 +693,7 @@ void CKestrelDlg::onMainAlignmentChosen()
 {
     if (const auto align = alignmentForItem(controls_.combo(kIdMainAlign)->currentIndex())) {
         design_->mainTextAlign = *align;
+        updateTelevision();
     }
 }
 
@@ -629,6 +734,7 @@ void CKestrelDlg::onButtonSizeChosen()
 {
     if (const auto size = textSizeForItem(controls_.combo(kIdButtonSize)->currentIndex())) {
         forTextSelection([&](ButtonId id) { design_->buttonFontSize[id] = *size; });
+        updateTelevision();
     }
 }
 
@@ -636,6 +742,7 @@ void CKestrelDlg::onButtonAlignmentChosen()
 {
     if (const auto align = alignmentForItem(controls_.combo(kIdButtonAlign)->currentIndex())) {
         forTextSelection([&](ButtonId id) { design_->buttonTextAlign[id] = *align; });
+        updateTelevision();
     }
 }
 
@@ -654,8 +761,8 @@ void CKestrelDlg::onSwatchColorChanged(CColorControl& swatch)
                 design_->stateColors[k / 4][k % 4] = rgb;
             }
         }
-        updateTelevision();
     }
+    updateTelevision();
 }
 
 void CKestrelDlg::OnOK()

@@ -70,6 +70,10 @@ public:
     TelevisionView* televisionView() const { return televisionView_; }
     void showTelevisionView(bool shown);
     void showSafeAreas(bool shown);
+    // The television view of a 16:9 page as a 4:3 set shows it (shows the view too).
+    void showLetterbox(bool shown);
+    // Sample texts in the text areas of the television view (shows the view too).
+    void showSampleTexts(bool shown);
     // The design as edited so far, the contrast lists included (the record gets those at OK).
     MenuDesign editedDesign() const;
 
@@ -100,8 +104,14 @@ private:
     void OnInitDialog();
     void applyLayout(const SettingsLayout& layout, QSize room);
     void layOut(QSize room, qreal ratio);
-    int belowPreviewHeight() const;
+    // The height of what goes under the preview, its switches in rows no wider than `width`.
+    int belowPreviewHeight(int width) const;
+    std::array<QCheckBox*, 4> previewSwitches() const;
+    // Puts the switches under the preview from row y (when `move`); the height they take.
+    int placePreviewSwitches(int y, int width, bool move) const;
     void createPreviewSwitches();
+    // The link controls follow the television view's highlight while they are shown.
+    void followTelevisionHighlight();
     void updateTelevision();
     void setKeyboardOrder();
     void OnOK();
@@ -151,6 +161,8 @@ private:
     TelevisionView* televisionView_ = nullptr;
     QCheckBox* televisionSwitch_ = nullptr;
     QCheckBox* safeAreasSwitch_ = nullptr;
+    QCheckBox* letterboxSwitch_ = nullptr;
+    QCheckBox* sampleTextsSwitch_ = nullptr;
     QWidget* panel_ = nullptr;
     int panelHeight_ = 0;
     std::function<bool()> writer_;
