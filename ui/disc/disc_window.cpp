@@ -311,7 +311,7 @@ void DiscWindow::createLayout()
     television_->setObjectName(QStringLiteral("discTelevision"));
     television_->setAcceptDrops(true);
     television_->installEventFilter(this);
-    television_->setFixedSize(432, 288);
+    television_->setFixedSize(kTelevisionWidth, kTelevisionHeight);
     pageLayout->addWidget(television_, 0, Qt::AlignHCenter);
     pageTabs_ = new QTabWidget(pageBox);
     pageTabs_->setObjectName(QStringLiteral("pageTabs"));

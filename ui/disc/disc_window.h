@@ -57,6 +57,11 @@ namespace disc {
 
 class DiscWorker;
 
+// The size of the chosen page's television view (a 720 x 480 page at 60 %, its focus margin
+// inside it).
+inline constexpr int kTelevisionWidth = 432;
+inline constexpr int kTelevisionHeight = 288;
+
 // What the window asks the user. The defaults show the system's dialogs; tests answer them.
 struct DiscPrompts {
     std::function<QStringList(QWidget* parent, const QString& folder)> choosePages;
