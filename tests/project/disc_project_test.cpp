@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <cstdlib>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -327,6 +329,64 @@ TEST(DiscProjectPaths, WhereThePathsOfAValueAre)
         }
         EXPECT_EQ(found, c.paths) << c.value;
     }
+}
+
+// The README's and the manual's lists of a project's keys name every key a project keeps, and
+// the manual's example is a project as the reader takes it.
+TEST(DiscProjectDocuments, TheKeyListsNameEveryKeyAndTheManualsExampleReads)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string readme = readText(fs::path(source) / "README.md");
+    const std::string manual = readText(fs::path(source) / "docs/kestrel.1");
+    const std::size_t list = readme.find("The keys, in the order a project is written:");
+    ASSERT_NE(list, std::string::npos) << "README.md: no list of a project's keys";
+    const std::string readmeKeys = readme.substr(list, readme.find("\n\n", list) - list);
+    const std::size_t section = manual.find(".SH \"DISC PROJECTS\"");
+    ASSERT_NE(section, std::string::npos) << "kestrel.1: no DISC PROJECTS section";
+    const std::string manualSection = manual.substr(section, manual.find("\n.SH ", section + 1) - section);
+    const std::size_t keysAt = manualSection.find("The keys are");
+    ASSERT_NE(keysAt, std::string::npos);
+    const std::string manualKeys = manualSection.substr(keysAt) + "\n";
+    const auto escaped = [](std::string_view key) {
+        std::string out;
+        for (const char c : key) {
+            out += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        return out;
+    };
+    std::vector<std::string_view> keys = {kVersionKey};
+    for (const DiscOption& option : kDiscOptions) {
+        if (option.saved) {
+            keys.push_back(option.key);
+        }
+    }
+    for (const std::string_view key : keys) {
+        EXPECT_NE(readmeKeys.find("`" + std::string(key) + "`"), std::string::npos) << "README.md does not list " << key;
+        const std::string man = escaped(key);
+        bool listed = false;
+        for (const char* form : {"\n.B %\n", "\n.BR % ,\n", "\n.BR % .\n", "\n.B %\n(", "\n.BR % ("}) {
+            std::string line = form;
+            line.replace(line.find('%'), 1, man);
+            listed = listed || manualKeys.find(line) != std::string::npos;
+        }
+        EXPECT_TRUE(listed) << "kestrel.1 does not list " << key << "\n" << manualKeys;
+    }
+
+    // The manual's example, as a project file.
+    const std::size_t from = manualSection.find(".EX\n");
+    const std::size_t to = manualSection.find(".EE\n");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    std::string example = manualSection.substr(from + 4, to - from - 4);
+    for (std::size_t at = example.find("\\-"); at != std::string::npos; at = example.find("\\-", at)) {
+        example.erase(at, 1);
+    }
+    const ProjectReading reading = parseProject(example, "/nonexistent/disc.kdisc", false);
+    for (const ProjectProblem& problem : reading.problems) {
+        ADD_FAILURE() << "kestrel.1's example: " << problem.text();
+    }
+    EXPECT_FALSE(reading.options.playAll.empty());
+    EXPECT_FALSE(reading.options.subtitles.empty());
 }
 
 }  // namespace
