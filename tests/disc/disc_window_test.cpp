@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
@@ -34,6 +35,7 @@
 #include "tests/support/files.h"
 #include "screen/highlights.h"
 #include "ui/dialog/kestrel_dlg.h"
+#include "dvd/placeholder.h"
 #include "ui/disc/disc_model.h"
 #include "ui/disc/disc_window.h"
 #include "ui/preview/television_view.h"
@@ -624,6 +626,42 @@ TEST_F(DiscWindowTest, PlayOpensTheImageWhenThereIsOneAndTheDiscsFolderOtherwise
     std::ofstream(path("disc.iso")) << "an image";
     play->click();
     EXPECT_EQ(answers_.played, (QStringList{qpath("out/VIDEO_TS"), qpath("disc.iso")}));
+}
+
+TEST_F(DiscWindowTest, ThumbnailsShowWhatTheDiscShowsForPlayAllAndPlaceholders)
+{
+    // Red for two seconds, then blue: title 1's frame at a tenth of its length is red.
+    ASSERT_TRUE(makeFilm("colours.mp4", QStringLiteral("color=c=red:s=320x240:d=2[a];color=c=blue:s=320x240:d=2[b];"
+                                                        "[a][b]concat=n=2:v=1:a=0")));
+    dvd::DvdOptions disc;
+    disc.pages = {path("menu.psd")};
+    disc.titles = {"1:1=" + path("colours.mp4")};
+    disc.playAll = {"1:4"};
+    disc.placeholderTitles = true;
+    std::string error;
+    ASSERT_TRUE(project::writeProject(disc, path("disc.kdisc"), error)) << error;
+    QSettings settings(qpath("settings.ini"), QSettings::IniFormat);
+    DiscWindow window(settings, testPrompts(answers_));
+    ASSERT_TRUE(window.openProject(qpath("disc.kdisc")));
+    const LoadedPage page = loadPage(path("menu.psd"));
+    ASSERT_TRUE(page.ok) << page.problem;
+    // A point a quarter into a button's thumbnail area, in the television's picture (a 4:3
+    // page: the frame's pixels).
+    const auto thumbnail = [&](ButtonId id) {
+        const Rect16& r = page.design.thumbnailRegions.rects[id];
+        return window.television()->picture().pixelColor(r.left + (r.right - r.left) / 4, r.top + (r.bottom - r.top) / 4);
+    };
+    ASSERT_TRUE(waitUntilSettled(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnail(3).red() > 200 && thumbnail(3).blue() < 60; }, 60000))
+        << "Play All shows title 1's frame: " << thumbnail(3).name().toStdString();
+    // Button 2's placeholder, title 2, as the disc draws it.
+    const QImage placeholder = dvd::placeholderPicture(1, "2", 2, 480);
+    const QColor drawn = placeholder.pixelColor(placeholder.width() / 4, placeholder.height() / 4);
+    const QColor shown = thumbnail(1);
+    EXPECT_LE(std::abs(shown.red() - drawn.red()) + std::abs(shown.green() - drawn.green()) +
+                  std::abs(shown.blue() - drawn.blue()),
+              24)
+        << shown.name().toStdString() << " shown, " << drawn.name().toStdString() << " drawn";
 }
 
 }  // namespace

@@ -45,6 +45,8 @@
 #include "core/exit_status.h"
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
+#include "dvd/kit_names.h"
+#include "dvd/placeholder.h"
 #include "dvd/plan_report.h"
 #include "dvd/size_model.h"
 #include "generate/generate.h"
@@ -1640,23 +1642,57 @@ void DiscWindow::refreshFrameContents()
         const std::string text = textOf(options_, chosen_ + 1, textKey(id));
         texts[id] = QString::fromUtf8(text.c_str()).toLatin1().toStdString();
     }
-    std::array<QImage, kButtonMain> thumbnails{};
-    for (ButtonId id = 0; id < kButtonNext; ++id) {
-        ButtonTitle title;
-        if (!hasArea(page->design.thumbnailRegions.rects[id]) || !titleOf(options_, chosen_ + 1, int(id) + 1, title)) {
-            continue;
-        }
-        const auto facts = films_.find(title.file);
+    // A film's frame as the disc's thumbnail takes it; null while it is not there yet.
+    const auto filmFrame = [this](const std::string& file, const std::string& startText) {
+        const auto facts = films_.find(file);
         if (facts == films_.end() || !facts->second || !facts->second->ok) {
-            continue;
+            probeInBackground(file);
+            return QImage();
         }
         std::string error;
-        const std::optional<std::int64_t> start = title.start.empty() ? std::nullopt : dvd::parseTime(title.start, error);
+        const std::optional<std::int64_t> start = startText.empty() ? std::nullopt : dvd::parseTime(startText, error);
         const std::int64_t ms = thumbnailMs(start.has_value(), start.value_or(0), facts->second->durationMs);
-        frameInBackground(title.file, ms, kThumbnailWidth);
-        const auto frame = frames_.find(std::make_tuple(title.file, ms, kThumbnailWidth));
-        if (frame != frames_.end() && frame->second) {
-            thumbnails[id] = *frame->second;
+        frameInBackground(file, ms, kThumbnailWidth);
+        const auto frame = frames_.find(std::make_tuple(file, ms, kThumbnailWidth));
+        return frame != frames_.end() && frame->second ? *frame->second : QImage();
+    };
+    // The last plan's title of a button (title 1 for page 0), as the disc numbers them.
+    const auto planTitle = [this](int pageNumber, int button) -> const PlanTitle* {
+        for (const PlanTitle& t : planTitles_) {
+            if (pageNumber == 0 ? t.number == 1 : t.page == pageNumber && t.button == button) {
+                return &t;
+            }
+        }
+        return nullptr;
+    };
+    const auto placeholder = [this, &page](const PlanTitle& t) {
+        const auto key = std::make_tuple(t.page, t.button, t.number, page->design.frame.height);
+        auto drawn = placeholderPictures_.find(key);
+        if (drawn == placeholderPictures_.end()) {
+            drawn = placeholderPictures_
+                        .emplace(key, dvd::placeholderPicture(t.page, dvd::buttonName(ButtonId(t.button - 1)), t.number,
+                                                              page->design.frame.height))
+                        .first;
+        }
+        return drawn->second;
+    };
+    std::array<QImage, kButtonMain> thumbnails{};
+    for (ButtonId id = 0; id < kButtonNext; ++id) {
+        if (!hasArea(page->design.thumbnailRegions.rects[id])) {
+            continue;
+        }
+        const int button = int(id) + 1;
+        ButtonTitle title;
+        if (titleOf(options_, chosen_ + 1, button, title)) {
+            thumbnails[id] = filmFrame(title.file, title.start);
+        } else if (playsAll(options_, chosen_ + 1, button)) {
+            // Play All shows title 1's frame.
+            if (const PlanTitle* first = planTitle(0, 0)) {
+                thumbnails[id] = first->file.empty() ? placeholder(*first) : filmFrame(first->file, std::string());
+            }
+        } else if (const PlanTitle* own = planTitle(chosen_ + 1, button); options_.placeholderTitles && own != nullptr &&
+                                                                           own->file.empty()) {
+            thumbnails[id] = placeholder(*own);
         }
     }
     television_->setFrameContents(texts, thumbnails);
@@ -1725,6 +1761,18 @@ void DiscWindow::showPlan(const QJsonObject& plan, const QStringList& problems, 
 {
     planPending_ = false;
     planShown_ = true;
+    // The titles as the disc numbers them, for the thumbnails of placeholders and Play All.
+    planTitles_.clear();
+    for (const QJsonValue& value : plan.value(QStringLiteral("titles")).toArray()) {
+        const QJsonObject t = value.toObject();
+        if (t.value(QStringLiteral("intro")).toBool()) {
+            continue;
+        }
+        planTitles_.push_back(PlanTitle{t.value(QStringLiteral("number")).toInt(), t.value(QStringLiteral("page")).toInt(),
+                                        t.value(QStringLiteral("button")).toString().toInt(),
+                                        u(t.value(QStringLiteral("file")).toString())});
+    }
+    refreshFrameContents();
     if (!plan.isEmpty() && plan.value(QStringLiteral("planned")).toBool()) {
         const int percent = plan.value(QStringLiteral("percent")).toInt();
         fill_->setValue(std::min(percent, 100));

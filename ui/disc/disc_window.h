@@ -205,6 +205,14 @@ private:
     std::map<std::tuple<std::string, std::int64_t, int>, std::optional<QImage>> frames_;
     std::map<QString, QString> designOfFolder_;   // asset folders written by Edit settings...
     FilmValues setAside_;   // chapters and subtitles of films no button plays any more
+    struct PlanTitle {
+        int number = 0;
+        int page = 0;
+        int button = 0;       // its number
+        std::string file;     // "" for a placeholder
+    };
+    std::vector<PlanTitle> planTitles_;   // the last plan's titles (the opening film left out)
+    std::map<std::tuple<int, int, int, int>, QImage> placeholderPictures_;   // by page, button, title, height
     bool planPending_ = false;
     bool planShown_ = false;
     QThreadPool pool_;
