@@ -588,6 +588,21 @@ int KitWriter::writeKit()
         return kExitOutputFailed;
     }
 
+    // The previous disc is never removed: it goes to ../VIDEO_TS.old (and the image to
+    // IMAGE.old), and a .old still there from the run before stops the script first.
+    std::vector<std::pair<std::string, std::string>> previous = {{"../VIDEO_TS", "../VIDEO_TS.old"},
+                                                                 {"../AUDIO_TS", "../AUDIO_TS.old"}};
+    if (!places_.iso.empty()) {
+        previous.emplace_back(shellQuote(path(places_.iso)), shellQuote(path(places_.iso) + ".old"));
+    }
+    ScriptLine check;
+    check.comment = "the previous disc is kept as .old beside the new one: nothing may be there yet";
+    for (const auto& [now, old] : previous) {
+        check.shell += std::string(check.shell.empty() ? "" : "\n") + "if [ -e " + old + " ] || [ -L " + old +
+                       " ]; then echo \"build.sh: \"" + old + "\" is in the way of the previous disc; move it away, "
+                       "then run again\" >&2; exit 1; fi";
+    }
+    script_.push_back(check);
     ScriptLine clear;
     clear.shell = std::string("rm -rf ") + kPartialDisc;
     clear.comment = "the disc is built here and moved beside the kit when it is complete";
@@ -596,8 +611,12 @@ int KitWriter::writeKit()
         script_.push_back(scriptLine(call));
     }
     ScriptLine move;
-    move.shell = std::string("rm -rf ../VIDEO_TS ../AUDIO_TS\nmv ") + kPartialDisc + "/VIDEO_TS " + kPartialDisc +
-                 "/AUDIO_TS ..\nrmdir " + kPartialDisc;
+    for (const auto& [now, old] : previous) {
+        move.shell += "if [ -e " + now + " ] || [ -L " + now + " ]; then mv " + now + " " + old +
+                      "; echo \"build.sh: the previous \"" + now + "\" is now \"" + old +
+                      "\"; remove it once the new disc plays\" >&2; fi\n";
+    }
+    move.shell += std::string("mv ") + kPartialDisc + "/VIDEO_TS " + kPartialDisc + "/AUDIO_TS ..\nrmdir " + kPartialDisc;
     if (!places_.iso.empty()) {
         move.shell += "\nmv " + shellQuote(path(places_.isoPartial)) + " " + shellQuote(path(places_.iso));
     }

@@ -260,9 +260,14 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
     writeAll(out / "user.txt", "the user's");
     fs::create_symlink(outside / "precious.txt", out / "link.png", error);
     fs::create_directory_symlink(outside / "folder", out / "linked", error);
+    // A swap's old disc set aside, with a file the user saved into it and an image of theirs.
+    fs::create_directories(out / "VIDEO_TS", error);
+    fs::create_directories(dvd::asidePath(out / "VIDEO_TS"), error);
+    writeAll(dvd::asidePath(out / "VIDEO_TS") / "notes.txt", "the user's notes");
+    writeAll(dvd::asidePath(outside / "disc.iso"), "the user's image");
 
     dvd::OutputRecord ours;
-    ours.entries.push_back(dvd::RecordEntry{"kit/ours.png", dvd::identityOf(out / "kit" / "ours.png")});
+    ours.add("kit/ours.png", *dvd::identityOf(out / "kit" / "ours.png"));
     std::string text = textOf(data, size);
     const std::string oursLine = dvd::formatOutputRecord(ours);
     text += "\n" + oursLine.substr(oursLine.rfind('\n', oursLine.size() - 2) + 1);
@@ -273,16 +278,33 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
         if (!dvd::safeRecordEntry(entry.path)) {
             brokenPromise("the record gave an entry outside OUTDIR", entry.path);
         }
+        if (record.older && dvd::ownership(out, record, entry.path) == dvd::Ownership::Ours) {
+            brokenPromise("an entry of a record of names alone counts as Kestrel's", entry.path);
+        }
+    }
+    for (const dvd::RecordEntry& image : record.images) {
+        if (!dvd::safeImageEntry(image.path)) {
+            brokenPromise("the record gave an image that is not an absolute path", image.path);
+        }
     }
     if (!record.older) {
         const dvd::OutputRecord again = dvd::parseOutputRecord(dvd::formatOutputRecord(record));
-        bool same = again.entries.size() == record.entries.size();
-        for (std::size_t i = 0; same && i < record.entries.size(); ++i) {
-            same = again.entries[i].path == record.entries[i].path && again.entries[i].identity == record.entries[i].identity;
-        }
-        if (!same) {
+        const auto sameEntries = [](const std::vector<dvd::RecordEntry>& a, const std::vector<dvd::RecordEntry>& b) {
+            bool same = a.size() == b.size();
+            for (std::size_t i = 0; same && i < a.size(); ++i) {
+                same = a[i].path == b[i].path && a[i].identities == b[i].identities;
+            }
+            return same;
+        };
+        if (!sameEntries(again.entries, record.entries) || !sameEntries(again.images, record.images)) {
             brokenPromise("the record's entries do not read back as written", text);
         }
+    }
+    dvd::clearAside(out, record, out / "VIDEO_TS");
+    dvd::clearAside(out, record, outside / "disc.iso");
+    if (readAll(out / "VIDEO_TS" / "notes.txt") != "the user's notes" ||
+        readAll(dvd::asidePath(outside / "disc.iso")) != "the user's image") {
+        brokenPromise("a file of the user's in an old disc set aside was removed", text);
     }
 
     const dvd::StaleRemoval removal = dvd::removeStaleFiles(out, record, {});

@@ -327,24 +327,24 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
         // Under the preview when the check found something; a clean design shows nothing extra.
         attachFindingsPanel(findings, layerNamesOf(*importer), dialog);
         dialog.placeOnScreen(rememberedPosition(settings));
-        // At OK: the outputs are written while the dialog is still open, so that a failure
-        // loses no edit and another folder can be tried.
+        // At OK and Apply: the outputs are written while the dialog is still open, so that a
+        // failure loses no edit and another folder can be tried.
         bool attempted = false;
-        const auto write = [&]() {
+        const auto write = [&]() -> WriteOutcome {
             attempted = true;
             for (;;) {
                 const FileSpec folderSpec = fileSpecOf(folder);
                 QString problem = outputFolderProblem(folder);
                 if (problem.isEmpty()) {
-                    // The record is written as edited: generate fits the thumbnails of a copy.
+                    // The record is written as edited: generate fits the thumbnails of a copy, so
+                    // that every write (Apply, then OK) starts from the design's own rectangles.
                     MenuDesign written = menu;
                     std::vector<std::string> names;
                     const std::vector<OutputFailure> failures =
                         generateMenuAssets(*importer, folderSpec, written, &names);
                     if (failures.empty()) {
-                        menu = written;
                         writeFailed = false;
-                        return true;
+                        return WriteOutcome::Written;
                     }
                     printError(failureLines(folderSpec, failures));
                     writeFailed = true;
@@ -352,7 +352,7 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
                         // No other folder to offer: the run ends with the list of what failed.
                         prompts.showProblem(QStringLiteral("Some outputs could not be written:\n\n") +
                                             failureLines(folderSpec, failures));
-                        return true;
+                        return WriteOutcome::NotWrittenFinally;
                     }
                     problem = writeFailureSummary(folder, failures, names.size());
                 } else {
@@ -365,9 +365,9 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
                 if (other.isEmpty()) {
                     if (!prompts.chooseAnotherFolder) {
                         prompts.showProblem(problem);
-                        return true;
+                        return WriteOutcome::NotWrittenFinally;
                     }
-                    return false;   // back to the dialog, every edit kept
+                    return WriteOutcome::NotWritten;   // back to the dialog, every edit kept
                 }
                 folder = other;
                 rememberFolder(settings, kOutputFolderKey, folder);

@@ -182,23 +182,26 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"double density", {8, 15}, 2.0, kPlenty, {720, 480}, {1004, 527}, false},
         // 150 %: 1.5 device pixels per design pixel would not be exact; two are
         LayoutCase{"150 %", {8, 15}, 1.5, kPlenty, {960, 640}, {1244, 687}, false},
-        // 150 % on 1920 x 1080: the bottom margin shrinks to the top margin
+        // 150 % on 1920 x 1080: two device pixels per design pixel would need 14 more rows for
+        // the row of buttons under OK and Cancel (and more for the switches under the preview):
+        // one device pixel per design pixel
         LayoutCase{"150 % on 1920 x 1080", {8, 15}, 1.5, QSize(1280, 720) - CKestrelDlg::frameAllowance(),
-                   {960, 640}, {1244, 660}, false},
-        // 150 % on 1366 x 768: one device pixel per design pixel, and the shorter margin
+                   {480, 320}, {764, 497}, false},
+        // 150 % on 1366 x 768: one device pixel per design pixel, the shorter margin, and the
+        // row under OK and Cancel 32 rows more than the screen has: the dialog scrolls
         LayoutCase{"150 % on 1366 x 768", {8, 15}, 1.5, QSize(911, 512) - CKestrelDlg::frameAllowance(),
-                   {480, 320}, {764, 470}, false},
+                   {480, 320}, {764, 504}, true},
         // 800 x 600: the preview shrinks until the controls fit beside it
         LayoutCase{"800 x 600", {8, 15}, 1.0, QSize(800, 600) - CKestrelDlg::frameAllowance(),
                    {506, 337}, {790, 497}, false},
         // double density on 1366 x 768: one device pixel per design pixel, the rest scrolls
         LayoutCase{"double density laptop", {8, 15}, 2.0, QSize(683, 384) - CKestrelDlg::frameAllowance(),
-                   {360, 240}, {644, 470}, true},
+                   {360, 240}, {644, 504}, true},
         // the same with a narrower room: the vertical scroll bar leaves no room for half size
-        LayoutCase{"double density with a scroll bar", {8, 15}, 2.0, {660, 344}, {356, 237}, {640, 470},
+        LayoutCase{"double density with a scroll bar", {8, 15}, 2.0, {660, 344}, {356, 237}, {640, 504},
                    true, 20},
         LayoutCase{"far too small", {8, 15}, 1.0, QSize(400, 300) - CKestrelDlg::frameAllowance(),
-                   {360, 240}, {644, 470}, true}),
+                   {360, 240}, {644, 504}, true}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) {
         std::string name = param.param.what;
         for (char& ch : name) {

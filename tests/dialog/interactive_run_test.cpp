@@ -151,6 +151,46 @@ TEST_F(InteractiveRunTest, OkWritesTheSameFilesAsTheGenerateCommand)
     }
 }
 
+// Apply writes the set with the dialog open; Cancel then asks nothing and writes nothing more,
+// and an OK after an Apply writes what one OK writes (the thumbnails fitted once).
+TEST_F(InteractiveRunTest, ApplyWritesTheSetAndTheDialogStays)
+{
+    // A thumbnail area 121 columns wide: fitted twice, it would move up a row.
+    testing::MenuFixture fixture = testing::menuFixture();
+    fixture.thumbnailAreas = testing::keyColorLayer("Thumbnail areas", {{1, 240, 340, 301, 462}});
+    testing::writeMenuFixture(fixture, design);
+    generateWithTheProgram(design, root / "by-command");
+    const auto command = folderContents(root / "by-command");
+    for (const char* last : {"cancelButton", "okButton"}) {
+        SCOPED_TRACE(last);
+        fs::remove_all(root / "out");
+        bool stayed = false;
+        std::map<std::string, std::string> applied;
+        user.inSettings = [&](CKestrelDlg& dialog) {
+            // The set is written twice, as another Apply after an edit would.
+            dialog.findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+            dialog.findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+            stayed = dialog.isVisible();
+            applied = folderContents(root / "out");
+            dialog.setDiscardQuestion([] {
+                ADD_FAILURE() << "asked after every edit was written";
+                return false;
+            });
+        };
+        user.settingsButton = last;
+        EXPECT_EQ(run(qpath(design), qpath(root / "out")), kExitOk);
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join('\n').toStdString();
+        ASSERT_EQ(applied.size(), command.size());
+        const auto written = folderContents(root / "out");
+        ASSERT_EQ(written.size(), command.size());
+        for (const auto& [name, bytes] : command) {
+            EXPECT_TRUE(applied.count(name) && applied.at(name) == bytes) << name << " differs after Apply";
+            EXPECT_TRUE(written.count(name) && written.at(name) == bytes) << name << " differs at the end";
+        }
+    }
+}
+
 TEST_F(InteractiveRunTest, CancelledFileChoiceEndsQuietly)
 {
     EXPECT_EQ(run({}, {}), kExitOk);

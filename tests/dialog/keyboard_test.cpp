@@ -129,9 +129,12 @@ TEST_F(KeyboardTest, SwatchesHaveNamesAScreenReaderAnnounces)
     const struct {
         const char* swatch;
         const char* name;
-    } cases[] = {{"stateSwatch_0", "Original colour, slot 1"}, {"stateSwatch_5", "Normal colour, slot 2"},
-                 {"stateSwatch_9", "Select colour, slot 2"},   {"stateSwatch_15", "Active colour, slot 4"},
-                 {"mainColorSwatch", "Main text colour"},      {"buttonColorSwatch", "Button text colour"}};
+    } cases[] = {{"stateSwatch_0", "Original colour, slot 1: red 0, green 100, blue 200"},
+                 {"stateSwatch_5", "Normal colour, slot 2: red 17, green 101, blue 190"},
+                 {"stateSwatch_9", "Select colour, slot 2: red 33, green 101, blue 180"},
+                 {"stateSwatch_15", "Active colour, slot 4: red 51, green 103, blue 170"},
+                 {"mainColorSwatch", "Main text colour: red 18, green 52, blue 86"},
+                 {"buttonColorSwatch", "Button text colour: red 255, green 0, blue 0"}};
     for (const auto& c : cases) {
         EXPECT_EQ(child<QWidget>(&dialog, QLatin1String(c.swatch))->accessibleName(), QLatin1String(c.name));
     }

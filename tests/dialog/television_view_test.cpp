@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QXmlStreamReader>
 
 #include <map>
@@ -661,6 +662,50 @@ TEST_P(SampleTextTest, SampleTextsAreDrawnAsTheDiscDrawsTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SampleTextTest, ::testing::Values(kStandard, kWide, kLetterbox), shapeName);
+
+// Undo, redo and reset bring the television picture back with the values: a Select contrast,
+// a state colour and a link the arrow keys follow.
+TEST_F(TelevisionInDialogTest, UndoRedoAndResetShowInTheView)
+{
+    TelevisionView* view = dialog->televisionView();
+    QUndoStack* history = dialog->editHistory();
+    const QImage original = view->picture();
+    CColorControl::setColorChooser([](RgbTriple, QWidget*) { return std::optional<RgbTriple>(RgbTriple{0, 160, 255}); });
+
+    // Select, slot 2: its contrast, then its colour (seen where the contrast is not 0).
+    testing::choose(child<QComboBox>(dialog, QStringLiteral("layerSelector")), QStringLiteral("Button Color"));
+    auto* contrast = child<QComboBox>(dialog, QStringLiteral("contrast_5"));
+    testing::choose(contrast, contrast->currentIndex() == 15 ? 8 : 15);
+    const QImage contrasted = view->picture();
+    ASSERT_GT(differenceOf(original, contrasted).count, 0);
+    QTest::mouseClick(child<CColorControl>(dialog, QStringLiteral("stateSwatch_9")), Qt::LeftButton);
+    const QImage coloured = view->picture();
+    ASSERT_GT(differenceOf(contrasted, coloured).count, 0) << "Select, slot 2 is in the first button's highlight";
+
+    history->undo();
+    EXPECT_EQ(differenceOf(view->picture(), contrasted).count, 0) << "after undoing the colour";
+    history->undo();
+    EXPECT_EQ(differenceOf(view->picture(), original).count, 0) << "after undoing the contrast";
+    history->redo();
+    history->redo();
+    EXPECT_EQ(differenceOf(view->picture(), coloured).count, 0) << "after redoing both";
+    dialog->resetToDesign();
+    EXPECT_EQ(differenceOf(view->picture(), original).count, 0) << "after the reset";
+    CColorControl::setColorChooser({});
+
+    // A link undone: the remote's arrow follows the design's link again.
+    const std::vector<screen::Highlight>& buttons = view->highlights();
+    ASSERT_GE(buttons.size(), 3u);
+    testing::choose(child<QComboBox>(dialog, QStringLiteral("layerSelector")), QStringLiteral("Button Acttion"));
+    testing::choose(child<QComboBox>(dialog, QStringLiteral("navButtonCombo")), 0);
+    testing::choose(child<QComboBox>(dialog, QStringLiteral("navRightCombo")), 2);
+    history->undo();
+    const ButtonId designRight = ex->design.navLinks[buttons[0].id].right;
+    ASSERT_NE(designRight, buttons[2].id) << "the edit must change the link";
+    view->chooseButton(buttons[0].id);
+    view->follow(&NavLinks::right);
+    EXPECT_EQ(view->chosenButton(), designRight);
+}
 
 }  // namespace
 }  // namespace kestrel

@@ -37,6 +37,7 @@
 #include "ui/dialog/kestrel_dlg.h"
 #include "dvd/placeholder.h"
 #include "ui/disc/disc_model.h"
+#include "ui/dialog/kestrel_dlg.h"
 #include "ui/disc/disc_window.h"
 #include "ui/preview/television_view.h"
 
@@ -662,6 +663,28 @@ TEST_F(DiscWindowTest, ThumbnailsShowWhatTheDiscShowsForPlayAllAndPlaceholders)
                   std::abs(shown.blue() - drawn.blue()),
               24)
         << shown.name().toStdString() << " shown, " << drawn.name().toStdString() << " drawn";
+}
+
+// Apply in a page's settings writes the page's folder: the page is read again from it also
+// when the dialog then ends with Cancel.
+TEST_F(DiscWindowTest, SettingsAppliedAndThenCancelledAreThePages)
+{
+    QSettings settings(qpath("settings.ini"), QSettings::IniFormat);
+    DiscPrompts prompts = testPrompts(answers_);
+    int runs = 0;
+    prompts.runSettings = [&runs](CKestrelDlg& dialog) {
+        ++runs;
+        dialog.apply();
+        return int(QDialog::Rejected);
+    };
+    DiscWindow window(settings, prompts);
+    window.addPages({qpath("menu.psd")});
+    ASSERT_TRUE(waitForPages(window));
+    window.editSettings(0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(answers_.problems.isEmpty()) << answers_.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fs::exists(path("menu") + "/GP1.txt"));
+    EXPECT_EQ(window.options().pages, (std::vector<std::string>{path("menu")}));
 }
 
 }  // namespace

@@ -749,6 +749,46 @@ TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
     EXPECT_EQ(withoutVideo, (std::vector<std::string>{"video manager menus", "titleset 2 menus"}));
 }
 
+// A disc of two title sets, NTSC and PAL: the video manager and the title set whose menus only
+// pass the player on have no menu video, and kestrel-dvdcheck says so in its JSON and in its
+// text listing, where no standard, size or shape is made up for them.
+TEST_F(DvdCommand, DomainsWithoutMenuVideoAreListedSo)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const struct {
+        const char* name;
+        QString page;
+        QString film;   // in the other shape than the menus', so that it has a title set of its own
+    } cases[] = {
+        {"NTSC", design(menuFixture()), QStringLiteral("color=c=0x20C040:size=1280x720:rate=30000/1001:duration=1")},
+        {"PAL", q(fs::path(source) / "examples/sample-menu-pal-wide.psd"),
+         QStringLiteral("color=c=0x2040C0:size=640x480:rate=25:duration=1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path film = path(std::string(c.name) + ".mp4");
+        ASSERT_EQ(makeFilm(film, c.film).status, 0);
+        const fs::path out = path(c.name);
+        const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), c.page, q(out),
+                                        QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> withoutVideo;
+        for (const QJsonValue& value : check(out, {}).value(QStringLiteral("domains")).toArray()) {
+            const QJsonObject domain = value.toObject();
+            if (!domain.value(QStringLiteral("video")).toBool()) {
+                withoutVideo.push_back(domain.value(QStringLiteral("name")).toString().toStdString());
+            }
+        }
+        EXPECT_EQ(withoutVideo, (std::vector<std::string>{"video manager menus", "titleset 2 menus"}));
+        const ProgramRun listing = runProgram(QStringLiteral("kestrel-dvdcheck"), {q(out)});
+        EXPECT_EQ(listing.status, 0) << listing.err;
+        for (const char* line : {"\nvideo manager menus: no menu video\n", "\ntitleset 2 menus: no menu video\n"}) {
+            EXPECT_NE(listing.out.find(line), std::string::npos) << listing.out;
+        }
+    }
+}
+
 TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
 {
     const fs::path out = path("kit out");
@@ -761,6 +801,22 @@ TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
                                                           "select 3; activate; expect page 1; expect button 1")});
     expectPlaysPass(report);
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
+
+    // Run again, the script removes nothing: the previous disc, with what the user put into
+    // it, goes aside, and the run after that stops while it is still there.
+    std::ofstream(out / "VIDEO_TS/notes.txt") << "the user's";
+    const ProgramRun again = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit/build.sh")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("build.sh: the previous ../VIDEO_TS is now ../VIDEO_TS.old; remove it once the new disc plays"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(readText(out / "VIDEO_TS.old/notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
+    const ProgramRun third = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit/build.sh")});
+    EXPECT_EQ(third.status, 1);
+    EXPECT_NE(third.err.find("build.sh: ../VIDEO_TS.old is in the way of the previous disc"), std::string::npos)
+        << third.err;
+    EXPECT_EQ(readText(out / "VIDEO_TS.old/notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
 }
 
 // Every file of a disc and its image, by content: what "left as it was" is compared with.

@@ -1077,12 +1077,15 @@ void DiscWindow::editSettings(int index)
             }
             prompts_.showProblem(&dialog, QStringLiteral("The page's settings cannot be written:\n") +
                                               lines.join(QLatin1Char('\n')));
-            return false;
+            return WriteOutcome::NotWritten;
         }
         written = true;
-        return true;
+        return WriteOutcome::Written;
     });
-    if (prompts_.runSettings(dialog) != QDialog::Accepted || !written) {
+    // Written at OK or at Apply: the page is read again, also when the dialog then ends with
+    // Cancel (the folder holds what Apply wrote).
+    prompts_.runSettings(dialog);
+    if (!written) {
         return;
     }
     const std::string folderPath = u(QDir::cleanPath(folder));
