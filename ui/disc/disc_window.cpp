@@ -350,6 +350,12 @@ void DiscWindow::createLayout()
     filmsGrid_ = new QGridLayout(filmsBox_);
     filmsScroll->setWidget(filmsBox_);
     pageTabs_->addTab(filmsScroll, QStringLiteral("Films: c&hapters and subtitles"));
+    filmsTab_ = filmsScroll;
+    connect(pageTabs_, &QTabWidget::currentChanged, this, [this] {
+        if (filmsStale_) {
+            refreshFilms();
+        }
+    });
     pageTabs_->tabBar()->setAccessibleName(QStringLiteral("The page's buttons, or the disc's films"));
     pageLayout->addWidget(pageTabs_, 1);
     columns->addWidget(pageBox, 1);
@@ -1499,6 +1505,12 @@ void DiscWindow::refreshPage()
 
 void DiscWindow::refreshFilms()
 {
+    // Made when the tab shows: a disc of many films opens without waiting for their lines.
+    if (pageTabs_->currentWidget() != filmsTab_) {
+        filmsStale_ = true;
+        return;
+    }
+    filmsStale_ = false;
     // Not while the user types in one of the films' lines (what is typed there changes no
     // line); after a button of the films the focus goes back to the control of that name.
     const QWidget* focused = QApplication::focusWidget();

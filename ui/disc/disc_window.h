@@ -242,7 +242,9 @@ private:
     QGridLayout* buttonsGrid_ = nullptr;
     QLineEdit* pageMusic_ = nullptr;
     QTabWidget* pageTabs_ = nullptr;
+    QWidget* filmsTab_ = nullptr;
     QWidget* filmsBox_ = nullptr;
+    bool filmsStale_ = true;   // the films changed while their tab was not shown
     QGridLayout* filmsGrid_ = nullptr;
     struct ButtonRow {
         int button = 0;                 // 1-based number
