@@ -137,12 +137,12 @@ DiscPrompts systemDiscPrompts()
                                                            "*.m4v *.ts);;All files (*)"));
     };
     prompts.chooseMusic = [](QWidget* parent, const QString& folder) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose the music — Kestrel"), folder,
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose the music \u2014 Kestrel"), folder,
                                             QStringLiteral("Sound (*.flac *.wav *.mp3 *.ogg *.opus *.m4a *.aac *.ac3 "
                                                            "*.mka);;All files (*)"));
     };
     prompts.chooseSubtitles = [](QWidget* parent, const QString& folder) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a subtitle file — Kestrel"), folder,
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a subtitle file \u2014 Kestrel"), folder,
                                             QStringLiteral("Subtitles (*.srt *.vtt *.ass *.ssa);;All files (*)"));
     };
     prompts.chooseOutputFolder = [](QWidget* parent, const QString& start) {
