@@ -517,6 +517,24 @@ TEST_F(DiscWindowTest, StrayValuesOfAHandWrittenProjectCanBeDropped)
     EXPECT_TRUE(window.isModified());
     EXPECT_EQ(named<QPushButton>(window, QStringLiteral("Drop the chapter points and subtitles of films no button plays")),
               nullptr);
+
+    // Values for a button the page does not have, and for pages the disc does not have.
+    std::ofstream(path("buttons.kdisc")) << "kestrel-disc = 1\npages = [\"menu.psd\"]\nplaceholder-titles = true\n"
+                                            "titles = [\"1:1=film.mp4\", \"1:7=film.mp4\", \"3:1=film.mp4\"]\n"
+                                            "play-all = [\"1:9\"]\ntexts = [\"1:main=Hi\", \"2:main=There\"]\n"
+                                            "menu-audio = [\"4=film.mp4\"]\n";
+    answers_.saveAnswer = 0;
+    ASSERT_TRUE(window.openProject(qpath("buttons.kdisc")));
+    ASSERT_TRUE(waitForPages(window));
+    window.pageTabs()->setCurrentIndex(0);
+    QPushButton* dropValues =
+        named<QPushButton>(window, QStringLiteral("Drop the values for buttons, text areas or pages the disc does not have"));
+    ASSERT_NE(dropValues, nullptr);
+    dropValues->click();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.options().playAll.empty(); }, 10000));
+    EXPECT_EQ(window.options().titles, std::vector<std::string>{"1:1=" + path("film.mp4")});
+    EXPECT_EQ(window.options().texts, std::vector<std::string>{"1:main=Hi"});
+    EXPECT_TRUE(window.options().menuAudio.empty());
 }
 
 TEST_F(DiscWindowTest, EditSettingsWritesThePagesAssetFolderWhichTheProjectUses)

@@ -970,6 +970,49 @@ void DiscWindow::filmsChanged()
     }
 }
 
+std::vector<DiscWindow::StrayValue> DiscWindow::strayValues() const
+{
+    std::vector<StrayValue> stray;
+    const LoadedPage* page = loadedPage(chosen_);
+    const int count = int(options_.pages.size());
+    if (page == nullptr || !page->ok) {
+        return stray;
+    }
+    // Not there: a page beyond the last, or on the chosen page a region without area.
+    const auto missing = [&](int pageNumber, ButtonId id, const ButtonRegionMap& regions) {
+        return pageNumber > count || (pageNumber == chosen_ + 1 && !hasArea(regions.rects[id]));
+    };
+    std::string error;
+    for (const std::string& value : options_.titles) {
+        dvd::TitleRequest request;
+        if (dvd::parseTitleOption(value, request, error) &&
+            missing(request.page, request.button, page->design.buttonRegions)) {
+            stray.push_back(StrayValue{&dvd::DvdOptions::titles, value, "title"});
+        }
+    }
+    for (const std::string& value : options_.playAll) {
+        dvd::PlayAllRequest request;
+        if (dvd::parsePlayAllOption(value, request, error) &&
+            missing(request.page, request.button, page->design.buttonRegions)) {
+            stray.push_back(StrayValue{&dvd::DvdOptions::playAll, value, "play-all"});
+        }
+    }
+    for (const std::string& value : options_.texts) {
+        dvd::TextRequest request;
+        if (dvd::parseTextOption(value, request, error) &&
+            missing(request.page, request.key, page->design.actionRegions)) {
+            stray.push_back(StrayValue{&dvd::DvdOptions::texts, value, "text"});
+        }
+    }
+    for (const std::string& value : options_.menuAudio) {
+        dvd::MenuAudioRequest request;
+        if (dvd::parseMenuAudioOption(value, request, error) && request.page > count) {
+            stray.push_back(StrayValue{&dvd::DvdOptions::menuAudio, value, "menu-audio"});
+        }
+    }
+    return stray;
+}
+
 QString DiscWindow::shownPath(const std::string& path) const
 {
     return path.empty() ? QString() : QDir::toNativeSeparators(QDir(projectFolder()).relativeFilePath(q(path)));
@@ -1444,6 +1487,36 @@ void DiscWindow::refreshPage()
                 changed();
             });
             ++row;
+        }
+        // What the disc gives buttons, areas or pages that are not there (a project written
+        // by hand): the build refuses it, and here it can go.
+        QStringList stray;
+        for (const StrayValue& value : strayValues()) {
+            stray << QStringLiteral("--%1 %2").arg(QLatin1String(value.option), q(value.value));
+        }
+        if (!stray.isEmpty()) {
+            auto* words = new QLabel(QStringLiteral("For buttons, text areas or pages the disc does not have, refused "
+                                                    "by the build: ") +
+                                         stray.join(QStringLiteral(", ")),
+                                     buttonsBox_);
+            words->setWordWrap(true);
+            words->setTextFormat(Qt::PlainText);
+            auto* drop = new QPushButton(QStringLiteral("Drop them"), buttonsBox_);
+            drop->setAccessibleName(QStringLiteral("Drop the values for buttons, text areas or pages the disc does not have"));
+            buttonsGrid_->addWidget(words, row, 0, 1, 5);
+            buttonsGrid_->addWidget(drop, row++, 5);
+            connect(drop, &QPushButton::clicked, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    for (const StrayValue& value : strayValues()) {
+                        std::vector<std::string>& list = options_.*(value.list);
+                        list.erase(std::remove(list.begin(), list.end(), value.value), list.end());
+                        appendMessage(QStringLiteral("dropped --%1 %2").arg(QLatin1String(value.option), q(value.value)),
+                                      false);
+                    }
+                    filmsChanged();
+                    changed();
+                });
+            });
         }
         buttonsGrid_->setRowStretch(row, 1);
         buttonsGrid_->setColumnStretch(1, 1);

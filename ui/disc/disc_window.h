@@ -175,6 +175,14 @@ private:
     void refreshFilms();                   // the films' chapters and subtitles
     void filmsChanged();                   // after a button's film or a page changed
     QString shownPath(const std::string& path) const;   // as the project names it
+    // Values for buttons or text areas the chosen page does not have, or for pages the disc
+    // does not have (a project written by hand).
+    struct StrayValue {
+        std::vector<std::string> dvd::DvdOptions::*list;
+        std::string value;
+        const char* option;   // its option's name
+    };
+    std::vector<StrayValue> strayValues() const;
     std::string absolutePath(const QString& typed) const;
     void refreshActions();
     void requestPlan();
