@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -429,8 +431,17 @@ const Command* nearestCommand(const QString& word)
     return nearest;
 }
 
-// The first word is no command, and no file to open in the interactive run either.
-int unknownCommand(const QString& word)
+// Started from the desktop, or by anything else that gave it no terminal: neither standard
+// input nor standard error is one.
+bool startedWithoutTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 0 && ::isatty(STDERR_FILENO) == 0;
+}
+
+// The first word is no command, and no file to open in the interactive run either. A word that
+// names a file is a design that is not there: without a terminal, where nobody reads stderr, a
+// message box says so as well (when `argv`, the program's, is given and a display can show it).
+int unknownCommand(const QString& word, int argc, char** argv)
 {
     const bool looksLikeAFile = word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('.'));
     QString message = looksLikeAFile
@@ -442,7 +453,16 @@ int unknownCommand(const QString& word)
     message += QStringLiteral("\nThe commands are %1; without one, Kestrel opens an existing design "
                               "file in the settings dialog.")
                    .arg(commandNames());
-    return usageError(message);
+    const int status = usageError(message);
+    if (looksLikeAFile && argv != nullptr && startedWithoutTerminal()) {
+        QString problem;
+        const GuiRuns* runs = openGuiModule(problem);   // without it, the line is all there is
+        if (runs != nullptr && runs->showStartProblem != nullptr) {
+            const QString text = QStringLiteral("The design %1 cannot be opened: there is no such file.").arg(word);
+            return runs->showStartProblem(argc, argv, utf8(text).c_str(), status);
+        }
+    }
+    return status;
 }
 
 int runHeadless(int argc, char** argv)
@@ -480,7 +500,7 @@ int runHeadless(int argc, char** argv)
     const QString name = rest.takeFirst();
     const Command* command = findCommand(name);
     if (command == nullptr) {
-        return unknownCommand(name);
+        return unknownCommand(name, 0, nullptr);
     }
     if (command->run == nullptr) {
         return usageError(QStringLiteral("'%1' opens a window: give it as the first word").arg(name));
@@ -527,7 +547,7 @@ int runKestrel(int argc, char** argv)
         if (first.startsWith(QLatin1Char('-')) || QFileInfo::exists(first)) {
             return runInteractive(argc, argv);
         }
-        return unknownCommand(first);
+        return unknownCommand(first, argc, argv);
     }
     // The headless commands need no display: a core application is enough (dvd's comes from
     // the GUI module). When the caller already has an application object (tests), it is used

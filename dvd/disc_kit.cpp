@@ -13,6 +13,7 @@
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
 #include "dvd/tool_calls.h"
+#include "generate/format_record.h"
 #include "generate/generate.h"
 #include "generate/output_naming.h"
 #include "generate/output_report.h"
@@ -49,7 +50,7 @@ std::string outdirEntry(const std::string& kitRelative)
 
 std::vector<std::string> assetNames(const MenuDesign& design)
 {
-    std::vector<std::string> names = {"GP1.txt", "GroupList.txt", "DSC_BG.bmp", "DSC_SP.bmp"};
+    std::vector<std::string> names = {"GP1.txt", "GroupList.txt", kFormatRecordName, "DSC_BG.bmp", "DSC_SP.bmp"};
     TextBuffer name;
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         if (rectHasArea(design.buttonRegions.rects[id])) {
@@ -294,6 +295,13 @@ bool KitWriter::writePageAssets()
         if (page.folder) {
             for (const std::string& name : assetNames(page.design)) {
                 const fs::path from = page.sourcePath / name;
+                if (name == kFormatRecordName) {
+                    // The page's frame as read, also for a folder written before the record.
+                    if (!saveText(formatRecordText(page.design.frame), folder / name)) {
+                        return false;
+                    }
+                    continue;
+                }
                 if (name == "GroupList.txt" && !fs::exists(from, code)) {
                     if (!saveText("GP1.txt\n", folder / name)) {
                         return false;
@@ -315,7 +323,7 @@ bool KitWriter::writePageAssets()
         for (const std::string& line : notWrittenLines(folderSpec, failures)) {
             failedToWrite(line, folder);
         }
-        if (!failures.empty()) {
+        if (!failures.empty() || !saveText(formatRecordText(page.design.frame), folder / kFormatRecordName)) {
             return false;
         }
         std::string why;

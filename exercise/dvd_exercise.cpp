@@ -19,6 +19,7 @@
 #include "dvd/output_record.h"
 #include "dvd/size_model.h"
 #include "dvd/title_media.h"
+#include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "subtitles/subtitle_reader.h"
 
@@ -215,22 +216,45 @@ std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
 {
     static ScratchFolder scratch("assets");
-    const std::size_t textLength = size < 2 ? 0 : std::min<std::size_t>(size - 2, std::size_t(data[0]) * 256 + data[1]);
-    const std::string text = size < 2 ? std::string() : textOf(data + 2, textLength);
-    const std::string picture = size < 2 ? std::string() : textOf(data + 2 + textLength, size - 2 - textLength);
+    // GP1.txt's length; its top bit says that the format record follows GP1.txt, after a length
+    // of its own in two bytes.
+    const bool withRecord = size >= 2 && (data[0] & 0x80) != 0;
+    std::size_t at = size < 2 ? size : 2;
+    const std::size_t textLength = size < 2 ? 0 : std::min<std::size_t>(size - 2, std::size_t(data[0] & 0x7F) * 256 + data[1]);
+    const std::string text = textOf(data + at, textLength);
+    at += textLength;
+    std::string record;
+    if (withRecord && size - at >= 2) {
+        const std::size_t recordLength = std::min<std::size_t>(size - at - 2, std::size_t(data[at]) * 256 + data[at + 1]);
+        record = textOf(data + at + 2, recordLength);
+        at += 2 + recordLength;
+    } else if (withRecord) {
+        at = size;
+    }
+    const std::string picture = textOf(data + at, size - at);
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path(), error)) {
         fs::remove_all(entry.path(), error);
     }
     writeAll(scratch.path() / "GP1.txt", text);
     writeAll(scratch.path() / "DSC_BG.bmp", picture);
+    if (withRecord) {
+        writeAll(scratch.path() / kFormatRecordName, record);
+    }
     MenuDesign design;
-    MenuDescriptionError problem;
-    if (!readMenuDescriptionFile(scratch.path() / "GP1.txt", design, &problem)) {
-        if (problem.text().empty()) {
-            brokenPromise("GP1.txt was refused without a reason", text);
+    AssetFolderProblem problem;
+    if (!readAssetFolder(scratch.path(), design, problem)) {
+        if (problem.message.empty() || problem.file.empty()) {
+            brokenPromise("the asset folder was refused without a file and a reason", text);
         }
-        return "refused: " + problem.text();
+        return "refused: " + problem.file + ": " + problem.message;
+    }
+    if (withRecord) {
+        // An accepted record's frame comes back from the record written for it.
+        DesignFrame again;
+        if (!readFormatRecord(formatRecordText(design.frame), again) || again != design.frame) {
+            brokenPromise("an accepted record's frame does not come back from its written form", record);
+        }
     }
     dvd::PagePictures pictures;
     std::string why;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QStringList>
@@ -153,7 +154,8 @@ TEST_F(InteractiveWindow, OkWithTheDefaultSettingsWritesWhatGenerateWrites)
     ASSERT_EQ(generate.status, 0) << kestrel::testing::describe(generate);
     const auto interactive = folderContents(path(QStringLiteral("out")));
     const auto command = folderContents(path(QStringLiteral("by-command")));
-    EXPECT_EQ(interactive.size(), 13u);
+    EXPECT_EQ(interactive.size(), 14u);
+    EXPECT_TRUE(interactive.count("KestrelFormat.txt"));
     ASSERT_EQ(interactive.size(), command.size());
     for (const auto& [name, bytes] : command) {
         EXPECT_TRUE(interactive.count(name) && interactive.at(name) == bytes) << name << " differs";
@@ -181,8 +183,39 @@ TEST_F(InteractiveWindow, RefusedDesignIsToldOnStderrAndInAMessage)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
 }
 
+// A design that cannot be opened, in a run without a terminal (from the desktop: the test's
+// pipes are no terminal either): the line on stderr as ever, and a message box that says it too.
+TEST_F(InteractiveWindow, ADesignThatCannotBeOpenedIsToldInAMessageWithoutATerminal)
+{
+    QFile notes(path(QStringLiteral("notes.psd")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text, not a picture");
+    notes.close();
+    const struct {
+        const char* what;
+        QString design;
+        int status;
+        QString line;   // how stderr starts
+    } cases[] = {
+        {"a design that is not there", path(QStringLiteral("absent.psd")), 64,
+         QStringLiteral("kestrel: '%1': no such file, and no command of that name\n").arg(path(QStringLiteral("absent.psd")))},
+        {"a file that is no design", path(QStringLiteral("notes.psd")), 2, path(QStringLiteral("notes.psd")) + QStringLiteral(": ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowRun run = runAnswering({c.design, path(QStringLiteral("out"))});
+        SCOPED_TRACE(run.log);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.windowsAnswered, 1) << "the message";
+        EXPECT_TRUE(run.err.startsWith(c.line)) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
+    }
+}
+
 // A write that fails at OK keeps the dialog and the edits: the message offers another folder
-// (the folder choice opens at the design's folder), and the outputs go there.
+// (the folder choice opens at the design's folder), and the outputs go there; the folder that
+// failed gets none of them.
 TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
 {
     const QString design = path(QStringLiteral("menu.psd"));
@@ -202,7 +235,7 @@ TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
         notWritten += line.startsWith(out + QStringLiteral("/GP1.txt: not written: ")) ? 1 : 0;
     }
     EXPECT_EQ(notWritten, 1) << run.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp"))) << "no half set in the folder that failed";
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("GP1.txt"))).isFile()) << "written into the other folder";
 }
 

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -349,6 +350,41 @@ TEST_F(HandMadeFindings, ThePanelGrowsOnlyAsFarAsTheScreenHasRoom)
     EXPECT_LE(dialog.height(), screen.height() - CKestrelDlg::frameAllowance().height());
     EXPECT_GT(dialog.setPanelHeight(got + 1), got - 1);
     EXPECT_EQ(dialog.setPanelHeight(got + 1), got) << "the largest height that fits";
+}
+
+// A design without any button area: the error is among the findings the dialog shows before
+// OK, and OK still writes the page, as the design format allows one.
+TEST(FindingsPanel, ADesignWithoutButtonsIsShownAsAnErrorAndOkStillWrites)
+{
+    MenuFixture f = cleanMenu();
+    f.buttonAreas = testing::keyColorLayer("Button areas", {});
+    QTemporaryDir dir;
+    const QString design = dir.filePath(QStringLiteral("menu.psd"));
+    testing::writeMenuFixture(f, design.toStdString());
+    InteractivePrompts prompts;
+    prompts.chooseDesignFile = [](const QString&) { return QString(); };
+    prompts.chooseOutputFolder = [](const QString&) { return QString(); };
+    prompts.showProblem = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    bool listed = false;
+    prompts.runSettings = [&](CKestrelDlg& dialog) {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* panel = dialog.findChild<FindingsPanel*>(QStringLiteral("findingsPanel"));
+        EXPECT_NE(panel, nullptr);
+        if (panel != nullptr) {
+            for (int i = 0; i < panel->list()->count(); ++i) {
+                listed = listed || panel->list()->item(i)->text().contains(QStringLiteral("There is no button area"));
+            }
+        }
+        return int(QDialog::Accepted);
+    };
+    QSettings settings{dir.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
+    const QString out = dir.filePath(QStringLiteral("out"));
+    EXPECT_EQ(runInteractiveSession(design, out, prompts, settings), 0);
+    EXPECT_TRUE(listed) << "the finding is in the dialog's list";
+    for (const char* name : {"GroupList.txt", "GP1.txt", "DSC_BG.bmp", "DSC_SP.bmp"}) {
+        EXPECT_TRUE(QFileInfo::exists(out + QLatin1Char('/') + QLatin1String(name))) << name;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analyze.h"
+#include "generate/asset_set.h"
+#include "generate/format_record.h"
 #include "project/disc_project.h"
 #include "tests/support/files.h"
 #include "screen/highlights.h"
@@ -38,6 +41,7 @@
 #include "dvd/placeholder.h"
 #include "ui/disc/disc_model.h"
 #include "ui/dialog/kestrel_dlg.h"
+#include "ui/disc/disc_sources.h"
 #include "ui/disc/disc_window.h"
 #include "ui/preview/television_view.h"
 
@@ -45,6 +49,40 @@ namespace kestrel::disc {
 namespace {
 
 namespace fs = std::filesystem;
+
+// An asset folder as a page of the window: read as kestrel dvd reads it, so that a 16:9
+// design's folder is a 16:9 page, one written before the format record is 4:3, and a wrong
+// record is named.
+TEST(DiscSources, AnAssetFolderPageHasTheAspectOfItsRecord)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string design = qEnvironmentVariable("KESTREL_SOURCE_DIR").toStdString() + "/examples/sample-menu-pal-wide.psd";
+    const fs::path folder = fs::path(dir.path().toStdString()) / "sample-menu-pal-wide";
+    fs::create_directories(folder);
+    MenuDesign analysed;
+    FileSpec spec;
+    pathToFileSpec(design, spec);
+    ASSERT_TRUE(analyzeDesign(spec, analysed));
+    ASSERT_TRUE(writeAssetSet(spec, FileSpec{folder}, analysed).complete());
+
+    const LoadedPage fromDesign = loadPage(design);
+    ASSERT_TRUE(fromDesign.ok) << fromDesign.problem;
+    const LoadedPage fromFolder = loadPage(folder.string());
+    ASSERT_TRUE(fromFolder.ok) << fromFolder.problem;
+    EXPECT_EQ(fromFolder.design.frame, designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9));
+    EXPECT_EQ(fromFolder.design.frame, fromDesign.design.frame);
+
+    fs::remove(folder / kFormatRecordName);
+    const LoadedPage older = loadPage(folder.string());
+    ASSERT_TRUE(older.ok) << older.problem;
+    EXPECT_EQ(older.design.frame, designFrameOf(VideoStandard::Pal));
+
+    std::ofstream(folder / kFormatRecordName) << "kestrel-format 1\nstandard PAL\naspect wide\n";
+    const LoadedPage wrong = loadPage(folder.string());
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_EQ(wrong.problem, "KestrelFormat.txt: line 3: 'wide' is not an aspect; it is 4:3 or 16:9");
+}
 
 TEST(DiscModel, ButtonsTextsAndPagesThatMove)
 {

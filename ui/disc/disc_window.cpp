@@ -49,6 +49,7 @@
 #include "dvd/placeholder.h"
 #include "dvd/plan_report.h"
 #include "dvd/size_model.h"
+#include "generate/asset_set.h"
 #include "generate/generate.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
@@ -1117,12 +1118,17 @@ void DiscWindow::editSettings(int index)
         FileSpec folderSpec;
         pathToFileSpec(u(folder), folderSpec);
         MenuDesign copy = menu;
-        const std::vector<OutputFailure> failures = generateMenuAssets(spec, folderSpec, copy);
-        if (!failures.empty()) {
+        // The whole set or nothing, so that the page's folder never holds half of one.
+        const AssetSetResult set = writeAssetSet(spec, folderSpec, copy);
+        if (!set.complete()) {
             QStringList lines;
-            for (const OutputFailure& failure : failures) {
+            for (const OutputFailure& failure : set.failures) {
                 lines << QDir::toNativeSeparators(QDir(folder).filePath(q(failure.fileName))) + QStringLiteral(": ") +
                              q(failure.reason);
+            }
+            const std::string heldBack = heldBackLine(u(QDir::toNativeSeparators(folder)), set);
+            if (!heldBack.empty()) {
+                lines << q(heldBack);
             }
             prompts_.showProblem(&dialog, QStringLiteral("The page's settings cannot be written:\n") +
                                               lines.join(QLatin1Char('\n')));
