@@ -1,6 +1,7 @@
 #include "dvd/build_folder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -127,14 +128,37 @@ void removeLeftoverBuildFolders(const fs::path& outdir)
     }
 }
 
+void removeLeftoverImageParts(const fs::path& outdir, const fs::path& image)
+{
+    if (image.empty()) {
+        return;
+    }
+    // As useBuildFolder names them: "." + the image's name + "." + the build folder's name
+    // without its dot.
+    const std::string prefix = "." + text(image.filename()) + "." + std::string(kBuildFolderPrefix).substr(1);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(image.parent_path(), ec)) {
+        const std::string name = text(entry.path().filename());
+        if (name.size() != prefix.size() + 6 || name.rfind(prefix, 0) != 0 || entry.is_symlink(ec) ||
+            !entry.is_regular_file(ec)) {
+            continue;
+        }
+        const fs::path folder = outdir / (std::string(kBuildFolderPrefix) + name.substr(prefix.size()));
+        if (!fs::exists(fs::symlink_status(folder, ec))) {
+            fs::remove(entry.path(), ec);
+        }
+    }
+}
+
 MoveInResult moveIntoPlace(const fs::path& buildFolder, const fs::path& outdir, const std::vector<std::string>& files,
                            const OutputRecord& record)
 {
     MoveInResult result;
+    const std::string notOurs = ": a file that is not Kestrel's is there; it is left as it was";
     for (const std::string& file : files) {
         const Ownership owner = ownership(outdir, record, file);
         if (owner == Ownership::NotOurs) {
-            result.failures.push_back(file + ": a file that is not Kestrel's is there; it is left as it was");
+            result.failures.push_back(file + notOurs);
             continue;
         }
         std::string why;
@@ -142,9 +166,37 @@ MoveInResult moveIntoPlace(const fs::path& buildFolder, const fs::path& outdir, 
             result.failures.push_back(file + ": " + why);
             continue;
         }
-        // rename replaces a file of ours, or a link of an older build, without following it.
+        const fs::path from = buildFolder / entryPath(file);
+        const fs::path to = outdir / entryPath(file);
+        // Where nothing was, nothing that appeared since is replaced. Where a file of ours was,
+        // the two change places, and the one that comes out must still be ours: a file saved
+        // or changed there in the meantime goes back.
+        const unsigned flags = owner == Ownership::Absent ? RENAME_NOREPLACE : RENAME_EXCHANGE;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) {
+            if (owner == Ownership::Ours) {
+                const std::optional<FileIdentity> old = identityOf(from);
+                const RecordEntry* recorded = record.find(file);
+                if (!old || recorded == nullptr || !recorded->holds(*old)) {
+                    ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+                    result.failures.push_back(file + notOurs);
+                    continue;
+                }
+            }
+            result.moved.push_back(file);
+            continue;
+        }
+        if (errno == EEXIST) {
+            result.failures.push_back(file + notOurs);
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            result.failures.push_back(file + ": " + std::strerror(errno));
+            continue;
+        }
+        // A file system without those renames: a plain one, which replaces a file of ours (or
+        // nothing) and never writes through a link.
         std::error_code ec;
-        fs::rename(buildFolder / entryPath(file), outdir / entryPath(file), ec);
+        fs::rename(from, to, ec);
         if (ec) {
             result.failures.push_back(file + ": " + ec.message());
             continue;
@@ -221,29 +273,11 @@ bool replaceableImage(const fs::path& outdir, const OutputRecord& record, const 
 {
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(image, ec).type();
-    if (type == fs::file_type::not_found) {
+    if (type == fs::file_type::not_found || ownImage(outdir, record, image)) {
         return true;
     }
-    const fs::path relative = image.lexically_relative(fs::absolute(outdir).lexically_normal());
-    const std::string entry = text(relative.generic_u8string());
-    if (!relative.empty() && safeRecordEntry(entry) && ownership(outdir, record, entry) == Ownership::Ours) {
-        return true;
-    }
-    if (type == fs::file_type::regular) {
-        // An ISO 9660 volume descriptor starts at sector 16 with "CD001".
-        char magic[5] = {};
-        const int fd = ::open(image.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        const bool iso = fd >= 0 && ::pread(fd, magic, sizeof magic, 16 * 2048 + 1) == ssize_t(sizeof magic) &&
-                         std::memcmp(magic, "CD001", sizeof magic) == 0;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        if (iso) {
-            return true;
-        }
-    }
-    error = "--iso " + text(image) + ": that file is not a disc image; Kestrel does not replace it: give another "
-                                      "name, or move it away";
+    error = "--iso " + text(image) + ": a file that Kestrel did not write (or that changed since) is there; Kestrel "
+                                      "does not replace it: give another name, or move it away";
     return false;
 }
 

@@ -46,9 +46,15 @@ bool makeBuildFolder(const std::filesystem::path& outdir, const std::vector<std:
 // that hold kBuildMarker). Call it with the lock held.
 void removeLeftoverBuildFolders(const std::filesystem::path& outdir);
 
+// Removes the partial images that builds killed before their end left beside `image`
+// (".NAME.kestrel-build-XXXXXX", regular files) whose build folder is no longer in `outdir`.
+// Call it with the lock held, after removeLeftoverBuildFolders.
+void removeLeftoverImageParts(const std::filesystem::path& outdir, const std::filesystem::path& image);
+
 // Moves `files` (relative to both folders) from the build folder into OUTDIR, each only where
 // nothing is or a file of Kestrel's is (ownership by `record`), making the folders on the way
-// (never through a link). What could not be moved is listed with the reason.
+// (never through a link). A file that appears at a name meanwhile is never replaced. What could
+// not be moved is listed with the reason.
 struct MoveInResult {
     std::vector<std::string> moved;
     std::vector<std::string> failures;   // "kit/build.sh: a file of yours is there"
@@ -66,8 +72,9 @@ std::vector<std::string> foreignFiles(const std::filesystem::path& outdir, const
 bool replaceableDiscFolder(const std::filesystem::path& outdir, const std::string& folder,
                            const OutputRecord& record, std::string& error);
 
-// The image may be replaced when nothing is at `image`, or Kestrel's own image (recorded, in
-// OUTDIR), or an ISO 9660 image (it was named to be written): false, with `error`, otherwise.
+// The image may be replaced when nothing is at `image`, or Kestrel's own image as the record
+// holds it (an image that Kestrel did not write is the user's, whatever it holds): false, with
+// `error`, otherwise.
 bool replaceableImage(const std::filesystem::path& outdir, const OutputRecord& record,
                       const std::filesystem::path& image, std::string& error);
 

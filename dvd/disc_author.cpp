@@ -169,16 +169,56 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     return refusal();
 }
 
+// Lists the files where the build writes that are not Kestrel's.
+void reportForeign(const DiscPlaces& places, const RecordReading& reading, const std::vector<std::string>& foreign,
+                   bool meanwhile, StageReport& report)
+{
+    std::string list;
+    for (std::size_t i = 0; i < foreign.size() && i < 10; ++i) {
+        list += "\n    " + path(places.out / pathFromUtf8(foreign[i]));
+    }
+    if (foreign.size() > 10) {
+        list += "\n    and " + std::to_string(foreign.size() - 10) + " more";
+    }
+    const bool one = foreign.size() == 1;
+    report.error(std::string(one ? "a file where the build writes is not Kestrel's (Kestrel did not write it, or it "
+                                   "changed since), so it is kept as it is:"
+                                 : "files where the build writes are not Kestrel's (Kestrel did not write them, or "
+                                   "they changed since), so they are kept as they are:") +
+                 list +
+                 (meanwhile ? std::string(one ? "\n  It came while the build ran, so nothing of the build was moved in."
+                                              : "\n  They came while the build ran, so nothing of the build was "
+                                                "moved in.")
+                            : std::string()) +
+                 (one ? "\n  Move it away (or give another output folder), then run again."
+                      : "\n  Move them away (or give another output folder), then run again."));
+    if (!reading.problem.empty()) {
+        report.error("  (the record of Kestrel's files cannot be read, so no file here counts as Kestrel's)");
+    } else if (reading.record.older) {
+        report.error("  (the record of Kestrel's files is an older Kestrel's, which names the files alone, so no file "
+                     "here counts as Kestrel's)");
+    }
+}
+
 // Whether OUTDIR can take this build: nothing of the user's where a file of the build goes,
-// the disc folders Kestrel's own, and room for everything. Returns the exit status.
+// the disc folders Kestrel's own, and room for everything. `meanwhile`: checked again at the
+// build's end, before anything moves in. Returns the exit status.
 int checkOutputs(const DiscPlaces& places, const RecordReading& reading, const std::vector<std::string>& planned,
-                 const SpaceNeed& need, bool kitOnly, StageReport& report)
+                 const SpaceNeed& need, bool kitOnly, bool meanwhile, StageReport& report)
 {
     const OutputRecord& record = reading.record;
     const std::vector<std::string> foreign = foreignFiles(places.out, record, planned);
     std::string why;
     std::vector<std::string> discFolders;
     if (!kitOnly) {
+        for (const fs::path& target : discTargets(places)) {
+            std::error_code code;
+            if (fs::exists(fs::symlink_status(asidePath(target), code))) {
+                discFolders.push_back(path(asidePath(target)) +
+                                      " holds what an earlier build found there and could not put back (files that "
+                                      "are not Kestrel's); move it away, then run again");
+            }
+        }
         for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
             if (!replaceableDiscFolder(places.out, folder, record, why)) {
                 discFolders.push_back(why);
@@ -189,23 +229,7 @@ int checkOutputs(const DiscPlaces& places, const RecordReading& reading, const s
         }
     }
     if (!foreign.empty()) {
-        std::string list;
-        for (std::size_t i = 0; i < foreign.size() && i < 10; ++i) {
-            list += "\n    " + path(places.out / pathFromUtf8(foreign[i]));
-        }
-        if (foreign.size() > 10) {
-            list += "\n    and " + std::to_string(foreign.size() - 10) + " more";
-        }
-        report.error(foreign.size() == 1
-                         ? "a file where the build writes is not Kestrel's (Kestrel did not write it, or it changed "
-                           "since), so it is kept as it is:" + list +
-                               "\n  Move it away (or give another output folder), then run again."
-                         : "files where the build writes are not Kestrel's (Kestrel did not write them, or they "
-                           "changed since), so they are kept as they are:" + list +
-                               "\n  Move them away (or give another output folder), then run again.");
-        if (!reading.problem.empty()) {
-            report.error("  (the record of Kestrel's files cannot be read, so no file here counts as Kestrel's)");
-        }
+        reportForeign(places, reading, foreign, meanwhile, report);
     }
     for (const std::string& line : discFolders) {
         report.error(line);
@@ -215,7 +239,7 @@ int checkOutputs(const DiscPlaces& places, const RecordReading& reading, const s
     }
     const auto tooSmall = [&report](const fs::path& where, std::uint64_t needed) {
         const std::optional<std::uint64_t> free = freeSpace(where);
-        if (free && *free < needed) {
+        if (needed > 0 && free && *free < needed) {
             report.error(path(where) + ": the build needs about " + sizeWords(needed) + " there, and its disk has " +
                          sizeWords(*free) + " free; make room, or give a folder on a disk with more space");
             return true;
@@ -227,15 +251,119 @@ int checkOutputs(const DiscPlaces& places, const RecordReading& reading, const s
     return outFull || imageFull ? kExitOutputFailed : kExitOk;
 }
 
-// The files of this build move from its private folder into OUTDIR, and the record follows:
-// after a whole disc, the previous build's files that this one no longer writes are removed;
-// a kit alone or a failed build removes nothing.
-void finishOutdir(const DiscPlaces& places, const OutputRecord& previous, const std::vector<std::string>& files,
-                  const std::vector<PageInput>& pages, bool discBuilt, StageReport& report)
+// The files the build reads: the pages' designs and folders, the films, their subtitle files,
+// the pages' sounds; each with the words that name it for the user.
+struct Input {
+    std::string words;
+    fs::path file;   // absolute, links resolved
+};
+std::vector<Input> inputsOf(const DiscPlan& plan, const std::vector<PageInput>& pages)
 {
-    // What this build made of its planned files (the image moves in with the disc).
+    std::vector<Input> inputs;
+    const auto add = [&inputs](std::string words, const fs::path& file) {
+        std::error_code code;
+        const fs::path resolved = fs::weakly_canonical(fs::absolute(file), code);
+        inputs.push_back(Input{std::move(words), code ? fs::absolute(file).lexically_normal() : resolved});
+    };
+    for (const PageInput& page : pages) {
+        add(page.source, page.sourcePath);
+    }
+    for (const DiscTitle& title : plan.titles) {
+        if (!title.placeholder) {
+            add(optionWords(title), pathFromUtf8(title.file));
+        }
+        for (const TitleSubtitle& subtitle : title.subtitles) {
+            if (subtitle.track < 0 && !subtitle.file.empty()) {
+                add("--subtitles " + subtitle.file, pathFromUtf8(subtitle.file));
+            }
+        }
+    }
+    for (const DiscPage& page : plan.pages) {
+        if (!page.sound.file.empty()) {
+            add("--menu-audio " + page.sound.option, pathFromUtf8(page.sound.file));
+        }
+    }
+    return inputs;
+}
+
+// Whether `inner` is `outer` or lies inside it (by their parts, both absolute and normal).
+bool within(const fs::path& outer, const fs::path& inner)
+{
+    auto o = outer.begin();
+    auto i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (i == inner.end() || *o != *i) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file the build reads is never one it writes, nor inside a folder it replaces (VIDEO_TS),
+// however it is named: each such input is refused (a usage error) before anything is written.
+// The inputs that lie in OUTDIR otherwise are listed in `kept` (as record entries), so that
+// no removal of the previous build's files takes them.
+int checkInputs(const DiscPlaces& places, const DiscPlan& plan, const std::vector<PageInput>& pages,
+                const std::vector<std::string>& planned, bool kitOnly, std::set<std::string>& kept, StageReport& report)
+{
+    std::error_code code;
+    const fs::path out = fs::weakly_canonical(fs::absolute(places.out), code);
+    struct Output {
+        std::string entry;   // as the user sees it
+        fs::path place;      // absolute, links resolved
+        bool folder = false;
+    };
+    std::vector<Output> outputs;
+    const auto resolved = [](const fs::path& p) {
+        std::error_code ec;
+        const fs::path r = fs::weakly_canonical(p, ec);
+        return ec ? p.lexically_normal() : r;
+    };
+    for (const std::string& file : planned) {
+        const bool folder = !file.empty() && file.back() == '/';
+        const fs::path place = resolved(out / pathFromUtf8(folder ? file.substr(0, file.size() - 1) : file));
+        outputs.push_back(Output{file, place, folder});
+    }
+    if (!kitOnly) {
+        outputs.push_back(Output{"VIDEO_TS/", resolved(out / "VIDEO_TS"), true});
+        outputs.push_back(Output{"AUDIO_TS/", resolved(out / "AUDIO_TS"), true});
+        if (!places.iso.empty()) {
+            outputs.push_back(Output{path(places.iso), resolved(places.iso), false});
+        }
+    }
+    bool refused = false;
+    for (const Input& input : inputsOf(plan, pages)) {
+        std::error_code ec;
+        const bool isFolder = fs::is_directory(input.file, ec);
+        for (const Output& output : outputs) {
+            const bool same = output.place == input.file || fs::equivalent(output.place, input.file, ec);
+            if (!same && !(output.folder && within(output.place, input.file)) &&
+                !(isFolder && within(input.file, output.place))) {
+                continue;
+            }
+            report.error(input.words + ": this build writes " +
+                         (output.folder ? "the folder " + output.entry + " anew, which holds " + path(input.file)
+                                        : same ? output.entry + " anew, and that is " + path(input.file)
+                                               : output.entry + " into " + path(input.file)) +
+                         "; copy it out of " + path(places.out) + " and give the copy, or give another output folder");
+            refused = true;
+            break;
+        }
+        const fs::path relative = input.file.lexically_relative(out);
+        if (!relative.empty() && *relative.begin() != ".." && *relative.begin() != ".") {
+            const std::u8string entry = relative.generic_u8string();
+            kept.insert(std::string(entry.begin(), entry.end()));
+        }
+    }
+    return refused ? kExitUsage : kExitOk;
+}
+
+// The files of `planned` (files, and folders with '/') that the build made in its private
+// folder.
+std::vector<std::string> madeFiles(const DiscPlaces& places, const std::vector<std::string>& planned)
+{
     std::vector<std::string> made;
-    for (const std::string& file : files) {
+    for (const std::string& file : planned) {
         std::error_code code;
         if (!file.empty() && file.back() == '/') {
             // A folder whose files the build made as it ran: all of them.
@@ -246,51 +374,133 @@ void finishOutdir(const DiscPlaces& places, const OutputRecord& previous, const 
             made.push_back(file);
         }
     }
-    const MoveInResult moved = moveIntoPlace(places.work, places.out, made, previous);
-    for (const std::string& failure : moved.failures) {
-        report.error(path(places.out) + ": not written: " + failure);
-    }
-    std::vector<std::string> written = moved.moved;
-    std::set<std::string> current(written.begin(), written.end());
-    if (discBuilt) {
-        for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
-            for (const std::string& file : filesUnder(places.out, places.out / folder)) {
-                written.push_back(file);
-                current.insert(file);
-            }
-        }
-        if (!places.iso.empty()) {
-            const fs::path relative = places.iso.lexically_relative(fs::absolute(places.out).lexically_normal());
-            const std::string entry = path(relative.generic_string());
-            if (!relative.empty() && safeRecordEntry(entry)) {
-                written.push_back(entry);
-                current.insert(entry);
-            }
+    return made;
+}
+
+// Whether `entry` is, or lies in, one of the `kept` entries (a file or a folder the build read).
+bool keptEntry(const std::set<std::string>& kept, const std::string& entry)
+{
+    for (const std::string& k : kept) {
+        if (entry == k || entry.rfind(k + "/", 0) == 0) {
+            return true;
         }
     }
-    // A page given as its own folder in OUTDIR is read, not written: its files stay as they are.
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const std::string folder = pageFolderName(int(i + 1));
-        std::error_code code;
-        if (pages[i].folder && fs::equivalent(pages[i].sourcePath, places.out / folder, code)) {
-            for (const RecordEntry& entry : previous.entries) {
-                if (entry.path.rfind(folder + "/", 0) == 0) {
-                    current.insert(entry.path);
+    return false;
+}
+
+// How a build's files come into OUTDIR, in an order that a stop or a kill at any point leaves
+// sound: first the record, naming every file about to move in beside what it replaces; then
+// the disc, swapped in whole; then the kit, file by file; then, after a whole disc, the
+// previous build's files that this one no longer writes are removed, and the record is written
+// again with what is there now.
+class MoveIn {
+public:
+    MoveIn(const DiscPlaces& places, const OutputRecord& previous, StageReport& report)
+        : places_(places), previous_(previous), record_(previous), report_(report)
+    {
+    }
+
+    // Lists the files and the disc parts about to move in. False when the record cannot be
+    // written: then nothing moves in.
+    bool recordFirst(const std::vector<std::string>& files, const std::vector<DiscPart>& parts)
+    {
+        files_ = files;
+        parts_ = parts;
+        for (const std::string& file : files_) {
+            if (const std::optional<FileIdentity> identity = identityOf(places_.work / pathFromUtf8(file))) {
+                record_.add(file, *identity);
+            }
+        }
+        for (const DiscPart& part : parts_) {
+            std::error_code code;
+            if (fs::is_directory(fs::symlink_status(part.built, code))) {
+                const std::string folder = path(part.target.filename());
+                for (const std::string& file : filesUnder(part.built, part.built)) {
+                    if (const std::optional<FileIdentity> identity = identityOf(part.built / pathFromUtf8(file))) {
+                        record_.add(folder + "/" + file, *identity);
+                        discFiles_.push_back(folder + "/" + file);
+                    }
+                }
+            } else if (const std::optional<FileIdentity> identity = identityOf(part.built)) {
+                const std::string entry = imageEntry(places_.out, part.target);
+                if (entry.empty()) {
+                    record_.addImage(path(fs::absolute(part.target).lexically_normal()), *identity);
+                    image_ = part.target;
+                } else {
+                    record_.add(entry, *identity);
+                    discFiles_.push_back(entry);
                 }
             }
         }
-    }
-    if (discBuilt) {
-        const StaleRemoval removal = removeStaleFiles(places.out, previous, current);
-        for (const std::string& failure : removal.failures) {
-            report.warn(path(places.out) + ": a file of the previous build cannot be removed: " + failure);
+        std::string error;
+        if (!writeOutputRecord(places_.out, record_, error)) {
+            report_.error(error + "; nothing of this build was moved in");
+            return false;
         }
+        return true;
     }
-    std::string error;
-    if (!writeOutputRecord(places.out, updatedRecord(places.out, previous, written), error)) {
-        report.warn(error);
+
+    // Swaps the disc in. False, with the previous disc in place, when it could not be.
+    bool swapDisc()
+    {
+        std::string error;
+        if (!swapIn(parts_, error)) {
+            report_.error(error);
+            return false;
+        }
+        for (const DiscPart& part : parts_) {
+            for (const fs::path& kept : clearAside(places_.out, record_, part.target)) {
+                report_.warn(path(kept) + ": a file that is not Kestrel's was in the previous " +
+                             path(part.target.filename()) + " (it came while the build ran); it is kept " +
+                             (kept.parent_path() == asidePath(part.target) || within(asidePath(part.target), kept)
+                                  ? std::string("there, beside the new disc")
+                                  : std::string("in the new one")) +
+                             ", and Kestrel will not replace the folder while it holds it");
+            }
+        }
+        return true;
     }
-}
+
+    // Moves the kit in, removes what the previous build wrote and this one no longer does
+    // (`removeStale`), except `kept`, and writes the record of what is there now. Returns the
+    // files that could not be moved in, with the reason.
+    std::vector<std::string> moveKit(bool removeStale, const std::set<std::string>& kept)
+    {
+        const MoveInResult moved = moveIntoPlace(places_.work, places_.out, files_, record_);
+        std::vector<std::string> written = moved.moved;
+        written.insert(written.end(), discFiles_.begin(), discFiles_.end());
+        if (removeStale) {
+            std::set<std::string> current(written.begin(), written.end());
+            OutputRecord stale;
+            for (const RecordEntry& entry : previous_.entries) {
+                if (!keptEntry(kept, entry.path)) {
+                    stale.entries.push_back(entry);
+                }
+            }
+            const StaleRemoval removal = removeStaleFiles(places_.out, stale, current);
+            for (const std::string& failure : removal.failures) {
+                report_.warn(path(places_.out) + ": a file of the previous build cannot be removed: " + failure);
+            }
+        }
+        // When this write fails, the record written first still names every file of this
+        // build: the next one knows them all the same.
+        std::string error;
+        if (!writeOutputRecord(places_.out, updatedRecord(places_.out, record_, written, image_), error)) {
+            report_.warn(error);
+        }
+        return moved.failures;
+    }
+
+private:
+    const DiscPlaces& places_;
+    const OutputRecord& previous_;
+    OutputRecord record_;
+    StageReport& report_;
+    std::vector<std::string> files_;
+    std::vector<DiscPart> parts_;
+    std::vector<std::string> discFiles_;
+    fs::path image_;
+};
 
 }  // namespace
 
@@ -325,17 +535,27 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
         report.error(error);
         return kExitOutputFailed;
     }
-    recoverInterruptedSwap(discTargets(places));
     const RecordReading reading = readOutputRecord(places.out);
     if (!reading.problem.empty()) {
         report.warn(reading.problem);
+    }
+    if (lock.locked()) {
+        for (const fs::path& kept : recoverInterruptedSwap(places.out, reading.record, discTargets(places))) {
+            report.warn(path(kept) + ": an earlier build that was cut off found this file, which is not Kestrel's, "
+                                     "in the previous disc; it is kept there");
+        }
     }
     // The names are known before the folder is: the private folder only changes where they are.
     useBuildFolder(places, places.out / (std::string(kBuildFolderPrefix) + "XXXXXX"));
     const KitCalls calls = kitCalls(plan, places);
     const std::vector<std::string> outputs = plannedOutputs(plan, calls, pages, places, options.kitOnly);
+    std::set<std::string> inputsInOutdir;
+    const int inputs = checkInputs(places, plan, pages, outputs, options.kitOnly, inputsInOutdir, report);
+    if (inputs != kExitOk) {
+        return inputs;
+    }
     const SpaceNeed need = spaceNeeded(plan, places, options.kitOnly);
-    const int checked = checkOutputs(places, reading, outputs, need, options.kitOnly, report);
+    const int checked = checkOutputs(places, reading, outputs, need, options.kitOnly, false, report);
     if (checked != kExitOk) {
         return checked;
     }
@@ -353,6 +573,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
         return kExitOutputFailed;
     }
     removeLeftoverBuildFolders(places.out);
+    removeLeftoverImageParts(places.out, places.iso);
     fs::path work;
     if (!makeBuildFolder(places.out, {kKitFolder, kLogFolder, kScreenFolder}, work, error)) {
         report.error(error);
@@ -363,7 +584,7 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     const KitCalls workCalls = kitCalls(plan, places);
 
     DiscBuild build(places, report, &stop);
-    build.setSpaceNeeded(need.outdir);
+    build.setSpaceNeeded(need);
     build.setMedium(plan.size.medium);
     KitWriter kit(options, places, plan, workCalls, pages, report, build);
     int status = kit.writePages();
@@ -376,34 +597,77 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     if (status == kExitOk && !build.stopped() && !options.kitOnly) {
         std::vector<ToolCall> discCalls = workCalls.pages;
         discCalls.insert(discCalls.end(), workCalls.disc.begin(), workCalls.disc.end());
-        status = build.buildAndSwapIn(discCalls, int(pages.size()), int(plan.titles.size()));
+        status = build.buildDisc(discCalls);
     }
-    if (build.stopped()) {
-        build.removePartial();
-        status = build.stopStatus();
+    if (status == kExitOk && !build.stopped()) {
+        // Nothing of the user's came where the build writes while it ran.
+        status = checkOutputs(places, reading, outputs, SpaceNeed{}, options.kitOnly, true, report);
     }
 
-    if (build.stopped()) {
-        // Nothing of this build moves in.
-    } else if (status == kExitOk) {
-        finishOutdir(places, reading.record, outputs, pages, !options.kitOnly, report);
-    } else {
-        // The logs say what went wrong; the rest of the kit stays as the previous build left it.
-        std::vector<std::string> logs;
-        for (const std::string& file : outputs) {
-            if (file.rfind(std::string(kLogFolder) + "/", 0) == 0) {
-                logs.push_back(file);
+    // From the swap of the disc on (the kit's first move, with --kit-only), the build is done
+    // and goes to its end: a stop that comes now is said once everything is in place.
+    MoveIn moveIn(places, reading.record, report);
+    bool committed = false;
+    std::vector<std::string> notWritten;
+    if (status == kExitOk && !build.stopped()) {
+        const std::vector<DiscPart> parts = options.kitOnly ? std::vector<DiscPart>{} : build.discParts();
+        if (!moveIn.recordFirst(madeFiles(places, outputs), parts)) {
+            status = kExitOutputFailed;
+        } else if (!build.stopped() && (options.kitOnly || moveIn.swapDisc())) {
+            committed = true;
+            if (!options.kitOnly) {
+                build.reportDisc(int(pages.size()), int(plan.titles.size()));
+            }
+            notWritten = moveIn.moveKit(!options.kitOnly, inputsInOutdir);
+        } else if (!build.stopped()) {
+            status = kExitOutputFailed;
+        }
+    }
+    if (!committed) {
+        build.removePartial();
+        if (build.stopped()) {
+            // Nothing of this build moves in.
+            status = build.stopStatus();
+        } else {
+            // The logs say what went wrong; the rest of the kit stays as the previous build left it.
+            std::vector<std::string> logs;
+            for (const std::string& file : madeFiles(places, outputs)) {
+                if (file.rfind(std::string(kLogFolder) + "/", 0) == 0) {
+                    logs.push_back(file);
+                }
+            }
+            MoveIn logsIn(places, reading.record, report);
+            if (logsIn.recordFirst(logs, {})) {
+                for (const std::string& failure : logsIn.moveKit(false, inputsInOutdir)) {
+                    report.warn(path(places.out) + ": not written: " + failure);
+                }
             }
         }
-        finishOutdir(places, reading.record, logs, pages, false, report);
     }
     fs::remove_all(work, code);
 
+    const std::string what = options.kitOnly ? "kit" : "disc";
+    if (committed && !notWritten.empty()) {
+        std::string list;
+        for (const std::string& failure : notWritten) {
+            list += "\n    " + path(places.out / pathFromUtf8(failure));
+        }
+        report.error("the " + what + " is built, but these files of its kit were not written:" + list +
+                     "\n  Move each file named away (or give another output folder), then run again: until then "
+                     "the kit is not the one of this " + what + ".");
+        status = kExitOutputFailed;
+    }
+    if (committed && build.stopped()) {
+        report.error(stoppedLine(stop, "the stop came after the new " + what + " was in place, so the build went "
+                                       "to its end: " + path(places.out) + " holds the new " + what +
+                                       (options.kitOnly ? "" : " and its kit")));
+        return build.stopStatus();
+    }
     if (build.stopped()) {
         report.error(stoppedLine(stop, keptLine(places)));
     } else if (status == kExitOk && options.kitOnly) {
         report.progress(path(places.out / kKitFolder / kBuildScriptName) + ": builds the disc from the kit");
-    } else if (status != kExitOk && !options.kitOnly) {
+    } else if (status != kExitOk && !committed && !options.kitOnly) {
         report.error("the build failed: " + keptLine(places));
     }
     return status;

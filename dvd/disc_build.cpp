@@ -1,5 +1,6 @@
 #include "dvd/disc_build.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -92,8 +93,13 @@ bool DiscBuild::run(const ToolCall& call)
     if (result.done() || result.stopped()) {
         return result.done();
     }
-    // A full disk: the tool's advice (check the film, the kit) does not help; say what does.
-    std::string failure = result.diskFull ? diskFullLine(call.what) : result.failure;
+    // A full disk: the tool's advice (check the film, the kit) does not help; say what does,
+    // and which disk: the image's, for the call that writes the image there.
+    const bool image = !places_.isoPartial.empty() &&
+                       std::find(call.arguments.begin(), call.arguments.end(), path(places_.isoPartial)) !=
+                           call.arguments.end();
+    const bool full = result.diskFull || (image && outOfSpace(std::string(), places_.isoPartial.parent_path()));
+    std::string failure = full ? diskFullLine(call.what, image) : result.failure;
     while (!failure.empty() && failure.back() == '\n') {
         failure.pop_back();
     }
@@ -101,13 +107,16 @@ bool DiscBuild::run(const ToolCall& call)
     return false;
 }
 
-std::string DiscBuild::diskFullLine(const std::string& what) const
+std::string DiscBuild::diskFullLine(const std::string& what, bool image) const
 {
-    const std::optional<std::uint64_t> free = freeSpace(places_.out);
-    return what + ": the disk is full: " + path(places_.out) + "'s file system has no space left (" +
+    const fs::path disk = image ? places_.isoPartial.parent_path() : places_.out;
+    const std::uint64_t needed = image && spaceNeeded_.image > 0 ? spaceNeeded_.image : spaceNeeded_.outdir;
+    const std::optional<std::uint64_t> free = freeSpace(disk);
+    return what + ": the disk is full: " + path(disk) + "'s file system has no space left (" +
            (free ? sizeWords(*free) : std::string("none")) + " free now" +
-           (spaceNeeded_ > 0 ? ", and the build needs about " + sizeWords(spaceNeeded_) + ")" : ")") +
-           "; make room there, or give an output folder on a disk with more space";
+           (needed > 0 ? ", and the build needs about " + sizeWords(needed) + " there)" : ")") +
+           "; make room there, or give " + (image ? "an image name" : "an output folder") +
+           " on a disk with more space";
 }
 
 std::vector<fs::path> discTargets(const DiscPlaces& places)
@@ -128,12 +137,22 @@ void DiscBuild::removePartial()
     if (!places_.isoPartial.empty()) {
         fs::remove(places_.isoPartial, code);
     }
-    discardStaged(discTargets(places_));
 }
 
-int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount, int titleCount)
+std::vector<DiscPart> DiscBuild::discParts() const
 {
-    const fs::path& out = places_.out;
+    std::vector<DiscPart> parts;
+    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
+        parts.push_back(DiscPart{places_.kit / kPartialDisc / folder, places_.out / folder});
+    }
+    if (!places_.iso.empty()) {
+        parts.push_back(DiscPart{places_.isoPartial, places_.iso});
+    }
+    return parts;
+}
+
+int DiscBuild::buildDisc(const std::vector<ToolCall>& calls)
+{
     const fs::path& kit = places_.kit;
     removePartial();
     if (!places_.iso.empty()) {
@@ -155,55 +174,40 @@ int DiscBuild::buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount,
         }
     }
     // The disc and the image must fit their medium: a disc too large to burn is no disc.
-    std::uint64_t discBytes = 0;
+    discBytes_ = 0;
     for (const std::string& file : filesUnder(kit / kPartialDisc, kit / kPartialDisc)) {
         std::error_code sized;
-        discBytes += fs::file_size(kit / kPartialDisc / pathFromUtf8(file), sized);
+        discBytes_ += fs::file_size(kit / kPartialDisc / pathFromUtf8(file), sized);
     }
     std::error_code sized;
-    const std::uint64_t imageBytes = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
-    const std::string tooLarge = mediumProblem(discBytes, imageBytes, medium_);
+    imageBytes_ = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
+    const std::string tooLarge = mediumProblem(discBytes_, imageBytes_, medium_);
     if (!tooLarge.empty()) {
         report_.error(tooLarge);
         removePartial();
         return kExitOutputFailed;
     }
-    // Everything in place beside its target, then swapped in together.
+    for (const DiscPart& part : discParts()) {
+        std::error_code code;
+        if (!fs::exists(fs::symlink_status(part.built, code))) {
+            report_.error(path(part.built) + ": the tools did not make it");
+            removePartial();
+            return kExitOutputFailed;
+        }
+    }
+    return stopped() ? stopStatus() : kExitOk;
+}
+
+void DiscBuild::reportDisc(int pageCount, int titleCount)
+{
     std::error_code code;
-    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
-        fs::rename(kit / kPartialDisc / folder, stagingPath(out / folder), code);
-        if (code) {
-            report_.error(path(out / folder) + ": the finished disc cannot be moved there: " + code.message());
-            removePartial();
-            return kExitOutputFailed;
-        }
-    }
-    if (!places_.iso.empty()) {
-        fs::rename(places_.isoPartial, stagingPath(places_.iso), code);
-        if (code) {
-            report_.error(path(places_.iso) + ": the image cannot be moved there: " + code.message());
-            removePartial();
-            return kExitOutputFailed;
-        }
-    }
-    if (stopped()) {
-        removePartial();
-        return stopStatus();
-    }
-    std::string why;
-    if (!swapIn(discTargets(places_), why)) {
-        report_.error(why);
-        removePartial();
-        return kExitOutputFailed;
-    }
-    fs::remove(kit / kPartialDisc, code);
-    report_.progress(path(out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
+    fs::remove(places_.kit / kPartialDisc, code);
+    report_.progress(path(places_.out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
                      (pageCount == 1 ? " page and " : " pages and ") + std::to_string(titleCount) +
-                     (titleCount == 1 ? " title, " : " titles, ") + sizeOnMedium(discBytes, medium_));
+                     (titleCount == 1 ? " title, " : " titles, ") + sizeOnMedium(discBytes_, medium_));
     if (!places_.iso.empty()) {
-        report_.progress(path(places_.iso) + ": the disc image, " + sizeOnMedium(imageBytes, medium_));
+        report_.progress(path(places_.iso) + ": the disc image, " + sizeOnMedium(imageBytes_, medium_));
     }
-    return kExitOk;
 }
 
 }  // namespace kestrel::dvd

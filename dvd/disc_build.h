@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dvd/build_progress.h"
+#include "dvd/output_record.h"
 #include "dvd/disc_report.h"
 #include "dvd/dvd_options.h"
 #include "dvd/size_model.h"
@@ -40,6 +41,12 @@ void useBuildFolder(DiscPlaces& places, const std::filesystem::path& work);
 
 class StopSignals;
 
+// The space a build needs on OUTDIR's disk, and on the image's when that is another one.
+struct SpaceNeed {
+    std::uint64_t outdir = 0;
+    std::uint64_t image = 0;
+};
+
 class DiscBuild {
 public:
     // `stop` (may be null) is asked while every tool runs; the conversions' progress goes to
@@ -61,19 +68,24 @@ public:
     int stopStatus() const;
 
     // When a tool runs out of space: the space the whole build needs, for the message.
-    void setSpaceNeeded(std::uint64_t bytes) { spaceNeeded_ = bytes; }
+    void setSpaceNeeded(const SpaceNeed& need) { spaceNeeded_ = need; }
     // The medium the disc (and the image) must fit: a larger one fails the build.
     void setMedium(const Medium& medium) { medium_ = medium; }
     // "WHAT: the disk is full: OUTDIR's file system has no space left (... free now, and the
-    // build needs about ...); make room ...", for a tool or a file of the kit.
-    std::string diskFullLine(const std::string& what) const;
+    // build needs about ... there); make room ...", for a tool or a file of the kit. With
+    // `image`, of the image's disk (the image's folder named).
+    std::string diskFullLine(const std::string& what, bool image = false) const;
 
-    // Runs `calls` (the menus, dvdauthor and genisoimage) and swaps the disc folders and the
-    // image into place when all of them succeeded; an earlier disc stays as it was otherwise.
-    // Returns the exit status.
-    int buildAndSwapIn(const std::vector<ToolCall>& calls, int pageCount, int titleCount);
+    // Runs `calls` (the menus, dvdauthor and genisoimage) and checks that the disc and image fit
+    // their medium; they wait in the build's own places (discParts) for the swap. Returns the
+    // exit status.
+    int buildDisc(const std::vector<ToolCall>& calls);
+    // The disc folders and the image as built, each with its place (dvd/output_record.h swapIn).
+    std::vector<DiscPart> discParts() const;
+    // The lines that say the disc (and image) are in place.
+    void reportDisc(int pageCount, int titleCount);
 
-    // Removes what the disc build left half-done (the partial disc and image, staged parts).
+    // Removes what the disc build left half-done (the partial disc and image).
     void removePartial();
 
 private:
@@ -84,8 +96,10 @@ private:
     std::unique_ptr<BuildProgress> progress_;
     std::size_t conversions_ = 0;
     std::size_t nextConversion_ = 0;
-    std::uint64_t spaceNeeded_ = 0;
+    SpaceNeed spaceNeeded_;
     Medium medium_ = dvd5();
+    std::uint64_t discBytes_ = 0;
+    std::uint64_t imageBytes_ = 0;
 };
 
 // The targets the disc is swapped into: OUTDIR/VIDEO_TS, OUTDIR/AUDIO_TS and the image.

@@ -8,6 +8,7 @@
 #include "dvd/picture_io.h"
 #include "dvd/stop_signals.h"
 #include "dvd/tool_runner.h"
+#include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
 #include "subtitles/subtitle_reader.h"
@@ -37,15 +38,16 @@ bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& 
         std::error_code code;
         if (fs::is_directory(page.sourcePath, code)) {
             page.folder = true;
-            MenuDescriptionError problem;
+            AssetFolderProblem problem;
             const fs::path description = page.sourcePath / "GP1.txt";
             std::string why;
             if (!fs::exists(description, code)) {
                 report.error(source + ": the folder has no GP1.txt; give a design file, or a folder "
                                       "written by kestrel generate or by OK in the settings dialog");
                 ok = false;
-            } else if (!readMenuDescriptionFile(description, page.design, &problem)) {
-                report.error(path(description) + ": " + problem.text());
+            } else if (!readAssetFolder(page.sourcePath, page.design, problem)) {
+                // GP1.txt and the format record, whose standard and aspect the page takes.
+                report.error(path(page.sourcePath / problem.file) + ": " + problem.message);
                 ok = false;
             } else if (!loadPagePictures(page.sourcePath, page.design, page.pictures, why)) {
                 report.error(path(page.sourcePath) + "/" + why);

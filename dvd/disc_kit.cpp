@@ -14,6 +14,7 @@
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
 #include "dvd/tool_calls.h"
+#include "generate/format_record.h"
 #include "generate/generate.h"
 #include "generate/output_naming.h"
 #include "generate/output_report.h"
@@ -50,7 +51,7 @@ std::string outdirEntry(const std::string& kitRelative)
 
 std::vector<std::string> assetNames(const MenuDesign& design)
 {
-    std::vector<std::string> names = {"GP1.txt", "GroupList.txt", "DSC_BG.bmp", "DSC_SP.bmp"};
+    std::vector<std::string> names = {"GP1.txt", "GroupList.txt", kFormatRecordName, "DSC_BG.bmp", "DSC_SP.bmp"};
     TextBuffer name;
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         if (rectHasArea(design.buttonRegions.rects[id])) {
@@ -299,6 +300,13 @@ bool KitWriter::writePageAssets()
         if (page.folder) {
             for (const std::string& name : assetNames(page.design)) {
                 const fs::path from = page.sourcePath / name;
+                if (name == kFormatRecordName) {
+                    // The page's frame as read, also for a folder written before the record.
+                    if (!saveText(formatRecordText(page.design.frame), folder / name)) {
+                        return false;
+                    }
+                    continue;
+                }
                 if (name == "GroupList.txt" && !fs::exists(from, code)) {
                     if (!saveText("GP1.txt\n", folder / name)) {
                         return false;
@@ -320,7 +328,7 @@ bool KitWriter::writePageAssets()
         for (const std::string& line : notWrittenLines(folderSpec, failures)) {
             failedToWrite(line, folder);
         }
-        if (!failures.empty()) {
+        if (!failures.empty() || !saveText(formatRecordText(page.design.frame), folder / kFormatRecordName)) {
             return false;
         }
         std::string why;
@@ -615,6 +623,21 @@ int KitWriter::writeKit()
         return kExitOutputFailed;
     }
 
+    // The previous disc is never removed: it goes to ../VIDEO_TS.old (and the image to
+    // IMAGE.old), and a .old still there from the run before stops the script first.
+    std::vector<std::pair<std::string, std::string>> previous = {{"../VIDEO_TS", "../VIDEO_TS.old"},
+                                                                 {"../AUDIO_TS", "../AUDIO_TS.old"}};
+    if (!places_.iso.empty()) {
+        previous.emplace_back(shellQuote(path(places_.iso)), shellQuote(path(places_.iso) + ".old"));
+    }
+    ScriptLine check;
+    check.comment = "the previous disc is kept as .old beside the new one: nothing may be there yet";
+    for (const auto& [now, old] : previous) {
+        check.shell += std::string(check.shell.empty() ? "" : "\n") + "if [ -e " + old + " ] || [ -L " + old +
+                       " ]; then echo \"build.sh: \"" + old + "\" is in the way of the previous disc; move it away, "
+                       "then run again\" >&2; exit 1; fi";
+    }
+    script_.push_back(check);
     ScriptLine clear;
     clear.shell = std::string("rm -rf ") + kPartialDisc;
     clear.comment = "the disc is built here and moved beside the kit when it is complete";
@@ -623,8 +646,12 @@ int KitWriter::writeKit()
         script_.push_back(scriptLine(call));
     }
     ScriptLine move;
-    move.shell = std::string("rm -rf ../VIDEO_TS ../AUDIO_TS\nmv ") + kPartialDisc + "/VIDEO_TS " + kPartialDisc +
-                 "/AUDIO_TS ..\nrmdir " + kPartialDisc;
+    for (const auto& [now, old] : previous) {
+        move.shell += "if [ -e " + now + " ] || [ -L " + now + " ]; then mv " + now + " " + old +
+                      "; echo \"build.sh: the previous \"" + now + "\" is now \"" + old +
+                      "\"; remove it once the new disc plays\" >&2; fi\n";
+    }
+    move.shell += std::string("mv ") + kPartialDisc + "/VIDEO_TS " + kPartialDisc + "/AUDIO_TS ..\nrmdir " + kPartialDisc;
     if (!places_.iso.empty()) {
         move.shell += "\nmv " + shellQuote(path(places_.isoPartial)) + " " + shellQuote(path(places_.iso));
     }

@@ -40,11 +40,8 @@ std::string titleVideoOnDisc(const DiscTitle& title);
 
 // The space a build needs: on OUTDIR's disk the pages' assets and pictures, the kit's videos
 // and the disc beside them (and the image when it goes there); on the image's own disk the
-// image, when it is another one. Titles without a planned size count at the DVD target's rates.
-struct SpaceNeed {
-    std::uint64_t outdir = 0;
-    std::uint64_t image = 0;
-};
+// image, when it is another one (SpaceNeed, dvd/disc_build.h). Titles without a planned size
+// count at the DVD target's rates.
 inline constexpr std::uint64_t kPageKitBytes = 8 * 1000 * 1000;
 inline constexpr int kTargetVideoKbps = 6000;
 inline constexpr int kTargetAudioKbps = 448;

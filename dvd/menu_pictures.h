@@ -31,6 +31,7 @@ QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
 using screen::blendOver;
 using screen::blendOverInside;
 using screen::displayShape;
+using screen::letterboxFrame;
 using screen::letterboxRect;
 using screen::letterboxRows;
 using screen::edgeOnlySlots;

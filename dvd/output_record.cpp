@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <system_error>
@@ -118,16 +119,56 @@ void sortUnique(std::vector<RecordEntry>& entries)
 {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const RecordEntry& a, const RecordEntry& b) { return a.path < b.path; });
-    // The last of equal paths wins: a later line replaces an earlier one.
+    // Every write of a path counts: equal paths become one entry with all of them.
     std::vector<RecordEntry> unique;
     for (RecordEntry& entry : entries) {
-        if (!unique.empty() && unique.back().path == entry.path) {
-            unique.back() = std::move(entry);
-        } else {
-            unique.push_back(std::move(entry));
+        if (unique.empty() || unique.back().path != entry.path) {
+            unique.push_back(RecordEntry{std::move(entry.path), {}});
+        }
+        for (const FileIdentity& identity : entry.identities) {
+            if (!unique.back().holds(identity)) {
+                unique.back().identities.push_back(identity);
+            }
         }
     }
     entries = std::move(unique);
+}
+
+const RecordEntry* findIn(const std::vector<RecordEntry>& entries, const std::string& path)
+{
+    const auto it = std::lower_bound(entries.begin(), entries.end(), path,
+                                     [](const RecordEntry& e, const std::string& p) { return e.path < p; });
+    return it != entries.end() && it->path == path ? &*it : nullptr;
+}
+
+void addTo(std::vector<RecordEntry>& entries, const std::string& path, const FileIdentity& identity)
+{
+    const auto it = std::lower_bound(entries.begin(), entries.end(), path,
+                                     [](const RecordEntry& e, const std::string& p) { return e.path < p; });
+    if (it != entries.end() && it->path == path) {
+        if (!it->holds(identity)) {
+            it->identities.push_back(identity);
+        }
+        return;
+    }
+    entries.insert(it, RecordEntry{path, {identity}});
+}
+
+std::string identityFields(const FileIdentity& identity)
+{
+    return std::to_string(identity.size) + ' ' + std::to_string(identity.modifiedNs) + ' ' +
+           std::to_string(identity.inode) + ' ';
+}
+
+// The path of `relative` in OUTDIR when the absolute `file` lies inside it; empty otherwise.
+fs::path insideOutdir(const fs::path& outdir, const fs::path& file)
+{
+    const fs::path relative =
+        fs::absolute(file).lexically_normal().lexically_relative(fs::absolute(outdir).lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") {
+        return {};
+    }
+    return relative;
 }
 
 }  // namespace
@@ -161,11 +202,28 @@ std::optional<FileIdentity> identityOf(const fs::path& file)
                         std::uint64_t(info.st_ino)};
 }
 
-const RecordEntry* OutputRecord::find(const std::string& path) const
+bool safeImageEntry(const std::string& absolutePath)
 {
-    const auto it = std::lower_bound(entries.begin(), entries.end(), path,
-                                     [](const RecordEntry& e, const std::string& p) { return e.path < p; });
-    return it != entries.end() && it->path == path ? &*it : nullptr;
+    return absolutePath.size() > 1 && absolutePath.front() == '/' && safeRecordEntry(absolutePath.substr(1));
+}
+
+bool RecordEntry::holds(const FileIdentity& identity) const
+{
+    return std::find(identities.begin(), identities.end(), identity) != identities.end();
+}
+
+const RecordEntry* OutputRecord::find(const std::string& path) const { return findIn(entries, path); }
+
+const RecordEntry* OutputRecord::findImage(const std::string& absolutePath) const
+{
+    return findIn(images, absolutePath);
+}
+
+void OutputRecord::add(const std::string& path, const FileIdentity& identity) { addTo(entries, path, identity); }
+
+void OutputRecord::addImage(const std::string& absolutePath, const FileIdentity& identity)
+{
+    addTo(images, absolutePath, identity);
 }
 
 std::string formatOutputRecord(const OutputRecord& record)
@@ -174,11 +232,14 @@ std::string formatOutputRecord(const OutputRecord& record)
     text += "# size, modification time (ns), inode and path of each file Kestrel wrote here; the next\n"
             "# build removes a file it no longer writes only while all three are unchanged\n";
     for (const RecordEntry& entry : record.entries) {
-        if (!entry.identity) {
-            continue;
+        for (const FileIdentity& identity : entry.identities) {
+            text += identityFields(identity) + escapePath(entry.path) + '\n';
         }
-        text += std::to_string(entry.identity->size) + ' ' + std::to_string(entry.identity->modifiedNs) + ' ' +
-                std::to_string(entry.identity->inode) + ' ' + escapePath(entry.path) + '\n';
+    }
+    for (const RecordEntry& image : record.images) {
+        for (const FileIdentity& identity : image.identities) {
+            text += "image " + identityFields(identity) + escapePath(image.path) + '\n';
+        }
     }
     return text;
 }
@@ -214,14 +275,18 @@ OutputRecord parseOutputRecord(std::string_view text, std::vector<std::string>* 
             // One path a line, as it was written then.
             const std::string path(line);
             if (safeRecordEntry(path)) {
-                record.entries.push_back(RecordEntry{path, std::nullopt});
+                record.entries.push_back(RecordEntry{path, {}});
             } else {
                 reject(line);
             }
             continue;
         }
-        std::string_view fields[4];
         std::string_view rest = line;
+        const bool image = rest.substr(0, 6) == "image ";
+        if (image) {
+            rest.remove_prefix(6);
+        }
+        std::string_view fields[4];
         bool complete = true;
         for (int i = 0; i < 3; ++i) {
             const std::size_t space = rest.find(' ');
@@ -237,14 +302,16 @@ OutputRecord parseOutputRecord(std::string_view text, std::vector<std::string>* 
         const std::optional<std::uint64_t> modified = complete ? number(fields[1]) : std::nullopt;
         const std::optional<std::uint64_t> inode = complete ? number(fields[2]) : std::nullopt;
         const std::optional<std::string> path = complete ? unescapePath(fields[3]) : std::nullopt;
-        if (!size || !modified || !inode || !path || !safeRecordEntry(*path) ||
-            *modified > std::uint64_t(INT64_MAX)) {
+        if (!size || !modified || !inode || !path || *modified > std::uint64_t(INT64_MAX) ||
+            !(image ? safeImageEntry(*path) : safeRecordEntry(*path))) {
             reject(line);
             continue;
         }
-        record.entries.push_back(RecordEntry{*path, FileIdentity{*size, std::int64_t(*modified), *inode}});
+        (image ? record.images : record.entries)
+            .push_back(RecordEntry{*path, {FileIdentity{*size, std::int64_t(*modified), *inode}}});
     }
     sortUnique(record.entries);
+    sortUnique(record.images);
     return record;
 }
 
@@ -298,6 +365,12 @@ bool writeOutputRecord(const fs::path& outdir, const OutputRecord& record, std::
     for (const RecordEntry& entry : record.entries) {
         if (!safeRecordEntry(entry.path)) {
             error = "not a path inside the output folder: \"" + entry.path + "\"";
+            return false;
+        }
+    }
+    for (const RecordEntry& image : record.images) {
+        if (!safeImageEntry(image.path)) {
+            error = "not an absolute path of an image: \"" + image.path + "\"";
             return false;
         }
     }
@@ -366,31 +439,57 @@ Ownership ownership(const fs::path& outdir, const OutputRecord& record, const st
     if (recorded == nullptr) {
         return Ownership::NotOurs;
     }
-    if (!recorded->identity) {
-        return type == fs::file_type::regular || type == fs::file_type::symlink ? Ownership::Ours
-                                                                                 : Ownership::NotOurs;
-    }
     const std::optional<FileIdentity> now = identityOf(path);
-    return now && *now == *recorded->identity ? Ownership::Ours : Ownership::NotOurs;
+    return now && recorded->holds(*now) ? Ownership::Ours : Ownership::NotOurs;
 }
 
-OutputRecord updatedRecord(const fs::path& outdir, const OutputRecord& previous, const std::vector<std::string>& written)
+std::string imageEntry(const fs::path& outdir, const fs::path& image)
+{
+    const fs::path relative = insideOutdir(outdir, image);
+    const std::string entry = entryText(relative);
+    return !relative.empty() && safeRecordEntry(entry) ? entry : std::string();
+}
+
+bool ownImage(const fs::path& outdir, const OutputRecord& record, const fs::path& image)
+{
+    const std::string entry = imageEntry(outdir, image);
+    if (!entry.empty()) {
+        return ownership(outdir, record, entry) == Ownership::Ours;
+    }
+    const RecordEntry* recorded = record.findImage(entryText(fs::absolute(image).lexically_normal()));
+    const std::optional<FileIdentity> now = identityOf(image);
+    return recorded != nullptr && now && recorded->holds(*now);
+}
+
+OutputRecord updatedRecord(const fs::path& outdir, const OutputRecord& previous, const std::vector<std::string>& written,
+                           const fs::path& image)
 {
     OutputRecord record;
     const std::set<std::string> replaced(written.begin(), written.end());
     for (const RecordEntry& entry : previous.entries) {
-        if (replaced.count(entry.path) == 0 && entry.identity &&
-            ownership(outdir, previous, entry.path) == Ownership::Ours) {
-            record.entries.push_back(entry);
+        const std::optional<FileIdentity> now = identityOf(outdir / entryPath(entry.path));
+        if (replaced.count(entry.path) == 0 && now && ownership(outdir, previous, entry.path) == Ownership::Ours) {
+            record.add(entry.path, *now);
         }
     }
     for (const std::string& path : written) {
         const std::optional<FileIdentity> identity = identityOf(outdir / entryPath(path));
         if (identity && safeRecordEntry(path)) {
-            record.entries.push_back(RecordEntry{path, identity});
+            record.add(path, *identity);
         }
     }
-    sortUnique(record.entries);
+    const std::string thisImage = image.empty() ? std::string() : entryText(fs::absolute(image).lexically_normal());
+    for (const RecordEntry& entry : previous.images) {
+        const std::optional<FileIdentity> now = identityOf(entryPath(entry.path));
+        if (entry.path != thisImage && now && entry.holds(*now)) {
+            record.addImage(entry.path, *now);
+        }
+    }
+    if (!thisImage.empty() && imageEntry(outdir, image).empty() && safeImageEntry(thisImage)) {
+        if (const std::optional<FileIdentity> identity = identityOf(image)) {
+            record.addImage(thisImage, *identity);
+        }
+    }
     return record;
 }
 
@@ -407,7 +506,7 @@ StaleRemoval removeStaleFiles(const fs::path& outdir, const OutputRecord& previo
         if (owner == Ownership::Absent) {
             continue;
         }
-        if (owner != Ownership::Ours || !entry.identity) {
+        if (owner != Ownership::Ours) {
             result.kept.push_back(entry.path);
             continue;
         }
@@ -453,86 +552,160 @@ std::vector<std::string> filesUnder(const fs::path& outdir, const fs::path& fold
     return files;
 }
 
-fs::path stagingPath(const fs::path& target) { return withSuffix(target, ".kestrel-new"); }
-
 fs::path asidePath(const fs::path& target) { return withSuffix(target, ".kestrel-previous"); }
 
-bool swapIn(const std::vector<fs::path>& targets, std::string& error)
+namespace {
+
+// rename that never replaces what is at `to`: false with EEXIST when something is there. A
+// file system without renameat2's flags gets a plain rename after a look.
+bool renameNoReplace(const fs::path& from, const fs::path& to)
 {
-    for (const fs::path& target : targets) {
-        if (!present(stagingPath(target))) {
-            error = "nothing was built for " + entryText(target);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    if (present(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Removes, under the old folder `aside` set aside for `target`, each file that `record` holds
+// as it is under `target` in OUTDIR; moves the others into `target` where their names are free.
+void clearFolder(const fs::path& outdir, const OutputRecord& record, const fs::path& aside, const fs::path& target,
+                 std::vector<fs::path>& kept)
+{
+    const fs::path relativeTarget = insideOutdir(outdir, target);
+    std::error_code ec;
+    std::vector<fs::path> children;
+    for (const fs::directory_entry& child : fs::directory_iterator(aside, ec)) {
+        children.push_back(child.path());
+    }
+    std::sort(children.begin(), children.end());
+    for (const fs::path& child : children) {
+        const fs::path name = child.filename();
+        const fs::file_type type = fs::symlink_status(child, ec).type();
+        if (type == fs::file_type::directory) {
+            const std::size_t before = kept.size();
+            clearFolder(outdir, record, child, target / name, kept);
+            // A folder of the user's that the new part has not: moved over whole.
+            if (present(child) && !present(target / name) && renameNoReplace(child, target / name)) {
+                for (std::size_t i = before; i < kept.size(); ++i) {
+                    kept[i] = target / name / kept[i].lexically_relative(child);
+                }
+            }
+            continue;
+        }
+        const RecordEntry* recorded =
+            relativeTarget.empty() ? nullptr : record.find(entryText(relativeTarget / name));
+        const std::optional<FileIdentity> identity = identityOf(child);
+        if (recorded != nullptr && identity && recorded->holds(*identity) && fs::remove(child, ec)) {
+            continue;
+        }
+        // Not Kestrel's: into the new folder when the name is free there.
+        std::error_code made;
+        if (fs::symlink_status(target, made).type() == fs::file_type::directory &&
+            renameNoReplace(child, target / name)) {
+            kept.push_back(target / name);
+        } else {
+            kept.push_back(child);
+        }
+    }
+    fs::remove(aside, ec);   // only when empty
+}
+
+}  // namespace
+
+bool swapIn(const std::vector<DiscPart>& parts, std::string& error)
+{
+    for (const DiscPart& part : parts) {
+        if (!present(part.built)) {
+            error = "nothing was built for " + entryText(part.target);
+            return false;
+        }
+        if (present(asidePath(part.target))) {
+            error = entryText(asidePath(part.target)) + " is in the way; move it away and run again";
             return false;
         }
     }
     struct Done {
-        fs::path target;
+        DiscPart part;
         bool hadOld = false;
     };
     std::vector<Done> done;
     const auto rollBack = [&done] {
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
             std::error_code ec;
-            fs::rename(it->target, stagingPath(it->target), ec);
+            fs::rename(it->part.target, it->part.built, ec);
             if (it->hadOld) {
-                fs::rename(asidePath(it->target), it->target, ec);
+                fs::rename(asidePath(it->part.target), it->part.target, ec);
             }
         }
     };
-    for (const fs::path& target : targets) {
+    for (const DiscPart& part : parts) {
         std::error_code ec;
-        const fs::path aside = asidePath(target);
-        fs::remove_all(aside, ec);
-        Done step{target, present(target)};
-        if (step.hadOld) {
-            fs::rename(target, aside, ec);
-            if (ec) {
-                error = "could not move the previous " + entryText(target) + " aside: " + ec.message();
-                rollBack();
-                return false;
-            }
+        const fs::path aside = asidePath(part.target);
+        Done step{part, present(part.target)};
+        if (step.hadOld && !renameNoReplace(part.target, aside)) {
+            error = "could not move the previous " + entryText(part.target) + " aside: " + std::strerror(errno);
+            rollBack();
+            return false;
         }
-        fs::rename(stagingPath(target), target, ec);
-        if (ec) {
-            error = "could not move the new " + entryText(target) + " in: " + ec.message();
+        if (!renameNoReplace(part.built, part.target)) {
+            error = "could not move the new " + entryText(part.target) + " in: " + std::strerror(errno);
             if (step.hadOld) {
-                std::error_code ignored;
-                fs::rename(aside, target, ignored);
+                fs::rename(aside, part.target, ec);
             }
             rollBack();
             return false;
         }
         done.push_back(step);
     }
-    for (const Done& step : done) {
-        std::error_code ec;
-        fs::remove_all(asidePath(step.target), ec);
-    }
     return true;
 }
 
-void discardStaged(const std::vector<fs::path>& targets)
+std::vector<fs::path> clearAside(const fs::path& outdir, const OutputRecord& record, const fs::path& target)
 {
-    for (const fs::path& target : targets) {
-        std::error_code ec;
-        fs::remove_all(stagingPath(target), ec);
+    std::vector<fs::path> kept;
+    const fs::path aside = asidePath(target);
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(aside, ec).type();
+    if (type == fs::file_type::directory) {
+        clearFolder(outdir, record, aside, target, kept);
+    } else if (type != fs::file_type::not_found) {
+        // The old image: removed while it is Kestrel's, as the record holds it at its target.
+        const std::string entry = imageEntry(outdir, target);
+        const RecordEntry* recorded =
+            entry.empty() ? record.findImage(entryText(fs::absolute(target).lexically_normal())) : record.find(entry);
+        const std::optional<FileIdentity> identity = identityOf(aside);
+        if (!(recorded != nullptr && identity && recorded->holds(*identity) && fs::remove(aside, ec))) {
+            kept.push_back(aside);
+        }
     }
+    return kept;
 }
 
-void recoverInterruptedSwap(const std::vector<fs::path>& targets)
+std::vector<fs::path> recoverInterruptedSwap(const fs::path& outdir, const OutputRecord& record,
+                                             const std::vector<fs::path>& targets)
 {
+    std::vector<fs::path> kept;
     for (const fs::path& target : targets) {
-        std::error_code ec;
         const fs::path aside = asidePath(target);
-        if (present(aside)) {
-            if (present(target)) {
-                fs::remove_all(aside, ec);
-            } else {
-                fs::rename(aside, target, ec);
-            }
+        if (!present(aside)) {
+            continue;
         }
-        fs::remove_all(stagingPath(target), ec);
+        if (!present(target)) {
+            std::error_code ec;
+            fs::rename(aside, target, ec);
+            continue;
+        }
+        const std::vector<fs::path> left = clearAside(outdir, record, target);
+        kept.insert(kept.end(), left.begin(), left.end());
     }
+    return kept;
 }
 
 }  // namespace kestrel::dvd

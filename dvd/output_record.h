@@ -14,10 +14,14 @@
 
 namespace kestrel::dvd {
 
-// In the output folder. Its first line is kRecordHeading; then one file a line: its size in
-// bytes, its modification time in nanoseconds, its inode, and its path relative to the folder
-// ('/' between names), the path's bytes below '!', '%' and DEL written as %XX so that a name
-// with any byte reads back as it was written. An older record held the paths alone.
+// In the output folder. Its first line is kRecordHeading; then one write a line: the file's
+// size in bytes, its modification time in nanoseconds, its inode, and its path relative to the
+// folder ('/' between names), the path's bytes below '!', '%' and DEL written as %XX so that a
+// name with any byte reads back as it was written. A path may stand on more than one line:
+// each of its writes counts (a build lists the files it is about to move in beside the ones
+// they replace, until its last record). An image outside the folder (--iso) stands on a line
+// of its own, "image SIZE MTIME INODE /ABSOLUTE/PATH". An older record held the paths alone,
+// without what identifies a write: none of its files counts as Kestrel's.
 inline constexpr const char* kOutputRecordName = ".kestrel-files";
 inline constexpr const char* kRecordHeading = "kestrel-files 2";
 // A record larger than this is damaged: it is not read.
@@ -39,15 +43,25 @@ std::optional<FileIdentity> identityOf(const std::filesystem::path& file);
 
 struct RecordEntry {
     std::string path;
-    std::optional<FileIdentity> identity;   // nullopt in an older record
+    std::vector<FileIdentity> identities;   // each write of Kestrel's there; none in an older record
+
+    bool holds(const FileIdentity& identity) const;
 };
 
 struct OutputRecord {
     std::vector<RecordEntry> entries;       // sorted by path, each path once
+    std::vector<RecordEntry> images;        // images outside OUTDIR, by absolute path; sorted
     bool older = false;                     // names only: from a build before identities
 
     const RecordEntry* find(const std::string& path) const;
+    const RecordEntry* findImage(const std::string& absolutePath) const;
+    // Adds one write (a path already there keeps its other writes).
+    void add(const std::string& path, const FileIdentity& identity);
+    void addImage(const std::string& absolutePath, const FileIdentity& identity);
 };
+
+// An image's path as the record holds it: absolute, normalised, no "." or ".." part.
+bool safeImageEntry(const std::string& absolutePath);
 
 // The record as text, and back. The parser keeps every safe entry and lists the lines it
 // cannot use (unsafe paths, malformed fields) in `rejected`.
@@ -66,21 +80,30 @@ RecordReading readOutputRecord(const std::filesystem::path& outdir);
 
 // Writes the record through a new file of its own (created exclusively, never through a link)
 // renamed into place, so that a build stopped while writing it leaves the previous record.
-// Write it last, after the files. False with `error` set when it cannot be written or an entry
-// is not safe.
+// A build writes it before it moves its files in (listing them beside what they replace) and
+// again after. False with `error` set when it cannot be written or an entry is not safe.
 bool writeOutputRecord(const std::filesystem::path& outdir, const OutputRecord& record, std::string& error);
 
-// Whether `entry` in OUTDIR is a file Kestrel wrote and nobody changed since: recorded with the
-// identity it has now. An older record's entries count while they are regular files or links
-// (Kestrel made links to films then; replacing a link leaves its film alone), never for removal.
+// Whether `entry` in OUTDIR is a file Kestrel wrote and nobody changed since: a regular file
+// recorded with the identity it has now. An older record's entries (names alone) never count:
+// nothing tells Kestrel's write from a file the user saved there, or a name listed by hand.
 enum class Ownership { Absent, Ours, NotOurs };
 Ownership ownership(const std::filesystem::path& outdir, const OutputRecord& record, const std::string& entry);
 
+// Whether the image at `image` (absolute) is one Kestrel wrote and nobody changed since: by its
+// entry when it lies in OUTDIR, by the record's image lines otherwise. False when nothing is
+// there.
+bool ownImage(const std::filesystem::path& outdir, const OutputRecord& record, const std::filesystem::path& image);
+
+// The image's entry when it lies inside OUTDIR ("disc.iso", "images/disc.iso"), "" otherwise.
+std::string imageEntry(const std::filesystem::path& outdir, const std::filesystem::path& image);
+
 // The record of what is in OUTDIR now: `written` (the files this build put there, with their
-// identities as they are now) and every entry of `previous` that still names an unchanged file
-// of ours and that `written` does not replace.
+// identities as they are now), `image` (this build's image outside OUTDIR, or empty), and
+// every entry of `previous` that still names an unchanged file of ours and that `written`
+// does not replace, with the one write that is there now.
 OutputRecord updatedRecord(const std::filesystem::path& outdir, const OutputRecord& previous,
-                           const std::vector<std::string>& written);
+                           const std::vector<std::string>& written, const std::filesystem::path& image = {});
 
 struct StaleRemoval {
     std::vector<std::string> removed;    // entries removed, and the folders emptied by that
@@ -101,23 +124,34 @@ std::vector<std::string> filesUnder(const std::filesystem::path& outdir, const s
 
 // ---- swapping a new disc in -------------------------------------------------------------------
 
-// The new disc's part is built at stagingPath(target) ("VIDEO_TS.kestrel-new", beside the
-// target so the renames stay on one file system); the old one waits at asidePath(target)
-// ("VIDEO_TS.kestrel-previous") while the new one moves in.
-std::filesystem::path stagingPath(const std::filesystem::path& target);
+// A part of the disc (VIDEO_TS, AUDIO_TS, the image): where the build made it (a name of the
+// build's own, on the target's file system) and where it goes. The old one waits at
+// asidePath(target) ("VIDEO_TS.kestrel-previous") while the new one moves in.
+struct DiscPart {
+    std::filesystem::path built;
+    std::filesystem::path target;
+};
 std::filesystem::path asidePath(const std::filesystem::path& target);
 
-// Puts each staged part in place of its target: old aside, new in, and the old removed once
-// every part is in. A target that does not exist yet is simply made. When a rename fails, the
-// parts already swapped go back, every target is as it was, and `error` says what failed.
-// Nothing staged for a target (no such path) is an error: a part of the disc would be missing.
-bool swapIn(const std::vector<std::filesystem::path>& targets, std::string& error);
+// Puts each part in place of its target: old aside, new in. A target that does not exist yet
+// is simply made. When a rename fails, the parts already swapped go back, every target is as it
+// was, and `error` says what failed. A part that was not built is an error: a part of the disc
+// would be missing. The old parts stay aside, for clearAside.
+bool swapIn(const std::vector<DiscPart>& parts, std::string& error);
 
-// Removes what a failed or stopped build staged for these targets.
-void discardStaged(const std::vector<std::filesystem::path>& targets);
+// Removes what is Kestrel's of the old part set aside for `target` (by `record`: a file of the
+// old VIDEO_TS counts as its entry under VIDEO_TS/ does; the old image as the image does). What
+// is not Kestrel's (a file the user saved into the old folder, or changed there) is moved into
+// the new folder where that name is free, and kept aside otherwise; each is listed, by its
+// path now.
+std::vector<std::filesystem::path> clearAside(const std::filesystem::path& outdir, const OutputRecord& record,
+                                              const std::filesystem::path& target);
 
-// At the start of a build: repairs a swap that was cut off (a target aside with nothing in
-// its place goes back; aside beside a target is removed) and removes stale staging.
-void recoverInterruptedSwap(const std::vector<std::filesystem::path>& targets);
+// At the start of a build: repairs a swap that was cut off. A target aside with nothing in its
+// place goes back; an old part aside beside a new target is cleared by clearAside (what is
+// kept is listed).
+std::vector<std::filesystem::path> recoverInterruptedSwap(const std::filesystem::path& outdir,
+                                                          const OutputRecord& record,
+                                                          const std::vector<std::filesystem::path>& targets);
 
 }  // namespace kestrel::dvd

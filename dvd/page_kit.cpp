@@ -2,33 +2,11 @@
 
 #include <QString>
 
-#include <cstring>
-
 #include "dvd/picture_io.h"
 #include "dvd/kit_names.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
-
-namespace {
-
-// The menu video as a 4:3 set shows it letterboxed: scaled smoothly to three quarters of the
-// height, centred between black bars.
-QImage letterboxFrame(const QImage& frame)
-{
-    const int top = frame.height() / 8;
-    const QImage small = frame.convertToFormat(QImage::Format_RGB32)
-                             .scaled(frame.width(), frame.height() - 2 * top, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
-    QImage out(frame.size(), QImage::Format_RGB32);
-    out.fill(Qt::black);
-    for (int y = 0; y < small.height(); ++y) {
-        std::memcpy(out.scanLine(top + y), small.constScanLine(y), std::size_t(small.bytesPerLine()));
-    }
-    return out;
-}
-
-}  // namespace
 
 bool writePageKit(const PageKitInput& in, const std::filesystem::path& kit,
                   const std::filesystem::path* screens, Problems& problems, std::string& error)

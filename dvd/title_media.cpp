@@ -102,6 +102,15 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
             const int width = s.value(QStringLiteral("width")).toInt();
             const int height = s.value(QStringLiteral("height")).toInt();
             if (videos == 1) {
+                // A single frame is a picture, whatever holds it (a GIF, an animated PNG or WebP,
+                // a film container): ffprobe counts the frames, or gives the stream's length.
+                const double frames = s.contains(QStringLiteral("nb_frames"))
+                                          ? s.value(QStringLiteral("nb_frames")).toString().toDouble()
+                                          : s.value(QStringLiteral("duration")).toString().toDouble() *
+                                                rateValue(s.value(QStringLiteral("r_frame_rate")).toString());
+                if (frames > 0 && frames < 1.5) {
+                    facts.picture = true;
+                }
                 facts.rate = s.value(QStringLiteral("r_frame_rate")).toString().toStdString();
                 facts.rateStandard = standardOfRate(rateValue(s.value(QStringLiteral("r_frame_rate")).toString()));
                 double sar = rateValue(s.value(QStringLiteral("sample_aspect_ratio")).toString().replace(

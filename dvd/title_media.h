@@ -43,7 +43,7 @@ struct MediaFacts {
     double duration = 0;          // seconds; 0 when unknown
     std::uint64_t bytes = 0;      // the file's size as ffprobe read it; 0 when unknown
     bool hasVideo = false;        // a video stream that is not a cover picture
-    bool picture = false;         // a single picture (an image format), not a film
+    bool picture = false;         // a single picture (an image format, or one frame), not a film
     bool hasAudio = false;
     bool dvdReady = false;        // DVD MPEG-2 of the disc's standard that dvdauthor takes as it is
     std::string notReadyBecause;  // why not, in words

@@ -19,6 +19,7 @@
 #include "dvd/output_record.h"
 #include "dvd/size_model.h"
 #include "dvd/title_media.h"
+#include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "subtitles/subtitle_reader.h"
 
@@ -215,22 +216,45 @@ std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
 {
     static ScratchFolder scratch("assets");
-    const std::size_t textLength = size < 2 ? 0 : std::min<std::size_t>(size - 2, std::size_t(data[0]) * 256 + data[1]);
-    const std::string text = size < 2 ? std::string() : textOf(data + 2, textLength);
-    const std::string picture = size < 2 ? std::string() : textOf(data + 2 + textLength, size - 2 - textLength);
+    // GP1.txt's length; its top bit says that the format record follows GP1.txt, after a length
+    // of its own in two bytes.
+    const bool withRecord = size >= 2 && (data[0] & 0x80) != 0;
+    std::size_t at = size < 2 ? size : 2;
+    const std::size_t textLength = size < 2 ? 0 : std::min<std::size_t>(size - 2, std::size_t(data[0] & 0x7F) * 256 + data[1]);
+    const std::string text = textOf(data + at, textLength);
+    at += textLength;
+    std::string record;
+    if (withRecord && size - at >= 2) {
+        const std::size_t recordLength = std::min<std::size_t>(size - at - 2, std::size_t(data[at]) * 256 + data[at + 1]);
+        record = textOf(data + at + 2, recordLength);
+        at += 2 + recordLength;
+    } else if (withRecord) {
+        at = size;
+    }
+    const std::string picture = textOf(data + at, size - at);
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path(), error)) {
         fs::remove_all(entry.path(), error);
     }
     writeAll(scratch.path() / "GP1.txt", text);
     writeAll(scratch.path() / "DSC_BG.bmp", picture);
+    if (withRecord) {
+        writeAll(scratch.path() / kFormatRecordName, record);
+    }
     MenuDesign design;
-    MenuDescriptionError problem;
-    if (!readMenuDescriptionFile(scratch.path() / "GP1.txt", design, &problem)) {
-        if (problem.text().empty()) {
-            brokenPromise("GP1.txt was refused without a reason", text);
+    AssetFolderProblem problem;
+    if (!readAssetFolder(scratch.path(), design, problem)) {
+        if (problem.message.empty() || problem.file.empty()) {
+            brokenPromise("the asset folder was refused without a file and a reason", text);
         }
-        return "refused: " + problem.text();
+        return "refused: " + problem.file + ": " + problem.message;
+    }
+    if (withRecord) {
+        // An accepted record's frame comes back from the record written for it.
+        DesignFrame again;
+        if (!readFormatRecord(formatRecordText(design.frame), again) || again != design.frame) {
+            brokenPromise("an accepted record's frame does not come back from its written form", record);
+        }
     }
     dvd::PagePictures pictures;
     std::string why;
@@ -260,9 +284,14 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
     writeAll(out / "user.txt", "the user's");
     fs::create_symlink(outside / "precious.txt", out / "link.png", error);
     fs::create_directory_symlink(outside / "folder", out / "linked", error);
+    // A swap's old disc set aside, with a file the user saved into it and an image of theirs.
+    fs::create_directories(out / "VIDEO_TS", error);
+    fs::create_directories(dvd::asidePath(out / "VIDEO_TS"), error);
+    writeAll(dvd::asidePath(out / "VIDEO_TS") / "notes.txt", "the user's notes");
+    writeAll(dvd::asidePath(outside / "disc.iso"), "the user's image");
 
     dvd::OutputRecord ours;
-    ours.entries.push_back(dvd::RecordEntry{"kit/ours.png", dvd::identityOf(out / "kit" / "ours.png")});
+    ours.add("kit/ours.png", *dvd::identityOf(out / "kit" / "ours.png"));
     std::string text = textOf(data, size);
     const std::string oursLine = dvd::formatOutputRecord(ours);
     text += "\n" + oursLine.substr(oursLine.rfind('\n', oursLine.size() - 2) + 1);
@@ -273,16 +302,33 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
         if (!dvd::safeRecordEntry(entry.path)) {
             brokenPromise("the record gave an entry outside OUTDIR", entry.path);
         }
+        if (record.older && dvd::ownership(out, record, entry.path) == dvd::Ownership::Ours) {
+            brokenPromise("an entry of a record of names alone counts as Kestrel's", entry.path);
+        }
+    }
+    for (const dvd::RecordEntry& image : record.images) {
+        if (!dvd::safeImageEntry(image.path)) {
+            brokenPromise("the record gave an image that is not an absolute path", image.path);
+        }
     }
     if (!record.older) {
         const dvd::OutputRecord again = dvd::parseOutputRecord(dvd::formatOutputRecord(record));
-        bool same = again.entries.size() == record.entries.size();
-        for (std::size_t i = 0; same && i < record.entries.size(); ++i) {
-            same = again.entries[i].path == record.entries[i].path && again.entries[i].identity == record.entries[i].identity;
-        }
-        if (!same) {
+        const auto sameEntries = [](const std::vector<dvd::RecordEntry>& a, const std::vector<dvd::RecordEntry>& b) {
+            bool same = a.size() == b.size();
+            for (std::size_t i = 0; same && i < a.size(); ++i) {
+                same = a[i].path == b[i].path && a[i].identities == b[i].identities;
+            }
+            return same;
+        };
+        if (!sameEntries(again.entries, record.entries) || !sameEntries(again.images, record.images)) {
             brokenPromise("the record's entries do not read back as written", text);
         }
+    }
+    dvd::clearAside(out, record, out / "VIDEO_TS");
+    dvd::clearAside(out, record, outside / "disc.iso");
+    if (readAll(out / "VIDEO_TS" / "notes.txt") != "the user's notes" ||
+        readAll(dvd::asidePath(outside / "disc.iso")) != "the user's image") {
+        brokenPromise("a file of the user's in an old disc set aside was removed", text);
     }
 
     const dvd::StaleRemoval removal = dvd::removeStaleFiles(out, record, {});

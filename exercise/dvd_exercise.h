@@ -20,9 +20,12 @@ std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size);
 // Aborts when the progress read in pieces differs from the progress read whole.
 std::string exerciseToolReports(const std::uint8_t* data, std::size_t size);
 
-// The first two bytes give the length of GP1.txt's text, which follows; the rest is
-// DSC_BG.bmp. Both are written into a scratch folder that is read as a page. "read" or
-// "refused: <reason>". Aborts when a refusal has no reason.
+// The first two bytes give the length of GP1.txt's text, which follows; when the top bit of the
+// first is set, two more bytes give the length of the format record (KestrelFormat.txt), which
+// follows them; the rest is DSC_BG.bmp. All are written into a scratch folder that is read as a
+// page, through the reader kestrel dvd and the disc window use. "read" or "refused: FILE:
+// <reason>". Aborts when a refusal names no file or reason, or an accepted record's frame does
+// not come back from its written form.
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size);
 
 // The bytes as OUTDIR's record, in a scratch OUTDIR that holds a file of Kestrel's (whose

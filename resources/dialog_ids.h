@@ -45,6 +45,11 @@ enum SettingsControlId : int {
     kIdSwatchActiveLabel = 1051,
     kIdSwatchOriginalLabel = 1052,
     kIdPreviewNote = 1054,
+    // The row under OK and Cancel: the edits' history, the design's values, a write without closing.
+    kIdUndo = 1055,
+    kIdRedo = 1056,
+    kIdReset = 1057,
+    kIdApply = 1058,
 };
 
 // The twelve contrast lists, rows Normal, Select, Active, four colour slots each: list k edits

@@ -126,6 +126,12 @@ DialogTemplate settingsDialog()
                       ControlGroup::None));
     c.push_back(label(kIdPreviewNote, "previewNote", "This is for preview only.", {379, 37, 114, 8}, kLeft,
                       ControlGroup::None));
+    // A row under OK and Cancel, across the column of controls, inside the template's bottom
+    // margin; last in the template, so last in the tab order.
+    c.push_back(control(kIdUndo, Button, "undoButton", "&Undo", {376, 248, 26, 14}, true));
+    c.push_back(control(kIdRedo, Button, "redoButton", "&Redo", {407, 248, 26, 14}, true));
+    c.push_back(control(kIdReset, Button, "resetButton", "Re&set", {438, 248, 26, 14}, true));
+    c.push_back(control(kIdApply, Button, "applyButton", "A&pply", {469, 248, 26, 14}, true));
     return t;
 }
 

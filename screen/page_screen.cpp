@@ -138,6 +138,13 @@ QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
                                   .convertToFormat(QImage::Format_RGB32);
         copyThroughMask(frame, scaled, pictures.thumbnailMask[id], r.left, r.top);
     }
+    drawPageTexts(frame, design, texts, overflows);
+    return frame;
+}
+
+void drawPageTexts(QImage& frame, const MenuDesign& design, const PageTexts& texts,
+                   std::vector<TextOverflow>& overflows)
+{
     for (ButtonId id = 0; id < kButtonCount; ++id) {
         if (texts[id].empty()) {
             continue;
@@ -151,7 +158,6 @@ QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
                      main ? design.mainTextColor : design.buttonTextColor[id],
                      main ? design.mainTextAlign : design.buttonTextAlign[id], id, overflows);
     }
-    return frame;
 }
 
 SlotMap mapSlots(const QImage& subpicture, const std::array<RgbTriple, 4>& slotColors)
@@ -311,6 +317,20 @@ QImage letterboxRows(const QImage& picture)
     return out;
 }
 
+QImage letterboxFrame(const QImage& frame)
+{
+    const int top = frame.height() / 8;
+    const QImage small = frame.convertToFormat(QImage::Format_RGB32)
+                             .scaled(frame.width(), frame.height() - 2 * top, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+    QImage out(frame.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    for (int y = 0; y < small.height(); ++y) {
+        std::memcpy(out.scanLine(top + y), small.constScanLine(y), std::size_t(small.bytesPerLine()));
+    }
+    return out;
+}
+
 Rect16 letterboxRect(const Rect16& rect, int frameHeight)
 {
     const int top = frameHeight / 8;
@@ -324,11 +344,14 @@ Rect16 letterboxRect(const Rect16& rect, int frameHeight)
     return result;
 }
 
+QSize displayShapeSize(int height, bool wide)
+{
+    return {wide ? (16 * height / 9 + 1) / 2 * 2 : 4 * height / 3, height};
+}
+
 QImage displayShape(const QImage& screen, bool wide)
 {
-    const int height = screen.height();
-    const int width = wide ? (16 * height / 9 + 1) / 2 * 2 : 4 * height / 3;
-    return screen.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return screen.scaled(displayShapeSize(screen.height(), wide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage screenPicture(const QImage& frame, const QImage& normal, const QImage& state,

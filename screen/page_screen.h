@@ -47,6 +47,10 @@ struct TextOverflow {
 QImage composeMenuFrame(const MenuDesign& design, const PagePictures& pictures,
                         const std::array<QImage, kButtonMain>& thumbnails, const PageTexts& texts,
                         std::vector<TextOverflow>& overflows);
+// The last step of composeMenuFrame: draws `texts` into `frame` (an RGB32 picture of the
+// design's frame) with the record's text settings.
+void drawPageTexts(QImage& frame, const MenuDesign& design, const PageTexts& texts,
+                   std::vector<TextOverflow>& overflows);
 
 // The slot (0 .. 3) of every subpicture pixel, found by the slot colours ("orgcolor").
 struct SlotMap {
@@ -93,6 +97,9 @@ QImage screenPicture(const QImage& frame, const QImage& normal, const QImage& st
 // subpicture keeps its slots. The rows above and below take pixel value 0 (an 8-bit picture's
 // first slot) or black.
 QImage letterboxRows(const QImage& picture);
+// The menu video as a 4:3 set shows it letterboxed: scaled smoothly to three quarters of the
+// height, centred between black bars (the player's scaling, unlike letterboxRows).
+QImage letterboxFrame(const QImage& frame);
 // The rows of a highlight (inclusive) in the letterbox view: exactly the rows of
 // letterboxRows that come from the rectangle's rows. Columns stay.
 Rect16 letterboxRect(const Rect16& rect, int frameHeight);
@@ -100,5 +107,7 @@ Rect16 letterboxRect(const Rect16& rect, int frameHeight);
 // (16 h / 9, rounded to even) x h wide (854 x 480, 1024 x 576), a letterbox view 4 h / 3 x h
 // (640 x 480, 768 x 576). Smooth scaling; only the width changes.
 QImage displayShape(const QImage& screen, bool wide);
+// The size displayShape gives a screen of `height` rows.
+QSize displayShapeSize(int height, bool wide);
 
 }  // namespace kestrel::screen

@@ -1,5 +1,6 @@
-// The television view's update for a full design: from an edited colour, contrast or link to
-// the new picture (target: at most 16 ms).
+// The television view's update for a full design: from an edited colour, contrast, text size
+// or link to the new picture, for a 4:3 page, a 16:9 page and its letterbox view (target: at
+// most 16 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -61,62 +62,94 @@ struct Page {
     }
 };
 
-TelevisionView& view()
+// The view of the page in each shape: 0 the 4:3 page, 1 the same page as a 16:9 design at its
+// display shape (854 x 480), 2 its letterbox view; with the sample texts in three text areas.
+MenuDesign designOf(int shape)
 {
     static Page page;
-    static TelevisionView television;
-    static bool ready = false;
-    if (!ready) {
-        television.setPictures(page.pictures, page.design);
-        ready = true;
+    MenuDesign design = page.design;
+    if (shape > 0) {
+        design.frame.aspect = DisplayAspect::Wide16x9;
     }
-    return television;
+    for (ButtonId id : {ButtonId(0), ButtonId(1), kButtonMain}) {
+        makeRect(design.actionRegions.rects[id], 20 + 200 * (id % 3), 440, 200 + 200 * (id % 3), 470);
+    }
+    return design;
 }
 
-MenuDesign& edited()
+TelevisionView& view(int shape)
 {
     static Page page;
-    return page.design;
+    static std::array<TelevisionView*, 3> views{};
+    if (views[std::size_t(shape)] == nullptr) {
+        auto* television = new TelevisionView;
+        const MenuDesign design = designOf(shape);
+        television->setPictures(page.pictures, design);
+        television->setLetterbox(shape == 2);
+        television->setFrameContents(TelevisionView::sampleTexts(design), {});
+        views[std::size_t(shape)] = television;
+    }
+    return *views[std::size_t(shape)];
 }
+
+const char* const kShapes[] = {"4:3", "16:9", "letterbox"};
 
 // A contrast or highlight colour: the state pictures and the blend.
 void BM_ContrastChange(benchmark::State& state)
 {
-    TelevisionView& television = view();
-    MenuDesign design = edited();
+    TelevisionView& television = view(int(state.range(0)));
+    MenuDesign design = designOf(int(state.range(0)));
     int step = 0;
     for (auto _ : state) {
         design.stateContrast[1][1] = std::uint8_t(step++ % 16);
         television.setDesign(design);
         benchmark::DoNotOptimize(television.picture().constBits());
     }
+    state.SetLabel(kShapes[state.range(0)]);
 }
-BENCHMARK(BM_ContrastChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContrastChange)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // An Original colour: the subpicture's slots are mapped again first.
 void BM_SlotColourChange(benchmark::State& state)
 {
-    TelevisionView& television = view();
-    MenuDesign design = edited();
+    TelevisionView& television = view(int(state.range(0)));
+    MenuDesign design = designOf(int(state.range(0)));
     int step = 0;
     for (auto _ : state) {
         design.stateColors[0][2] = RgbTriple{0, 0, std::uint8_t(255 - step++ % 2)};
         television.setDesign(design);
         benchmark::DoNotOptimize(television.picture().constBits());
     }
+    state.SetLabel(kShapes[state.range(0)]);
 }
-BENCHMARK(BM_SlotColourChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlotColourChange)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A text size: the texts are drawn into the frame again.
+void BM_TextSizeChange(benchmark::State& state)
+{
+    TelevisionView& television = view(int(state.range(0)));
+    MenuDesign design = designOf(int(state.range(0)));
+    int step = 0;
+    for (auto _ : state) {
+        design.mainFontSize = std::uint8_t(step++ % 2 == 0 ? 24 : 14);
+        television.setDesign(design);
+        benchmark::DoNotOptimize(television.picture().constBits());
+    }
+    state.SetLabel(kShapes[state.range(0)]);
+}
+BENCHMARK(BM_TextSizeChange)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The remote's arrow: the highlight moves to the next button.
 void BM_HighlightMove(benchmark::State& state)
 {
-    TelevisionView& television = view();
+    TelevisionView& television = view(int(state.range(0)));
     for (auto _ : state) {
         television.follow(&NavLinks::right);
         benchmark::DoNotOptimize(television.picture().constBits());
     }
+    state.SetLabel(kShapes[state.range(0)]);
 }
-BENCHMARK(BM_HighlightMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightMove)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrel

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QStringList>
@@ -153,7 +154,8 @@ TEST_F(InteractiveWindow, OkWithTheDefaultSettingsWritesWhatGenerateWrites)
     ASSERT_EQ(generate.status, 0) << kestrel::testing::describe(generate);
     const auto interactive = folderContents(path(QStringLiteral("out")));
     const auto command = folderContents(path(QStringLiteral("by-command")));
-    EXPECT_EQ(interactive.size(), 13u);
+    EXPECT_EQ(interactive.size(), 14u);
+    EXPECT_TRUE(interactive.count("KestrelFormat.txt"));
     ASSERT_EQ(interactive.size(), command.size());
     for (const auto& [name, bytes] : command) {
         EXPECT_TRUE(interactive.count(name) && interactive.at(name) == bytes) << name << " differs";
@@ -181,8 +183,39 @@ TEST_F(InteractiveWindow, RefusedDesignIsToldOnStderrAndInAMessage)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
 }
 
+// A design that cannot be opened, in a run without a terminal (from the desktop: the test's
+// pipes are no terminal either): the line on stderr as ever, and a message box that says it too.
+TEST_F(InteractiveWindow, ADesignThatCannotBeOpenedIsToldInAMessageWithoutATerminal)
+{
+    QFile notes(path(QStringLiteral("notes.psd")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text, not a picture");
+    notes.close();
+    const struct {
+        const char* what;
+        QString design;
+        int status;
+        QString line;   // how stderr starts
+    } cases[] = {
+        {"a design that is not there", path(QStringLiteral("absent.psd")), 64,
+         QStringLiteral("kestrel: '%1': no such file, and no command of that name\n").arg(path(QStringLiteral("absent.psd")))},
+        {"a file that is no design", path(QStringLiteral("notes.psd")), 2, path(QStringLiteral("notes.psd")) + QStringLiteral(": ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowRun run = runAnswering({c.design, path(QStringLiteral("out"))});
+        SCOPED_TRACE(run.log);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.windowsAnswered, 1) << "the message";
+        EXPECT_TRUE(run.err.startsWith(c.line)) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
+    }
+}
+
 // A write that fails at OK keeps the dialog and the edits: the message offers another folder
-// (the folder choice opens at the design's folder), and the outputs go there.
+// (the folder choice opens at the design's folder), and the outputs go there; the folder that
+// failed gets none of them.
 TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
 {
     const QString design = path(QStringLiteral("menu.psd"));
@@ -202,7 +235,7 @@ TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
         notWritten += line.startsWith(out + QStringLiteral("/GP1.txt: not written: ")) ? 1 : 0;
     }
     EXPECT_EQ(notWritten, 1) << run.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp"))) << "no half set in the folder that failed";
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("GP1.txt"))).isFile()) << "written into the other folder";
 }
 
@@ -275,8 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, DialogOnScreens,
                          });
 
 // The television view in the real program's window against the screen `kestrel dvd --kit-only`
-// writes for the same design with the first button chosen: the same pixels (the view's outer
-// three pixels left out, where a focus frame may be drawn).
+// writes for the same design with the first button chosen: the same pixels, every one of them,
+// though the view has the keyboard focus (its ring is drawn in the margin around the picture).
 TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
 {
     const QString design = qEnvironmentVariable("KESTREL_SOURCE_DIR") + QStringLiteral("/examples/sample-menu.psd");
@@ -312,12 +345,13 @@ TEST_F(InteractiveWindow, TelevisionViewShowsWhatTheDiscsScreenShows)
     ASSERT_TRUE(import.exited) << "ImageMagick's import is missing; scripts/setup.sh installs it";
     const QByteArray png(import.out.data(), qsizetype(import.out.size()));
     const QImage shown = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-    ASSERT_GE(shown.width(), 720);
-    ASSERT_GE(shown.height(), 480);
+    const int margin = 3;   // the television view's focus margin (TelevisionView::kFocusMargin)
+    ASSERT_GE(shown.width(), 720 + 2 * margin);
+    ASSERT_GE(shown.height(), 480 + 2 * margin);
     int differing = 0;
-    for (int y = 3; y < 477; ++y) {
-        for (int x = 3; x < 717; ++x) {
-            differing += shown.pixel(x, y) != screen.pixel(x, y) ? 1 : 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            differing += shown.pixel(margin + x, margin + y) != screen.pixel(x, y) ? 1 : 0;
         }
     }
     EXPECT_EQ(differing, 0) << "pixels that differ from screens/page1-select.png";

@@ -1,5 +1,10 @@
 #include "tests/dialog/dialog_fixture.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 namespace kestrel::testing {
 
 MenuDesign designWithButtons(std::initializer_list<ButtonId> ids)
@@ -69,6 +74,30 @@ void choose(QComboBox* combo, const QString& text)
     const int item = combo->findText(text);
     ASSERT_GE(item, 0) << "no item " << text.toStdString();
     choose(combo, item);
+}
+
+std::shared_ptr<DiscardQuestion> answerDiscardQuestion(QObject* context, const char* button)
+{
+    auto question = std::make_shared<DiscardQuestion>();
+    const QString name = QString::fromLatin1(button);
+    // A zero timer runs once an event loop turns: the box's own, when the action asks.
+    QTimer::singleShot(0, context, [question, name] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box == nullptr || !box->isVisible() || box->objectName() != QLatin1String("discardQuestion")) {
+                continue;
+            }
+            question->asked = true;
+            question->text = box->text();
+            auto* answer = box->findChild<QPushButton*>(name);
+            EXPECT_NE(answer, nullptr) << "no button " << name.toStdString();
+            if (answer != nullptr) {
+                answer->click();
+            }
+            return;
+        }
+    });
+    return question;
 }
 
 QStringList itemsOf(const QComboBox* combo)

@@ -3,6 +3,7 @@
 // choices in lists.
 
 #include <initializer_list>
+#include <memory>
 
 #include <QComboBox>
 #include <QStringList>
@@ -23,6 +24,16 @@ void choose(QComboBox* combo, int item);
 void choose(QComboBox* combo, const QString& text);
 
 QStringList itemsOf(const QComboBox* combo);
+
+// The question the settings dialog asks before edits are lost, answered once it shows: the
+// button named `button` ("discardButton" or "keepEditingButton") of the message box named
+// "discardQuestion" is pressed from the box's own event loop. Arm it just before the action
+// that may ask; while `context` lives, what was asked is kept in the result.
+struct DiscardQuestion {
+    bool asked = false;
+    QString text;
+};
+std::shared_ptr<DiscardQuestion> answerDiscardQuestion(QObject* context, const char* button);
 
 // The named child; the test fails when there is none.
 template <typename T> T* child(const QWidget* parent, const QString& name)

@@ -182,24 +182,81 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"double density", {8, 15}, 2.0, kPlenty, {720, 480}, {1004, 527}, false},
         // 150 %: 1.5 device pixels per design pixel would not be exact; two are
         LayoutCase{"150 %", {8, 15}, 1.5, kPlenty, {960, 640}, {1244, 687}, false},
-        // 150 % on 1920 x 1080: the bottom margin shrinks to the top margin
+        // 150 % on 1920 x 1080: two device pixels per design pixel would need 14 more rows for
+        // the row of buttons under OK and Cancel (and more for the switches under the preview):
+        // one device pixel per design pixel
         LayoutCase{"150 % on 1920 x 1080", {8, 15}, 1.5, QSize(1280, 720) - CKestrelDlg::frameAllowance(),
-                   {960, 640}, {1244, 660}, false},
-        // 150 % on 1366 x 768: one device pixel per design pixel, and the shorter margin
+                   {480, 320}, {764, 497}, false},
+        // 150 % on 1366 x 768: one device pixel per design pixel, the shorter margin, and the
+        // row under OK and Cancel 32 rows more than the screen has: the dialog scrolls
         LayoutCase{"150 % on 1366 x 768", {8, 15}, 1.5, QSize(911, 512) - CKestrelDlg::frameAllowance(),
-                   {480, 320}, {764, 470}, false},
+                   {480, 320}, {764, 504}, true},
         // 800 x 600: the preview shrinks until the controls fit beside it
         LayoutCase{"800 x 600", {8, 15}, 1.0, QSize(800, 600) - CKestrelDlg::frameAllowance(),
                    {506, 337}, {790, 497}, false},
         // double density on 1366 x 768: one device pixel per design pixel, the rest scrolls
         LayoutCase{"double density laptop", {8, 15}, 2.0, QSize(683, 384) - CKestrelDlg::frameAllowance(),
-                   {360, 240}, {644, 470}, true},
+                   {360, 240}, {644, 504}, true},
         // the same with a narrower room: the vertical scroll bar leaves no room for half size
-        LayoutCase{"double density with a scroll bar", {8, 15}, 2.0, {660, 344}, {356, 237}, {640, 470},
+        LayoutCase{"double density with a scroll bar", {8, 15}, 2.0, {660, 344}, {356, 237}, {640, 504},
                    true, 20},
         LayoutCase{"far too small", {8, 15}, 1.0, QSize(400, 300) - CKestrelDlg::frameAllowance(),
-                   {360, 240}, {644, 470}, true}),
+                   {360, 240}, {644, 504}, true}),
     [](const ::testing::TestParamInfo<LayoutCase>& param) {
+        std::string name = param.param.what;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });
+
+// The television view beside the preview: its picture at the preview's scale (a 16:9 design
+// at its display shape), a focus margin of 3 pixels round it; the controls stand right of the
+// wider of the two.
+struct TelevisionLayoutCase {
+    const char* what;
+    double ratio;
+    QSize room;
+    QSize frame;
+    QSize television;   // the picture at one device pixel per frame pixel; empty: the frame
+    QSize preview;
+    QSize shownTelevision;
+};
+
+void PrintTo(const TelevisionLayoutCase& c, std::ostream* os) { *os << c.what; }
+
+class TelevisionLayoutTest : public ::testing::TestWithParam<TelevisionLayoutCase> {};
+
+TEST_P(TelevisionLayoutTest, TheTelevisionViewTakesItsShapeAndMargin)
+{
+    const TelevisionLayoutCase& c = GetParam();
+    const DialogUnits units(8, 15);
+    const DialogTemplate& t = *findDialogTemplate(kSettingsDialogTemplate);
+    const SettingsLayout layout =
+        layoutSettingsDialog(t, units, kIdPlaceholder, c.ratio, c.room, 0, 0, c.frame, c.television, 3);
+    EXPECT_EQ(layout.preview, c.preview);
+    EXPECT_EQ(layout.television, c.shownTelevision);
+    EXPECT_EQ(layout.area, c.preview.expandedTo(c.shownTelevision));
+    const QSize placeholder = units.toPixels(t.control(kIdPlaceholder)->rect).size();
+    EXPECT_EQ(layout.controlShiftX, layout.area.width() - placeholder.width());
+    EXPECT_EQ(layout.buttonShiftY, std::max(0, layout.area.height() - placeholder.height()));
+    EXPECT_FALSE(layout.scrolls);
+    EXPECT_LE(layout.content.width(), c.room.width());
+    EXPECT_LE(layout.content.height(), c.room.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TelevisionLayoutTest,
+    ::testing::Values(
+        TelevisionLayoutCase{"NTSC 4:3", 1.0, kPlenty, {720, 480}, {}, {720, 480}, {726, 486}},
+        TelevisionLayoutCase{"NTSC 16:9", 1.0, kPlenty, {720, 480}, {854, 480}, {720, 480}, {860, 486}},
+        // two device pixels per frame pixel: the same logical sizes
+        TelevisionLayoutCase{"PAL 16:9 double density", 2.0, kPlenty, {720, 576}, {1024, 576}, {720, 576},
+                             {1030, 582}},
+        // 1280 x 800: the controls take 284 pixels beside the view, which gets 980 of 1024
+        TelevisionLayoutCase{"PAL 16:9 on 1280 x 800", 1.0, QSize(1280, 800) - CKestrelDlg::frameAllowance(),
+                             {720, 576}, {1024, 576}, {689, 551}, {986, 557}}),
+    [](const ::testing::TestParamInfo<TelevisionLayoutCase>& param) {
         std::string name = param.param.what;
         for (char& ch : name) {
             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

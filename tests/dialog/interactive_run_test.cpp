@@ -2,10 +2,12 @@
 // by the test.
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -24,6 +26,7 @@
 #include "app/cli.h"
 #include "app/commands.h"
 #include "app/gui/interactive.h"
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 #include "ui/dialog/kestrel_dlg.h"
@@ -151,6 +154,46 @@ TEST_F(InteractiveRunTest, OkWritesTheSameFilesAsTheGenerateCommand)
     }
 }
 
+// Apply writes the set with the dialog open; Cancel then asks nothing and writes nothing more,
+// and an OK after an Apply writes what one OK writes (the thumbnails fitted once).
+TEST_F(InteractiveRunTest, ApplyWritesTheSetAndTheDialogStays)
+{
+    // A thumbnail area 121 columns wide: fitted twice, it would move up a row.
+    testing::MenuFixture fixture = testing::menuFixture();
+    fixture.thumbnailAreas = testing::keyColorLayer("Thumbnail areas", {{1, 240, 340, 301, 462}});
+    testing::writeMenuFixture(fixture, design);
+    generateWithTheProgram(design, root / "by-command");
+    const auto command = folderContents(root / "by-command");
+    for (const char* last : {"cancelButton", "okButton"}) {
+        SCOPED_TRACE(last);
+        fs::remove_all(root / "out");
+        bool stayed = false;
+        std::map<std::string, std::string> applied;
+        user.inSettings = [&](CKestrelDlg& dialog) {
+            // The set is written twice, as another Apply after an edit would.
+            dialog.findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+            dialog.findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+            stayed = dialog.isVisible();
+            applied = folderContents(root / "out");
+            dialog.setDiscardQuestion([] {
+                ADD_FAILURE() << "asked after every edit was written";
+                return false;
+            });
+        };
+        user.settingsButton = last;
+        EXPECT_EQ(run(qpath(design), qpath(root / "out")), kExitOk);
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join('\n').toStdString();
+        ASSERT_EQ(applied.size(), command.size());
+        const auto written = folderContents(root / "out");
+        ASSERT_EQ(written.size(), command.size());
+        for (const auto& [name, bytes] : command) {
+            EXPECT_TRUE(applied.count(name) && applied.at(name) == bytes) << name << " differs after Apply";
+            EXPECT_TRUE(written.count(name) && written.at(name) == bytes) << name << " differs at the end";
+        }
+    }
+}
+
 TEST_F(InteractiveRunTest, CancelledFileChoiceEndsQuietly)
 {
     EXPECT_EQ(run({}, {}), kExitOk);
@@ -214,6 +257,39 @@ TEST_F(InteractiveRunTest, RefusedDesignShowsTheReasonAndNeverOpensTheDialog)
     EXPECT_TRUE(fs::is_empty(root / "out"));
 }
 
+// OK records the design's standard and aspect beside the assets, as generate does, and the disc
+// of that folder is authored at that aspect.
+TEST_F(InteractiveRunTest, OkKeepsTheDesignsAspectForTheDisc)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const fs::path example = fs::path(source) / "examples/sample-menu-pal-wide.psd";
+    ASSERT_EQ(run(qpath(example), qpath(root / "ok")), kExitOk);
+    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+    const auto written = folderContents(root / "ok");
+    ASSERT_TRUE(written.count("KestrelFormat.txt"));
+    EXPECT_EQ(written.at("KestrelFormat.txt"), "kestrel-format 1\nstandard PAL\naspect 16:9\n");
+
+    const testing::ProgramResult generate = testing::runProgram(
+        testing::builtProgram(), {QStringLiteral("generate"), QStringLiteral("--quiet"), qpath(example), qpath(root / "generated")});
+    ASSERT_EQ(generate.status, 0) << testing::describe(generate);
+    EXPECT_TRUE(written == folderContents(root / "generated")) << "OK and generate write the same set";
+
+    for (const auto& [aspect, expected] : {std::pair{QString(), "aspect=\"16:9\""}, std::pair{QStringLiteral("4:3"), "aspect=\"4:3\""}}) {
+        SCOPED_TRACE(aspect.isEmpty() ? std::string("the folder's own aspect") : "--aspect " + aspect.toStdString());
+        const fs::path disc = root / (aspect.isEmpty() ? "disc" : "disc-4x3");
+        QStringList arguments{QStringLiteral("dvd"), QStringLiteral("--kit-only"), QStringLiteral("--quiet"), qpath(root / "ok"),
+                              qpath(disc), QStringLiteral("--placeholder-titles")};
+        if (!aspect.isEmpty()) {
+            arguments << QStringLiteral("--aspect") << aspect;
+        }
+        const testing::ProgramResult dvd = testing::runProgram(testing::builtProgram(), arguments);
+        ASSERT_EQ(dvd.status, 0) << testing::describe(dvd);
+        const std::string text = testing::readWholeFile(disc / "kit/dvdauthor.xml");
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+    }
+}
+
 TEST_F(InteractiveRunTest, OutputsThatCannotBeWrittenAreListed)
 {
     // A folder where GP1.txt should go: that one output cannot be written.
@@ -222,7 +298,9 @@ TEST_F(InteractiveRunTest, OutputsThatCannotBeWrittenAreListed)
               kExitOutputFailed);
     ASSERT_EQ(user.problems.size(), 1);
     EXPECT_TRUE(user.problems[0].contains("GP1.txt: not written: ")) << user.problems[0].toStdString();
-    EXPECT_TRUE(fs::exists(root / "out" / "DSC_BG.bmp")) << "every other output is still written";
+    EXPECT_TRUE(user.problems[0].contains(": left as it was: the 13 other files of the set are not put in"))
+        << user.problems[0].toStdString();
+    EXPECT_FALSE(fs::exists(root / "out" / "DSC_BG.bmp")) << "no other file of the set is put in without it";
 
     // An output folder that cannot be made.
     user.problems.clear();

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QTest>
 
+#include <map>
 #include <set>
 
 #include "tests/dialog/dialog_fixture.h"
@@ -123,9 +129,12 @@ TEST_F(KeyboardTest, SwatchesHaveNamesAScreenReaderAnnounces)
     const struct {
         const char* swatch;
         const char* name;
-    } cases[] = {{"stateSwatch_0", "Original colour, slot 1"}, {"stateSwatch_5", "Normal colour, slot 2"},
-                 {"stateSwatch_9", "Select colour, slot 2"},   {"stateSwatch_15", "Active colour, slot 4"},
-                 {"mainColorSwatch", "Main text colour"},      {"buttonColorSwatch", "Button text colour"}};
+    } cases[] = {{"stateSwatch_0", "Original colour, slot 1: red 0, green 100, blue 200"},
+                 {"stateSwatch_5", "Normal colour, slot 2: red 17, green 101, blue 190"},
+                 {"stateSwatch_9", "Select colour, slot 2: red 33, green 101, blue 180"},
+                 {"stateSwatch_15", "Active colour, slot 4: red 51, green 103, blue 170"},
+                 {"mainColorSwatch", "Main text colour: red 18, green 52, blue 86"},
+                 {"buttonColorSwatch", "Button text colour: red 255, green 0, blue 0"}};
     for (const auto& c : cases) {
         EXPECT_EQ(child<QWidget>(&dialog, QLatin1String(c.swatch))->accessibleName(), QLatin1String(c.name));
     }
@@ -142,6 +151,37 @@ TEST_F(KeyboardTest, SwitchesAnswerTheirMnemonics)
     // The design file is absent here: the view cannot be drawn and its switch says why.
     EXPECT_FALSE(television->isEnabled());
     EXPECT_FALSE(television->toolTip().isEmpty());
+}
+
+// Each Alt key answers one control: the switches under the preview, the push buttons, group
+// boxes and labels, and the dialog's own actions (About).
+TEST_F(KeyboardTest, MnemonicsDoNotClash)
+{
+    std::map<QKeySequence, QString> taken;
+    const auto take = [&](const QKeySequence& key, const QString& who) {
+        if (key.isEmpty()) {
+            return;
+        }
+        const auto [at, fresh] = taken.emplace(key, who);
+        EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << who.toStdString() << " and "
+                           << at->second.toStdString();
+    };
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        take(QKeySequence::mnemonic(button->text()), button->objectName());
+    }
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+        take(QKeySequence::mnemonic(box->title()), box->objectName());
+    }
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        take(QKeySequence::mnemonic(label->text()), label->objectName());
+    }
+    for (QAction* action : dialog.actions()) {
+        take(action->shortcut(), action->objectName());
+    }
+    for (const char* name : {"televisionSwitch", "safeAreasSwitch", "letterboxSwitch", "sampleTextsSwitch"}) {
+        EXPECT_FALSE(QKeySequence::mnemonic(child<QCheckBox>(&dialog, QLatin1String(name))->text()).isEmpty())
+            << name << " has a mnemonic";
+    }
 }
 
 }  // namespace

@@ -400,7 +400,9 @@ TEST_F(SettingsDialogTest, CancelStoresNoContrast)
     choose(combo("layerSelector"), 2);
     choose(combo("contrast_0"), "09");
     const auto before = design.stateContrast;
+    const auto question = testing::answerDiscardQuestion(dialog.get(), "discardButton");
     click(child<QPushButton>(dialog.get(), "cancelButton"));
+    EXPECT_TRUE(question->asked) << "an edit is not thrown away without asking";
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(design.stateContrast, before);
 }

@@ -98,8 +98,9 @@ TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const QString palWide = q(fs::path(source) / "examples/sample-menu-pal-wide.psd");
-    // A folder of PAL assets is a 4:3 page.
+    // A folder of PAL assets without its format record (as Kestrel wrote them before it) is a 4:3 page.
     ASSERT_EQ(kestrel({QStringLiteral("generate"), palWide, q(path("pal-assets"))}).status, 0);
+    ASSERT_TRUE(fs::remove(path("pal-assets/KestrelFormat.txt")));
     struct Case {
         QStringList arguments;
         const char* message;
@@ -252,6 +253,73 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
     EXPECT_EQ(clash.status, 64);
     EXPECT_NE(clash.err.find("page 1's assets are written into this folder"), std::string::npos) << clash.err;
     EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
+}
+
+// The design's standard and aspect travel with the assets in KestrelFormat.txt: the disc of the
+// PAL 16:9 example's folder is 16:9 as the design's would be, --aspect still decides, a folder
+// written before the record is 4:3 as it was, and a record that is wrong is refused by its name.
+TEST_F(DvdCommand, TheAspectTravelsWithTheAssetFolder)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const QString example = q(fs::path(source) / "examples/sample-menu-pal-wide.psd");
+    ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), example, q(path("assets"))}).status, 0);
+    EXPECT_EQ(readText(path("assets/KestrelFormat.txt")), "kestrel-format 1\nstandard PAL\naspect 16:9\n");
+    fs::create_directories(path("older"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(path("assets"))) {
+        if (entry.path().filename() != "KestrelFormat.txt") {
+            fs::copy_file(entry.path(), path("older") / entry.path().filename());
+        }
+    }
+
+    const struct {
+        const char* what;
+        const char* folder;
+        QStringList options;
+        bool wide;
+    } cases[] = {
+        {"the folder's own aspect", "assets", {}, true},
+        {"--aspect 4:3 over it", "assets", {QStringLiteral("--aspect"), QStringLiteral("4:3")}, false},
+        {"a folder without the record", "older", {}, false},
+        {"--aspect 16:9 over that", "older", {QStringLiteral("--aspect"), QStringLiteral("16:9")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = path(std::string("disc-") + c.folder + (c.options.isEmpty() ? "" : "-aspect"));
+        const ProgramRun run = kestrel(QStringList{QStringLiteral("dvd"), QStringLiteral("--kit-only"), QStringLiteral("--quiet"),
+                                                   q(path(c.folder)), q(out), QStringLiteral("--placeholder-titles")}
+                                       << c.options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string xml = readText(out / "kit/dvdauthor.xml");
+        const std::string aspect = c.wide ? "aspect=\"16:9\"" : "aspect=\"4:3\"";
+        const std::string other = c.wide ? "aspect=\"4:3\"" : "aspect=\"16:9\"";
+        EXPECT_NE(xml.find(aspect), std::string::npos) << xml;
+        EXPECT_EQ(xml.find(other), std::string::npos) << xml;
+        EXPECT_EQ(fs::exists(out / "kit/page1-spumux-letterbox.xml"), c.wide);
+        EXPECT_EQ(QImage(q(out / "screens/page1-select.png")).size(), c.wide ? QSize(1024, 576) : QSize(720, 576));
+        // The page's folder on the disc keeps the page's own frame.
+        EXPECT_EQ(readText(out / "page1/KestrelFormat.txt"),
+                  std::string("kestrel-format 1\nstandard PAL\naspect ") + (c.folder == std::string("assets") ? "16:9" : "4:3") + "\n");
+    }
+
+    const struct {
+        const char* what;
+        const char* record;
+        const char* message;
+    } refused[] = {
+        {"an unknown aspect", "kestrel-format 1\nstandard PAL\naspect 21:9\n", "/KestrelFormat.txt: line 3: '21:9' is not an aspect"},
+        {"the other standard", "kestrel-format 1\nstandard NTSC\naspect 16:9\n",
+         "/KestrelFormat.txt: it says NTSC, but DSC_BG.bmp is 720 × 576 (PAL)"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        std::ofstream(path("assets/KestrelFormat.txt"), std::ios::binary) << r.record;
+        const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), q(path("assets")),
+                                        q(path("refused")), QStringLiteral("--placeholder-titles")});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(path("assets").string() + r.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(path("refused")));
+    }
 }
 
 TEST_F(DvdCommand, ATextThatCannotBeReadGetsAWarning)
@@ -749,6 +817,46 @@ TEST_F(DvdCommand, FilmsOfTheOtherRateAndOfBothShapes)
     EXPECT_EQ(withoutVideo, (std::vector<std::string>{"video manager menus", "titleset 2 menus"}));
 }
 
+// A disc of two title sets, NTSC and PAL: the video manager and the title set whose menus only
+// pass the player on have no menu video, and kestrel-dvdcheck says so in its JSON and in its
+// text listing, where no standard, size or shape is made up for them.
+TEST_F(DvdCommand, DomainsWithoutMenuVideoAreListedSo)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const struct {
+        const char* name;
+        QString page;
+        QString film;   // in the other shape than the menus', so that it has a title set of its own
+    } cases[] = {
+        {"NTSC", design(menuFixture()), QStringLiteral("color=c=0x20C040:size=1280x720:rate=30000/1001:duration=1")},
+        {"PAL", q(fs::path(source) / "examples/sample-menu-pal-wide.psd"),
+         QStringLiteral("color=c=0x2040C0:size=640x480:rate=25:duration=1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path film = path(std::string(c.name) + ".mp4");
+        ASSERT_EQ(makeFilm(film, c.film).status, 0);
+        const fs::path out = path(c.name);
+        const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), c.page, q(out),
+                                        QStringLiteral("--placeholder-titles"), QStringLiteral("--title=1:1=") + q(film)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> withoutVideo;
+        for (const QJsonValue& value : check(out, {}).value(QStringLiteral("domains")).toArray()) {
+            const QJsonObject domain = value.toObject();
+            if (!domain.value(QStringLiteral("video")).toBool()) {
+                withoutVideo.push_back(domain.value(QStringLiteral("name")).toString().toStdString());
+            }
+        }
+        EXPECT_EQ(withoutVideo, (std::vector<std::string>{"video manager menus", "titleset 2 menus"}));
+        const ProgramRun listing = runProgram(QStringLiteral("kestrel-dvdcheck"), {q(out)});
+        EXPECT_EQ(listing.status, 0) << listing.err;
+        for (const char* line : {"\nvideo manager menus: no menu video\n", "\ntitleset 2 menus: no menu video\n"}) {
+            EXPECT_NE(listing.out.find(line), std::string::npos) << listing.out;
+        }
+    }
+}
+
 TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
 {
     const fs::path out = path("kit out");
@@ -761,6 +869,22 @@ TEST_F(DvdCommand, TheKitsBuildScriptMakesTheDisc)
                                                           "select 3; activate; expect page 1; expect button 1")});
     expectPlaysPass(report);
     EXPECT_EQ(report.value(QStringLiteral("titles")).toInt(), 2);
+
+    // Run again, the script removes nothing: the previous disc, with what the user put into
+    // it, goes aside, and the run after that stops while it is still there.
+    std::ofstream(out / "VIDEO_TS/notes.txt") << "the user's";
+    const ProgramRun again = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit/build.sh")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("build.sh: the previous ../VIDEO_TS is now ../VIDEO_TS.old; remove it once the new disc plays"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(readText(out / "VIDEO_TS.old/notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
+    const ProgramRun third = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit/build.sh")});
+    EXPECT_EQ(third.status, 1);
+    EXPECT_NE(third.err.find("build.sh: ../VIDEO_TS.old is in the way of the previous disc"), std::string::npos)
+        << third.err;
+    EXPECT_EQ(readText(out / "VIDEO_TS.old/notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_regular_file(out / "VIDEO_TS/VIDEO_TS.IFO"));
 }
 
 // Every file of a disc and its image, by content: what "left as it was" is compared with.

@@ -74,6 +74,20 @@ TEST(DvdFuzzReplay, AssetFolders)
 {
     const std::map<std::string, std::string> outcomes = replay("asset_folder", exerciseAssetFolder);
     EXPECT_EQ(outcomes.at("truncated-header").rfind("refused: ", 0), 0u) << outcomes.at("truncated-header");
+    // The format record read strictly, and a good one passed on to the pictures.
+    const struct {
+        const char* seed;
+        const char* outcome;   // how it starts
+    } records[] = {
+        {"record-pal-wide", "refused: DSC_BG.bmp"},
+        {"record-crlf-blanks", "refused: DSC_BG.bmp"},
+        {"record-standard-differs", "refused: KestrelFormat.txt: it says PAL, but DSC_BG.bmp is 720 × 480 (NTSC)"},
+        {"record-unknown-key", "refused: KestrelFormat.txt: line 4: unknown key 'pan-scan'"},
+        {"record-newer", "refused: KestrelFormat.txt: line 1: the folder was written by a newer Kestrel (format 2"},
+    };
+    for (const auto& [seed, outcome] : records) {
+        EXPECT_EQ(outcomes.at(seed).rfind(outcome, 0), 0u) << seed << ": " << outcomes.at(seed);
+    }
 }
 
 TEST(DvdFuzzReplay, OutputRecords)

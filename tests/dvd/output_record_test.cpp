@@ -64,7 +64,7 @@ TEST(OutputRecord, EntriesReadBackAsWritten)
                                             "tab\there", "del\x7F"};
     std::uint64_t inode = 1;
     for (const std::string& name : names) {
-        record.entries.push_back(RecordEntry{name, FileIdentity{12, 1700000000123456789, inode++}});
+        record.entries.push_back(RecordEntry{name, {FileIdentity{12, 1700000000123456789, inode++}}});
     }
     std::sort(record.entries.begin(), record.entries.end(),
               [](const RecordEntry& a, const RecordEntry& b) { return a.path < b.path; });
@@ -77,7 +77,7 @@ TEST(OutputRecord, EntriesReadBackAsWritten)
     ASSERT_EQ(back.entries.size(), record.entries.size());
     for (std::size_t i = 0; i < back.entries.size(); ++i) {
         EXPECT_EQ(back.entries[i].path, record.entries[i].path);
-        EXPECT_EQ(back.entries[i].identity, record.entries[i].identity);
+        EXPECT_EQ(back.entries[i].identities, record.entries[i].identities);
     }
 
     const struct {
@@ -109,8 +109,41 @@ TEST(OutputRecord, EntriesReadBackAsWritten)
     EXPECT_TRUE(names2.older);
     ASSERT_EQ(names2.entries.size(), 2u);
     EXPECT_EQ(names2.entries[0].path, "a.xml\r");
-    EXPECT_FALSE(names2.entries[0].identity);
+    EXPECT_TRUE(names2.entries[0].identities.empty());
     EXPECT_EQ(older, (std::vector<std::string>{"../../home/user/film.mp4", "/etc/hosts"}));
+}
+
+// A path may stand on several lines, each a write of it that counts (a build lists what it is
+// about to move in beside what that replaces); an image outside OUTDIR stands on a line of
+// its own, by its absolute path. Both read back as written.
+TEST_F(Rebuild, SeveralWritesOfAPathAndImagesElsewhere)
+{
+    writeFile(out_ / "kit/a.png", "the old one");
+    const FileIdentity old = *identityOf(out_ / "kit/a.png");
+    const FileIdentity planned{9, 8, 7};
+    OutputRecord record;
+    record.add("kit/a.png", old);
+    record.add("kit/a.png", planned);
+    record.add("kit/a.png", old);   // once only
+    record.addImage("/srv/discs/summer 2024.iso", FileIdentity{1, 2, 3});
+    const std::string text = formatOutputRecord(record);
+    EXPECT_NE(text.find("\nimage 1 2 3 /srv/discs/summer%202024.iso\n"), std::string::npos) << text;
+    std::vector<std::string> rejected;
+    const OutputRecord back = parseOutputRecord(text + "image 1 2 3 relative.iso\nimage 1 2 3 /srv/../etc/passwd\n"
+                                                       "image 1 2 3 /\n",
+                                                &rejected);
+    ASSERT_EQ(back.entries.size(), 1u);
+    EXPECT_EQ(back.entries[0].identities, (std::vector<FileIdentity>{old, planned}));
+    ASSERT_EQ(back.images.size(), 1u);
+    EXPECT_EQ(back.images[0].path, "/srv/discs/summer 2024.iso");
+    EXPECT_EQ(rejected.size(), 3u);
+    // Either write counts: the file there now is the old one.
+    EXPECT_EQ(ownership(out_, back, "kit/a.png"), Ownership::Ours);
+    // The record of what is there now keeps the one write that is.
+    const OutputRecord now = updatedRecord(out_, back, {});
+    ASSERT_EQ(now.entries.size(), 1u);
+    EXPECT_EQ(now.entries[0].identities, std::vector<FileIdentity>{old});
+    EXPECT_TRUE(now.images.empty()) << "no such image is there";
 }
 
 // The record is read only from a regular file of a sane size, and written through a new file
@@ -136,7 +169,7 @@ TEST_F(Rebuild, TheRecordNeverGoesThroughALink)
     EXPECT_TRUE(reading.problem.empty()) << reading.problem;
     ASSERT_EQ(reading.record.entries.size(), 1u);
     EXPECT_EQ(reading.record.entries[0].path, "kit/a.png");
-    EXPECT_EQ(reading.record.entries[0].identity, identityOf(out_ / "kit/a.png"));
+    EXPECT_EQ(reading.record.entries[0].identities, std::vector<FileIdentity>{*identityOf(out_ / "kit/a.png")});
     for (const fs::directory_entry& entry : fs::directory_iterator(out_)) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "kit" || name == kOutputRecordName || name == ".kestrel-files.new") << name;
@@ -158,7 +191,7 @@ TEST_F(Rebuild, TheRecordNeverGoesThroughALink)
     EXPECT_TRUE(reading.record.entries.empty());
 
     EXPECT_TRUE(readOutputRecord(out_ / "none").problem.empty());
-    EXPECT_FALSE(writeOutputRecord(out_, OutputRecord{{RecordEntry{"../x", FileIdentity{}}}, false}, error));
+    EXPECT_FALSE(writeOutputRecord(out_, OutputRecord{{RecordEntry{"../x", {FileIdentity{}}}}, {}, false}, error));
 }
 
 // A file is Kestrel's only while it is exactly as Kestrel left it.
@@ -194,15 +227,19 @@ TEST_F(Rebuild, OwnershipFollowsEachWrite)
         EXPECT_EQ(ownership(out_, record, c.entry), c.owner) << c.entry;
     }
 
-    // An earlier build's record names files alone: they count as Kestrel's where it writes
-    // (a link it made to a film included), never for removal.
+    // A record of names alone (an earlier build's, or one written by hand) tells nothing of
+    // who wrote a file: none of its files counts as Kestrel's, for replacing or for removal.
     writeFile(out_.parent_path() / "film.mpg", "the user's film");
     fs::create_symlink(out_.parent_path() / "film.mpg", out_ / "kit/title.mpg");
-    const OutputRecord older = parseOutputRecord("kit/title.mpg\nkit/same.png\n");
-    EXPECT_EQ(ownership(out_, older, "kit/title.mpg"), Ownership::Ours);
+    writeFile(out_ / "kit/build.sh", "the user's own script");
+    const OutputRecord older = parseOutputRecord("kit/title.mpg\nkit/same.png\nkit/build.sh\n");
+    for (const char* listed : {"kit/title.mpg", "kit/same.png", "kit/build.sh"}) {
+        EXPECT_EQ(ownership(out_, older, listed), Ownership::NotOurs) << listed;
+    }
     const StaleRemoval removal = removeStaleFiles(out_, older, {});
     EXPECT_TRUE(removal.removed.empty());
     EXPECT_TRUE(fs::exists(out_ / "kit/same.png"));
+    EXPECT_EQ(readWholeFile(out_ / "kit/build.sh"), "the user's own script");
     EXPECT_EQ(readWholeFile(out_.parent_path() / "film.mpg"), "the user's film");
 }
 
@@ -220,8 +257,8 @@ TEST_F(Rebuild, RemovesOnlyUnchangedFilesOfOursTheNewBuildNoLongerWrites)
     writeFile(out_ / "page3/keep-me.txt", "the user's");
     writeFile(out_ / "page3/listed.txt", "the user's, listed by hand");
     std::ofstream(out_ / "page3/edited.png", std::ios::app) << " and the user's";
-    previous.entries.push_back(RecordEntry{"page3/listed.txt", FileIdentity{3, 4, 5}});
-    previous.entries.push_back(RecordEntry{"page4/gone.png", FileIdentity{3, 4, 5}});
+    previous.entries.push_back(RecordEntry{"page3/listed.txt", {FileIdentity{3, 4, 5}}});
+    previous.entries.push_back(RecordEntry{"page4/gone.png", {FileIdentity{3, 4, 5}}});
     // Outside OUTDIR, named by a damaged record: never read as an entry.
     writeFile(out_.parent_path() / "film.mp4", "the user's film");
     std::string text = formatOutputRecord(previous) + "1 2 3 ../film.mp4\n";
@@ -272,73 +309,123 @@ TEST_F(Rebuild, NeverRemovesThroughALinkOrWhatIsNoLongerAFile)
 
 TEST_F(Rebuild, SwapsTheNewDiscInAndTheOldOneOut)
 {
-    const std::vector<fs::path> targets = {out_ / "VIDEO_TS", out_ / "AUDIO_TS", out_ / "disc.iso"};
+    const fs::path built = out_ / ".kestrel-build-test/kit/disc-partial";
+    const std::vector<DiscPart> parts = {{built / "VIDEO_TS", out_ / "VIDEO_TS"},
+                                         {built / "AUDIO_TS", out_ / "AUDIO_TS"},
+                                         {out_ / ".disc.iso.kestrel-build-test", out_ / "disc.iso"}};
     writeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO", "old");
     writeFile(out_ / "VIDEO_TS/VTS_02_0.IFO", "old, a title the new disc has not");
     writeFile(out_ / "disc.iso", "old iso");
+    const OutputRecord previous = recordOf(out_, {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_02_0.IFO", "disc.iso"});
     // AUDIO_TS did not exist before.
-    writeFile(stagingPath(out_ / "VIDEO_TS") / "VIDEO_TS.IFO", "new");
-    fs::create_directories(stagingPath(out_ / "AUDIO_TS"));
-    writeFile(stagingPath(out_ / "disc.iso"), "new iso");
+    writeFile(built / "VIDEO_TS/VIDEO_TS.IFO", "new");
+    fs::create_directories(built / "AUDIO_TS");
+    writeFile(out_ / ".disc.iso.kestrel-build-test", "new iso");
 
     std::string error;
-    ASSERT_TRUE(swapIn(targets, error)) << error;
+    ASSERT_TRUE(swapIn(parts, error)) << error;
+    for (const DiscPart& part : parts) {
+        EXPECT_TRUE(clearAside(out_, previous, part.target).empty()) << part.target;
+    }
     EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "new");
     EXPECT_FALSE(fs::exists(out_ / "VIDEO_TS/VTS_02_0.IFO"));
     EXPECT_TRUE(fs::is_directory(out_ / "AUDIO_TS"));
     EXPECT_EQ(readWholeFile(out_ / "disc.iso"), "new iso");
-    for (const fs::path& target : targets) {
-        EXPECT_FALSE(fs::exists(stagingPath(target))) << target;
-        EXPECT_FALSE(fs::exists(asidePath(target))) << target;
+    for (const DiscPart& part : parts) {
+        EXPECT_FALSE(fs::exists(part.built)) << part.built;
+        EXPECT_FALSE(fs::exists(asidePath(part.target))) << part.target;
     }
+}
+
+// The old disc set aside by a swap loses only what the record holds as Kestrel's: a file the
+// user saved into VIDEO_TS, or changed there, while the build ran goes into the new VIDEO_TS
+// where its name is free and stays aside where it is not; an old image that is not the
+// recorded one stays.
+TEST_F(Rebuild, TheOldDiscSetAsideKeepsTheUsersFiles)
+{
+    const fs::path built = out_ / ".kestrel-build-test/disc";
+    const fs::path image = out_.parent_path() / "images/disc.iso";
+    const std::vector<DiscPart> parts = {{built / "VIDEO_TS", out_ / "VIDEO_TS"},
+                                         {image.parent_path() / ".disc.iso.kestrel-build-test", image}};
+    writeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO", "old");
+    writeFile(out_ / "VIDEO_TS/VTS_01_0.IFO", "old");
+    writeFile(image, "old iso");
+    const OutputRecord previous = recordOf(out_, {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VTS_01_0.IFO"});
+    // Saved and changed while the build ran.
+    writeFile(out_ / "VIDEO_TS/notes.txt", "the user's");
+    writeFile(out_ / "VIDEO_TS/mine/more.txt", "the user's too");
+    std::ofstream(out_ / "VIDEO_TS/VTS_01_0.IFO", std::ios::app) << ", changed";
+    writeFile(built / "VIDEO_TS/VIDEO_TS.IFO", "new");
+    writeFile(built / "VIDEO_TS/VTS_01_0.IFO", "new");
+    writeFile(parts[1].built, "new iso");
+
+    std::string error;
+    ASSERT_TRUE(swapIn(parts, error)) << error;
+    std::vector<fs::path> kept = clearAside(out_, previous, out_ / "VIDEO_TS");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<fs::path>{out_ / "VIDEO_TS/mine/more.txt", out_ / "VIDEO_TS/notes.txt",
+                                           asidePath(out_ / "VIDEO_TS") / "VTS_01_0.IFO"}));
+    EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/notes.txt"), "the user's");
+    EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/mine/more.txt"), "the user's too");
+    EXPECT_EQ(readWholeFile(asidePath(out_ / "VIDEO_TS") / "VTS_01_0.IFO"), "old, changed");
+    EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/VTS_01_0.IFO"), "new");
+    EXPECT_FALSE(fs::exists(asidePath(out_ / "VIDEO_TS") / "VIDEO_TS.IFO"));
+
+    // The old image outside OUTDIR is removed only as the record's image line holds it.
+    EXPECT_EQ(clearAside(out_, previous, image), std::vector<fs::path>{asidePath(image)});
+    EXPECT_EQ(readWholeFile(asidePath(image)), "old iso");
+    OutputRecord withImage = previous;
+    withImage.addImage(image.string(), *identityOf(asidePath(image)));
+    EXPECT_TRUE(clearAside(out_, withImage, image).empty());
+    EXPECT_FALSE(fs::exists(asidePath(image)));
+    EXPECT_EQ(readWholeFile(image), "new iso");
 }
 
 TEST_F(Rebuild, AFailedSwapLeavesTheOldDisc)
 {
-    // An ISO name so long that its staging name just fits and its aside name does not: the
-    // rename of the old ISO fails (for root as well) after VIDEO_TS was swapped already.
-    const std::string longName = std::string(255 - 12 - 4, 'd') + ".iso";
-    const std::vector<fs::path> targets = {out_ / "VIDEO_TS", out_ / longName};
+    // An ISO name so long that its aside name does not fit: the rename of the old ISO fails
+    // (for root as well) after VIDEO_TS was swapped already.
+    const std::string longName = std::string(255 - 16, 'd') + ".iso";
+    const fs::path built = out_ / ".kestrel-build-test";
+    const std::vector<DiscPart> parts = {{built / "VIDEO_TS", out_ / "VIDEO_TS"}, {built / "disc.iso", out_ / longName}};
     writeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO", "old");
     writeFile(out_ / longName, "old iso");
-    writeFile(stagingPath(out_ / "VIDEO_TS") / "VIDEO_TS.IFO", "new");
+    writeFile(built / "VIDEO_TS/VIDEO_TS.IFO", "new");
 
-    // Nothing staged for the ISO: the build failed before it.
+    // Nothing built for the ISO: the build failed before it.
     std::string error;
-    EXPECT_FALSE(swapIn(targets, error));
+    EXPECT_FALSE(swapIn(parts, error));
     EXPECT_NE(error.find("nothing was built for"), std::string::npos) << error;
     EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "old");
 
-    writeFile(stagingPath(out_ / longName), "new iso");
-    ASSERT_EQ(readWholeFile(stagingPath(out_ / longName)), "new iso");
-    EXPECT_FALSE(swapIn(targets, error));
+    writeFile(built / "disc.iso", "new iso");
+    EXPECT_FALSE(swapIn(parts, error));
     EXPECT_NE(error.find("could not move the previous"), std::string::npos) << error;
     EXPECT_EQ(readWholeFile(out_ / "VIDEO_TS/VIDEO_TS.IFO"), "old");   // rolled back
-    EXPECT_EQ(readWholeFile(stagingPath(out_ / "VIDEO_TS") / "VIDEO_TS.IFO"), "new");
+    EXPECT_EQ(readWholeFile(built / "VIDEO_TS/VIDEO_TS.IFO"), "new");
+    EXPECT_EQ(readWholeFile(built / "disc.iso"), "new iso");
     EXPECT_EQ(readWholeFile(out_ / longName), "old iso");
     EXPECT_FALSE(fs::exists(asidePath(out_ / "VIDEO_TS")));
-
-    discardStaged(targets);
-    EXPECT_FALSE(fs::exists(stagingPath(out_ / "VIDEO_TS")));
-    EXPECT_FALSE(fs::exists(stagingPath(out_ / longName)));
-    EXPECT_EQ(readWholeFile(out_ / longName), "old iso");
 }
 
 TEST_F(Rebuild, RecoversASwapThatWasCutOff)
 {
     const fs::path video = out_ / "VIDEO_TS";
     const fs::path iso = out_ / "disc.iso";
-    // Cut off after the old VIDEO_TS went aside; the ISO had been swapped already.
+    // Cut off after the old VIDEO_TS went aside; the ISO had been swapped already, and the
+    // record written before the swap holds the old image beside the new one.
     writeFile(asidePath(video) / "VIDEO_TS.IFO", "old");
-    writeFile(stagingPath(video) / "VIDEO_TS.IFO", "new");
-    writeFile(iso, "new iso");
     writeFile(asidePath(iso), "old iso");
-    recoverInterruptedSwap({video, iso});
+    OutputRecord record;
+    record.add("disc.iso", *identityOf(asidePath(iso)));
+    writeFile(iso, "new iso");
+    record.add("disc.iso", *identityOf(iso));
+    EXPECT_TRUE(recoverInterruptedSwap(out_, record, {video, iso}).empty());
     EXPECT_EQ(readWholeFile(video / "VIDEO_TS.IFO"), "old");
     EXPECT_EQ(readWholeFile(iso), "new iso");
     EXPECT_FALSE(fs::exists(asidePath(video)));
-    EXPECT_FALSE(fs::exists(stagingPath(video)));
     EXPECT_FALSE(fs::exists(asidePath(iso)));
+    EXPECT_EQ(ownership(out_, record, "disc.iso"), Ownership::Ours);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "dvd/disc_kit.h"
 #include "dvd/size_model.h"
 
 namespace kestrel::dvd {
@@ -203,6 +206,67 @@ TEST(SizeModel, Words)
     EXPECT_EQ(lengthWords(7800), "2 h 10 min");
     EXPECT_EQ(lengthWords(2820), "47 min");
     EXPECT_EQ(lengthWords(30), "less than a minute");
+}
+
+// The space a build asks for before it converts: each title's size (the plan's, or the DVD
+// target's rates) counted once in the kit when it is converted and once more in the disc
+// beside it, a film used as it is only in the disc, the pages' kit, and the image once more
+// on the disk that holds it; a kit alone needs the pages' kit only.
+TEST(SpaceNeeded, TitlesPagesAndTheImageOnEachDisk)
+{
+    const std::filesystem::path here = std::filesystem::temp_directory_path();
+    const auto plan = [](std::vector<DiscTitle> titles) {
+        DiscPlan p;
+        p.pages.resize(2);
+        p.pages[1].sound.seconds = 30;
+        p.titles = std::move(titles);
+        return p;
+    };
+    const auto film = [](bool asIs, std::uint64_t planned, double seconds) {
+        DiscTitle t;
+        t.placeholder = false;
+        t.asIs = asIs;
+        t.plannedBytes = planned;
+        t.media.duration = seconds;
+        return t;
+    };
+    const std::uint64_t pages = 2 * kPageKitBytes;
+    const std::uint64_t menus = menuPageBytes(0) + menuPageBytes(30);
+    const std::uint64_t minute = streamBytes(60, kTargetVideoKbps, kTargetAudioKbps);
+    const std::uint64_t placeholder = streamBytes(kPlaceholderSeconds, kTargetVideoKbps, kTargetAudioKbps);
+    const std::uint64_t mb50 = 50'000'000;
+    const struct {
+        const char* name;
+        std::vector<DiscTitle> titles;
+        std::string iso;   // "" none, "here" beside OUTDIR, "elsewhere" on another file system
+        bool kitOnly;
+        std::uint64_t outdir;
+        std::uint64_t image;
+    } cases[] = {
+        {"a film converted, no size planned", {film(false, 0, 60)}, "", false, pages + 2 * menus + kStructureBytes + 2 * minute, 0},
+        {"a film converted to its planned size", {film(false, mb50, 60)}, "", false,
+         pages + 2 * menus + kStructureBytes + 2 * mb50, 0},
+        {"a film used as it is", {film(true, mb50, 60)}, "", false, pages + 2 * menus + kStructureBytes + mb50, 0},
+        {"a placeholder", {DiscTitle{}}, "", false, pages + 2 * menus + kStructureBytes + 2 * placeholder, 0},
+        {"the image beside OUTDIR", {film(false, mb50, 60)}, "here", false,
+         pages + 3 * menus + 2 * kStructureBytes + 3 * mb50, 0},
+        {"the image on another disk", {film(false, mb50, 60)}, "elsewhere", false,
+         pages + 2 * menus + kStructureBytes + 2 * mb50, menus + kStructureBytes + mb50},
+        {"a kit alone", {film(false, mb50, 60)}, "here", true, pages, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscPlaces places;
+        places.out = here / "out";
+        if (c.iso == "here") {
+            places.iso = here / "disc.iso";
+        } else if (c.iso == "elsewhere") {
+            places.iso = "/proc/disc.iso";   // another file system than the temporary folder's
+        }
+        const SpaceNeed need = spaceNeeded(plan(c.titles), places, c.kitOnly);
+        EXPECT_EQ(need.outdir, c.outdir);
+        EXPECT_EQ(need.image, c.image);
+    }
 }
 
 }  // namespace

@@ -63,6 +63,35 @@ TEST(MediaFacts, DvdReadyOnlyWhenEveryPartFits)
     EXPECT_FALSE(readMediaFacts("not json").readable);
 }
 
+// A single picture is no film, whatever holds it: an image format, or one frame in a GIF, an
+// animated picture or a film's container (ffprobe counts the frames, or gives the length).
+TEST(MediaFacts, OnePictureIsNoFilm)
+{
+    const auto video = [](const std::string& fields) {
+        return R"({"streams": [{"codec_type": "video", "codec_name": "x", "width": 64, "height": 48, )" + fields +
+               R"(}], "format": {"format_name": "gif", "duration": "0.100000"}})";
+    };
+    const struct {
+        const char* name;
+        std::string json;
+        bool picture;
+    } cases[] = {
+        {"a PNG", report(kDvdVideo, kAc3, kNavigation, "png_pipe"), true},
+        {"a picture read as a sequence", report(kDvdVideo, kAc3, kNavigation, "image2"), true},
+        {"a GIF of one frame", video(R"("r_frame_rate": "100/10", "duration": "0.100000", "nb_frames": "1")"), true},
+        {"a GIF of one frame, not counted", video(R"("r_frame_rate": "10/1", "duration": "0.100000")"), true},
+        {"a GIF of five frames", video(R"("r_frame_rate": "10/1", "duration": "0.500000", "nb_frames": "5")"), false},
+        {"a film of two frames", video(R"("r_frame_rate": "25/1", "duration": "0.080000", "nb_frames": "2")"), false},
+        {"a film that says nothing of its frames", report(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MediaFacts facts = readMediaFacts(c.json);
+        EXPECT_EQ(facts.picture, c.picture);
+        EXPECT_EQ(notAFilmBecause(facts), c.picture ? "it is a picture, not a film" : "");
+    }
+}
+
 // What a film is on a disc of each standard: its shape (16:9 from the picture's size and its
 // pixels' shape), the standard its rate belongs to, and whether it is DVD video of that disc.
 TEST(MediaFacts, ShapeRateAndReadinessPerStandard)

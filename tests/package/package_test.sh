@@ -76,6 +76,10 @@ for file in usr/bin/kestrel usr/bin/kestrel-dvdcheck \
             usr/share/doc/kestrel/README.md usr/share/doc/kestrel/examples/sample-menu.psd; do
   [[ -e $root/$file ]] || fail "the package has no /$file"
 done
+# Every picture the README shows is in the package beside it.
+while read -r picture; do
+  [[ -e $root/usr/share/doc/kestrel/$picture ]] || fail "the README shows $picture, which the package lacks"
+done < <(grep -o '](docs/[^)]*\.png)' "$root/usr/share/doc/kestrel/README.md" | sed 's/^](//; s/)$//')
 warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/kestrel.1.gz" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "the installed kestrel.1.gz renders with warnings: $warnings"
 

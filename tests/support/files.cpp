@@ -1,6 +1,7 @@
 #include "tests/support/files.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -38,6 +39,44 @@ void writeAll(const std::filesystem::path& path, const void* bytes, std::size_t 
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
+}
+
+// Writes `text` into a file of /proc (a namespace's maps).
+bool writeProcFile(const char* file, const std::string& text)
+{
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+// A process that may not mount moves, once, into a user and a mount namespace of its own,
+// where its user is root and may mount (the kernel allows it to a process with one thread).
+// Its files stay its own; what it mounts is seen by it and by the programs it starts.
+bool enterOwnMountNamespace(std::string& why)
+{
+    static bool entered = false;
+    static std::string failure;
+    if (entered || !failure.empty()) {
+        why = failure;
+        return entered;
+    }
+    const std::string uid = std::to_string(::geteuid());
+    const std::string gid = std::to_string(::getegid());
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        failure = "no user namespace either (" + std::string(std::strerror(errno)) + ")";
+    } else if (!writeProcFile("/proc/self/setgroups", "deny") || !writeProcFile("/proc/self/uid_map", "0 " + uid + " 1") ||
+               !writeProcFile("/proc/self/gid_map", "0 " + gid + " 1")) {
+        failure = "the user namespace's maps cannot be written (" + std::string(std::strerror(errno)) + ")";
+    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        failure = "the mount namespace cannot be made private (" + std::string(std::strerror(errno)) + ")";
+    } else {
+        entered = true;
+    }
+    why = failure;
+    return entered;
 }
 
 }  // namespace
@@ -151,10 +190,22 @@ bool ScratchFolder::mountTmpfs(const std::filesystem::path& path, int kib, bool 
                                std::string& why)
 {
     const std::string options = "size=" + std::to_string(kib) + "k,mode=0755";
-    if (::mount("tmpfs", path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0) {
-        why = "cannot mount a tmpfs here (" + std::string(std::strerror(errno)) +
-              "); mounting needs root or a user namespace";
-        return false;
+    const auto mountIt = [&] { return ::mount("tmpfs", path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) == 0; };
+    if (!mountIt()) {
+        const int code = errno;
+        std::string alsoWhy;
+        bool mounted = false;
+        if (code == EPERM && ::geteuid() != 0 && enterOwnMountNamespace(alsoWhy)) {
+            mounted = mountIt();
+            if (!mounted) {
+                alsoWhy = "nor in a user namespace (" + std::string(std::strerror(errno)) + ")";
+            }
+        }
+        if (!mounted) {
+            why = "cannot mount a tmpfs here (" + std::string(std::strerror(code)) + (alsoWhy.empty() ? "" : "; " + alsoWhy) +
+                  "): mounting needs root, or user namespaces that the kernel allows";
+            return false;
+        }
     }
     mounts_.push_back(path);
     return true;

@@ -45,8 +45,10 @@ public:
     // (root ignores permission bits). For other users the write permission bits are cleared.
     // False, with the reason, when the file system does not allow it.
     bool makeReadOnly(const std::filesystem::path& path, std::string& why);
-    // Mounts a tmpfs of `kib` KiB (read-only when asked) on `path`, an empty folder. False, with
-    // the reason, when mounting is not allowed here.
+    // Mounts a tmpfs of `kib` KiB (read-only when asked) on `path`, an empty folder. A process
+    // that may not mount moves into a user and mount namespace of its own first, where the
+    // kernel allows it (then it is root there, for the rest of its life). False, with the
+    // reason, when mounting is not allowed either way.
     bool mountTmpfs(const std::filesystem::path& path, int kib, bool readOnly, std::string& why);
 
 private:

@@ -1,5 +1,6 @@
 #include "ui/dialog/color_control.h"
 
+#include <QAccessibleWidget>
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,14 +28,46 @@ CColorControl::ColorChooser& colorChooser()
     return chooser;
 }
 
+// A swatch as a screen reader meets it: a button whose press opens the picker.
+class SwatchAccessible : public QAccessibleWidget {
+public:
+    explicit SwatchAccessible(CColorControl* swatch) : QAccessibleWidget(swatch, QAccessible::Button) {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            static_cast<CColorControl*>(widget())->pickColor();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+};
+
+QAccessibleInterface* swatchAccessible(const QString& /*key*/, QObject* object)
+{
+    auto* swatch = qobject_cast<CColorControl*>(object);
+    return swatch != nullptr ? new SwatchAccessible(swatch) : nullptr;
+}
+
 }  // namespace
 
 CColorControl::CColorControl(QWidget* parent) : QWidget(parent)
 {
+    // Before anything that tells screen readers of a change: that makes the swatch's interface.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(swatchAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Reached with Tab and clicks; Space or Enter opens the picker.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleDescription(QStringLiteral("Space or Enter opens the colour picker"));
+    nameForScreenReaders();
 }
 
 CColorControl::~CColorControl() = default;
@@ -42,7 +75,24 @@ CColorControl::~CColorControl() = default;
 void CColorControl::setColor(const RgbTriple& color)
 {
     color_ = color;
+    nameForScreenReaders();
     update();
+}
+
+void CColorControl::setLabel(const QString& label)
+{
+    label_ = label;
+    nameForScreenReaders();
+}
+
+void CColorControl::nameForScreenReaders()
+{
+    const QString colour = QStringLiteral("red %1, green %2, blue %3")
+                               .arg(color_.red)
+                               .arg(color_.green)
+                               .arg(color_.blue);
+    // Setting the name tells an active screen reader that it changed.
+    setAccessibleName(label_.isEmpty() ? colour : label_ + QStringLiteral(": ") + colour);
 }
 
 void CColorControl::setColorChooser(ColorChooser chooser)
@@ -117,6 +167,7 @@ void CColorControl::pickColor()
         return;
     }
     color_ = *chosen;
+    nameForScreenReaders();
     update();
     emit colorPicked();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A colour swatch: a filled rectangle with a one-pixel black outline. A click, or Space or
 // Enter while it has the keyboard focus, opens the colour picker with the swatch's colour;
-// every OK there sets the colour and signals colorPicked().
+// every OK there sets the colour and signals colorPicked(). Screen readers meet it as a button
+// named by its label and its colour in words ("Select colour, slot 2: red 0, green 160,
+// blue 255"), whose press opens the picker.
 
 #include <functional>
 #include <optional>
@@ -22,10 +24,17 @@ public:
     explicit CColorControl(QWidget* parent = nullptr);
     ~CColorControl() override;
 
-    // Shows the colour; the next paint uses it.
+    // Shows the colour; the next paint uses it, and the accessible name says it.
     void setColor(const RgbTriple& color);
     void getColor(RgbTriple& color) const { color = color_; }
     RgbTriple color() const { return color_; }
+
+    // What the swatch sets ("Select colour, slot 2"): the start of its accessible name.
+    void setLabel(const QString& label);
+    const QString& label() const { return label_; }
+
+    // Opens the colour picker, as a click does.
+    void pickColor();
 
     // Replaces the colour picker for every swatch (tests answer it without a modal dialog);
     // an empty chooser restores the system's picker.
@@ -44,9 +53,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void pickColor();
+    void nameForScreenReaders();
 
     RgbTriple color_{255, 0, 0};   // pure red until a colour is set
+    QString label_;
     bool pressedInside_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "imaging/file_spec.h"
 #include "ui/dialog/color_control.h"
 #include "ui/dialog/dialog_units.h"
+#include "ui/dialog/settings_edits.h"
 #include "ui/dialog/settings_layout.h"
 #include "ui/dialog/template_controls.h"
 #include "ui/preview/kestrel_view.h"
@@ -29,8 +30,20 @@ class QComboBox;
 class QLabel;
 class QScreen;
 class QScrollArea;
+class QUndoStack;
 
 namespace kestrel {
+
+class PanelGrip;
+
+// What a write of the set did (setWriter).
+enum class WriteOutcome {
+    Written,
+    // Not written; the writer has told the user why, and the dialog stays with every edit.
+    NotWritten,
+    // Not written, and nothing else can be tried: OK ends the dialog all the same, Apply keeps it.
+    NotWrittenFinally,
+};
 
 class CKestrelDlg : public QDialog {
     Q_OBJECT
@@ -70,6 +83,10 @@ public:
     TelevisionView* televisionView() const { return televisionView_; }
     void showTelevisionView(bool shown);
     void showSafeAreas(bool shown);
+    // The television view of a 16:9 page as a 4:3 set shows it (shows the view too).
+    void showLetterbox(bool shown);
+    // Sample texts in the text areas of the television view (shows the view too).
+    void showSampleTexts(bool shown);
     // The design as edited so far, the contrast lists included (the record gets those at OK).
     MenuDesign editedDesign() const;
 
@@ -77,10 +94,30 @@ public:
     // makes room for it; call placeOnScreen afterwards.
     void setPanelBelowPreview(QWidget* panel, int height);
     QWidget* panelBelowPreview() const { return panel_; }
+    // The panel's height: what was asked, as far as the dialog keeps its preview and fits the
+    // room it was laid out for (the grip under the panel drags it). Returns the height set.
+    int setPanelHeight(int height);
+    int panelHeight() const { return panelHeight_; }
+    // The smallest height the panel is dragged to: its summary and two lines of it.
+    int smallestPanelHeight() const;
 
-    // Run at OK after the edits are stored: true lets the dialog close; false keeps it open
-    // with every edit (the writer has told the user why).
-    void setWriter(std::function<bool()> writer) { writer_ = std::move(writer); }
+    // Writes the set, at OK and at Apply, after the edits are stored. Without a writer OK
+    // closes the dialog (its caller writes) and Apply is not offered.
+    void setWriter(std::function<WriteOutcome()> writer);
+
+    // Cancel, Escape and the close box ask first while the dialog holds edits that were not
+    // written; the answer is true to discard them. Without a question of its own the dialog
+    // asks with a message box (named "discardQuestion").
+    void setDiscardQuestion(std::function<bool()> ask) { discardQuestion_ = std::move(ask); }
+    // True while the edits differ from what was last written (or, before any write, from the
+    // design's own values).
+    bool hasUnwrittenEdits() const;
+    // Every edit so far, to undo and redo (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y, and the buttons).
+    QUndoStack* editHistory() const { return history_; }
+    // Writes the set through the writer without closing (the Apply button).
+    void apply();
+    // Back to the values analysis found in the design, as one edit that undo takes back.
+    void resetToDesign();
     const DialogUnits& dialogUnits() const { return units_; }
     // The About item: in the window menu where the platform has one, else in the dialog's
     // context menu with its Alt+A shortcut.
@@ -89,6 +126,8 @@ public:
 
 public slots:
     void accept() override;
+    // Cancel, Escape and the close box: asks first while there are edits not written.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,8 +139,16 @@ private:
     void OnInitDialog();
     void applyLayout(const SettingsLayout& layout, QSize room);
     void layOut(QSize room, qreal ratio);
-    int belowPreviewHeight() const;
+    // The layout for a room and ratio with the panel as high as it is now.
+    SettingsLayout layoutFor(QSize room, qreal ratio) const;
+    // The height of what goes under the preview, its switches in rows no wider than `width`.
+    int belowPreviewHeight(int width) const;
+    std::array<QCheckBox*, 4> previewSwitches() const;
+    // Puts the switches under the preview from row y (when `move`); the height they take.
+    int placePreviewSwitches(int y, int width, bool move) const;
     void createPreviewSwitches();
+    // The link controls follow the television view's highlight while they are shown.
+    void followTelevisionHighlight();
     void updateTelevision();
     void setKeyboardOrder();
     void OnOK();
@@ -120,6 +167,24 @@ private:
     void onTextButtonChosen();
     void onButtonSizeChosen();
     void onButtonAlignmentChosen();
+
+    // Where an edit was made: the layer and the button chosen then, shown again by undo and redo.
+    struct EditPlace {
+        int layerItem = -1;   // -1: wherever the dialog is
+        ButtonId navButton = kNoButton;
+        ButtonId textButton = kNoButton;
+    };
+    SettingsEdits currentEdits() const;
+    // After a handler ran: an edit in the history when the values changed.
+    void recordEdit(const QString& what);
+    // Puts the values into the record and every control and view that shows them.
+    void restoreEdits(const SettingsEdits& edits, const EditPlace& place);
+    // Takes its values by value: they may be the dialog's own (recorded_).
+    void pushEdit(SettingsEdits before, SettingsEdits after, const EditPlace& place, const QString& what);
+    void updateEditButtons();
+    void createEditHistory();
+    void nameControls();
+    bool askToDiscard();
 
     void showGroup(ControlGroup group, bool show);
     void showButtonTextSettings(std::uint8_t size, const RgbTriple& color, std::uint8_t align);
@@ -151,9 +216,22 @@ private:
     TelevisionView* televisionView_ = nullptr;
     QCheckBox* televisionSwitch_ = nullptr;
     QCheckBox* safeAreasSwitch_ = nullptr;
+    QCheckBox* letterboxSwitch_ = nullptr;
+    QCheckBox* sampleTextsSwitch_ = nullptr;
     QWidget* panel_ = nullptr;
     int panelHeight_ = 0;
-    std::function<bool()> writer_;
+    PanelGrip* panelGrip_ = nullptr;
+    int panelHeightAtGrip_ = 0;   // the panel's height when the grip was taken
+    std::function<WriteOutcome()> writer_;
+    std::function<bool()> discardQuestion_;
+    QUndoStack* history_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    // What the design says, what was last written, and what the history's last step left.
+    SettingsEdits designValues_;
+    SettingsEdits written_;
+    SettingsEdits recorded_;
+    bool restoring_ = false;
     // The room and ratio of the last layout, for a layout again when a panel comes.
     QSize room_;
     qreal ratio_ = 1.0;

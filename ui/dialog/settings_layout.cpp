@@ -28,17 +28,28 @@ struct TemplateMetrics {
     const DialogUnits* units = nullptr;
     int placeholderId = kNoControlId;
     int belowPreview = 0;
+    QSize frame;
+    QSize television;   // the television view's picture, in the frame's pixels
+    int televisionMargin = 0;
 };
 
 SettingsLayout layoutWithPreview(const TemplateMetrics& m, QSize preview)
 {
     SettingsLayout layout;
     layout.preview = preview;
-    layout.controlShiftX = preview.width() - m.placeholder.width();
-    layout.buttonShiftY = std::max(0, preview.height() - m.placeholder.height());
+    // The television view's picture at the preview's scale, its margin around it.
+    const auto scaled = [](int length, int part, int whole) {
+        return whole > 0 ? static_cast<int>(std::lround(double(length) * part / whole)) : part;
+    };
+    layout.television = QSize(scaled(m.television.width(), preview.width(), m.frame.width()),
+                              scaled(m.television.height(), preview.height(), m.frame.height())) +
+                        QSize(2 * m.televisionMargin, 2 * m.televisionMargin);
+    layout.area = preview.expandedTo(layout.television);
+    layout.controlShiftX = layout.area.width() - m.placeholder.width();
+    layout.buttonShiftY = std::max(0, layout.area.height() - m.placeholder.height());
     layout.content = {m.dialog.width() + layout.controlShiftX,
                       std::max(m.dialog.height() + layout.buttonShiftY,
-                               preview.height() + m.belowPreview + m.margin)};
+                               layout.area.height() + m.belowPreview + m.margin)};
     return layout;
 }
 
@@ -46,7 +57,7 @@ SettingsLayout layoutWithPreview(const TemplateMetrics& m, QSize preview)
 // template height is the height with the list dropped down.
 int compactHeight(const TemplateMetrics& m, const SettingsLayout& layout)
 {
-    int lowest = layout.preview.height() + m.belowPreview;
+    int lowest = layout.area.height() + m.belowPreview;
     for (const ControlTemplate& c : m.t->controls) {
         if (c.id == m.placeholderId || c.kind == ControlKind::ComboBox) {
             continue;
@@ -87,10 +98,13 @@ QSize previewSizeAt(double scale, double ratio, QSize frame)
 
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
                                     int placeholderId, double ratio, QSize room, int scrollBarExtent,
-                                    int belowPreview, QSize frame)
+                                    int belowPreview, QSize frame, QSize television, int televisionMargin)
 {
     TemplateMetrics m;
     m.belowPreview = std::max(0, belowPreview);
+    m.frame = frame;
+    m.television = television.isEmpty() ? frame : television;
+    m.televisionMargin = std::max(0, televisionMargin);
     m.t = &t;
     m.units = &units;
     m.placeholderId = placeholderId;

@@ -7,7 +7,8 @@
 // The
 // template's controls keep their sizes and their distances to the preview: they move right or
 // left by as much as the preview is wider or narrower than the template's placeholder, and the
-// push buttons move down with the preview's bottom edge. Only where the screen has no room for
+// push buttons move down with the preview's bottom edge (the television view's, where that is
+// larger). Only where the screen has no room for
 // that does the preview get a smaller whole number, and below one device pixel per design
 // pixel any size that fits (the view then resamples by area); where even that is not enough
 // the bottom margin shrinks to the top margin, and what still does not fit is scrolled.
@@ -22,6 +23,12 @@ namespace kestrel {
 
 struct SettingsLayout {
     QSize preview;          // logical pixels, at the client origin
+    // The television view, at the client origin too: its picture at the preview's scale and
+    // the focus margin around it.
+    QSize television;
+    // The room both take, the larger of the two: the controls stand right of it and the push
+    // buttons move down with its bottom edge.
+    QSize area;
     int controlShiftX = 0;  // added to the x of every control the template places
     int buttonShiftY = 0;   // added to the y of the push buttons
     QSize content;          // the client area that holds everything, logical pixels
@@ -38,10 +45,13 @@ QSize previewSizeAt(double scale, double ratio, QSize frame = QSize(kDesignWidth
 // leaves `room` logical pixels for the dialog's client area. Where the content has to scroll,
 // a scroll bar takes `scrollBarExtent` pixels of the room's width. `belowPreview` pixels under
 // the preview are kept free for what the dialog shows there (its switches, the findings). The
-// preview shows a design of `frame` pixels.
+// preview shows a design of `frame` pixels; the television view shows it as a picture of
+// `television` pixels (a 16:9 design at its display shape, 854 x 480; empty: the frame's size)
+// at the same scale, with `televisionMargin` logical pixels around it.
 SettingsLayout layoutSettingsDialog(const DialogTemplate& t, const DialogUnits& units,
                                     int placeholderId, double ratio, QSize room,
                                     int scrollBarExtent = 0, int belowPreview = 0,
-                                    QSize frame = QSize(kDesignWidth, kDesignHeight));
+                                    QSize frame = QSize(kDesignWidth, kDesignHeight),
+                                    QSize television = QSize(), int televisionMargin = 0);
 
 }  // namespace kestrel

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/dialog/choice_list.h"
+
 namespace kestrel {
 
 namespace {
@@ -29,7 +31,7 @@ Qt::Alignment alignment(TextAlign align)
 
 QWidget* makeCombo(QWidget* owner, const ControlTemplate& c, const QRect& rect)
 {
-    auto* combo = new QComboBox(owner);
+    auto* combo = new ChoiceList(owner);
     combo->setEditable(false);
     for (const std::string& item : c.items) {
         combo->addItem(text(item));

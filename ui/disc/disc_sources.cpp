@@ -14,6 +14,7 @@
 #include "dvd/tool_calls.h"
 #include "dvd/tool_runner.h"
 #include "generate/generate.h"
+#include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
 #include "screen/highlights.h"
@@ -54,14 +55,15 @@ LoadedPage loadPage(const std::string& source)
     std::error_code code;
     if (fs::is_directory(where, code)) {
         page.folder = true;
-        MenuDescriptionError problem;
+        AssetFolderProblem problem;
         if (!fs::exists(where / "GP1.txt", code)) {
             page.problem = "the folder has no GP1.txt; give a design file, or a folder written by OK in the settings "
                            "dialog or by kestrel generate";
             return page;
         }
-        if (!readMenuDescriptionFile(where / "GP1.txt", page.design, &problem)) {
-            page.problem = "GP1.txt: " + problem.text();
+        // As kestrel dvd reads the folder: GP1.txt and the format record with its standard and aspect.
+        if (!readAssetFolder(where, page.design, problem)) {
+            page.problem = problem.file + ": " + problem.message;
             return page;
         }
         if (!dvd::loadPagePictures(where, page.design, page.pictures, page.problem)) {

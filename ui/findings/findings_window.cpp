@@ -19,6 +19,50 @@ constexpr int kFindingRole = Qt::UserRole + 1;
 
 QString qText(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+// The severity as the text says it: "Error", "Warning", "Note".
+QString severityWord(Severity severity)
+{
+    QString word = QString::fromLatin1(severityName(severity));
+    word[0] = word[0].toUpper();
+    return word;
+}
+
+bool aboutSafeAreas(FindingKind kind)
+{
+    return kind == FindingKind::OutsideTitleSafe || kind == FindingKind::OutsideActionSafe;
+}
+
+// Headings hold no finding: the arrow, page and Home/End keys go past them to the next finding
+// that way, and stay where they are when there is none.
+class FindingsList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex to = QListWidget::moveCursor(action, modifiers);
+        if (!to.isValid() || isFinding(to)) {
+            return to;
+        }
+        // A heading: the nearest finding the way the key moves, else the nearest the other way
+        // (Up on the first finding stays there, Home goes to the first finding).
+        const bool up = action == MoveUp || action == MovePrevious || action == MovePageUp;
+        for (const int step : {up ? -1 : 1, up ? 1 : -1}) {
+            for (int row = to.row() + step; row >= 0 && row < count(); row += step) {
+                const QModelIndex index = model()->index(row, 0);
+                if (isFinding(index)) {
+                    return index;
+                }
+            }
+        }
+        return currentIndex();
+    }
+
+private:
+    static bool isFinding(const QModelIndex& index) { return index.data(kFindingRole).isValid(); }
+};
+
 QIcon severityIcon(Severity severity, const QStyle* style)
 {
     switch (severity) {
@@ -52,7 +96,7 @@ int FindingsPanel::layerItemForImage(std::uint32_t image)
 FindingsPanel::FindingsPanel(const std::vector<Finding>& findings,
                              const std::vector<std::string>& layerNames, QWidget* dialog,
                              CKestrelView* view)
-    : QWidget(dialog), findings_(findings), dialog_(dialog), view_(view), list_(new QListWidget(this))
+    : QWidget(dialog), findings_(findings), dialog_(dialog), view_(view), list_(new FindingsList(this))
 {
     setObjectName(QStringLiteral("findingsPanel"));
 
@@ -93,7 +137,8 @@ FindingsPanel::FindingsPanel(const std::vector<Finding>& findings,
             bold.setBold(true);
             group->setFont(bold);
         }
-        auto item = new QListWidgetItem(qText(f.message), list_);
+        // The severity in words as well as in the icon, for a screen reader and at a glance.
+        auto item = new QListWidgetItem(severityWord(f.severity) + QStringLiteral(": ") + qText(f.message), list_);
         item->setIcon(severityIcon(f.severity, style()));
         item->setData(kFindingRole, int(i));
         item->setToolTip(QString::fromLatin1(severityName(f.severity)) + QStringLiteral(" (") +
@@ -117,9 +162,14 @@ int FindingsPanel::preferredHeight() const
 
 void FindingsPanel::chooseFinding(int index)
 {
-    if (index >= 0 && std::size_t(index) < items_.size()) {
-        list_->setCurrentItem(items_[std::size_t(index)]);
+    if (QListWidgetItem* item = itemOfFinding(index)) {
+        list_->setCurrentItem(item);
     }
+}
+
+QListWidgetItem* FindingsPanel::itemOfFinding(int index) const
+{
+    return index >= 0 && std::size_t(index) < items_.size() ? items_[std::size_t(index)] : nullptr;
 }
 
 void FindingsPanel::showFinding(QListWidgetItem* item)
@@ -142,7 +192,8 @@ void FindingsPanel::showFinding(QListWidgetItem* item)
         emit combo->activated(layerItem);
     }
     if (view_ != nullptr) {
-        view_->setFrame(f.hasRect ? std::optional<Rect16>(f.rect) : std::nullopt);
+        // A finding about the safe areas shows them while it is chosen.
+        view_->setFrame(f.hasRect ? std::optional<Rect16>(f.rect) : std::nullopt, aboutSafeAreas(f.kind));
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The findings of the design check inside the settings dialog, under the preview: a list
-// grouped by image. Choosing a finding shows its layer in the preview with the finding's
-// rectangle framed.
+// grouped by image, each finding's text led by its severity. Choosing a finding shows its layer
+// in the preview with the finding's rectangle framed, and the safe areas with a finding about
+// them. The arrow keys move from finding to finding, over the headings.
 
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     void chooseFinding(int index);
     // Headings (one per image, not selectable) and the findings under them.
     QListWidget* list() const { return list_; }
+    // The list item of the finding at `index`.
+    QListWidgetItem* itemOfFinding(int index) const;
 
     // The layer list item that shows image `image`; -1 for none.
     static int layerItemForImage(std::uint32_t image);

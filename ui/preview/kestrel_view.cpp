@@ -93,9 +93,10 @@ void CKestrelView::invalidatePreview()
     update();
 }
 
-void CKestrelView::setFrame(std::optional<Rect16> inclusive)
+void CKestrelView::setFrame(std::optional<Rect16> inclusive, bool safeAreas)
 {
     frame_ = inclusive;
+    frameSafeAreas_ = safeAreas;
     update();
 }
 
@@ -156,8 +157,10 @@ void CKestrelView::paintEvent(QPaintEvent* /*event*/)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(0, 0), image_);
     if (frame_) {
-        // Around the framed pixels as scaled to the widget (logical pixels): dark outside,
-        // light inside, so that it shows on any picture.
+        // Around the framed pixels as scaled to the widget (logical pixels): a light ring next to
+        // them and a dark one outside it, each kFrameLine wide, so that it shows on any picture
+        // and leaves the framed pixels themselves to be seen. Rings of filled rectangles stay
+        // whole logical pixels at any device pixel ratio.
         const int w = width();
         const int h = height();
         const Rect16& f = *frame_;
@@ -165,14 +168,20 @@ void CKestrelView::paintEvent(QPaintEvent* /*event*/)
         const int fh = rectHeight(renderer_->frameRect());
         const QRect around(QPoint(f.left * w / fw, f.top * h / fh),
                            QPoint((f.right + 1) * w / fw - 1, (f.bottom + 1) * h / fh - 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0, 0, 0), 1));
-        painter.drawRect(around.adjusted(-2, -2, 1, 1));
-        painter.setPen(QPen(QColor(255, 255, 0), 1));
-        painter.drawRect(around.adjusted(-1, -1, 0, 0));
+        const auto ring = [&](int inner, const QColor& colour) {
+            const QRect outer = around.adjusted(-inner - kFrameLine, -inner - kFrameLine, inner + kFrameLine,
+                                                inner + kFrameLine);
+            const QRect hole = around.adjusted(-inner, -inner, inner, inner);
+            painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), kFrameLine), colour);
+            painter.fillRect(QRect(outer.left(), hole.bottom() + 1, outer.width(), kFrameLine), colour);
+            painter.fillRect(QRect(outer.left(), hole.top(), kFrameLine, hole.height()), colour);
+            painter.fillRect(QRect(hole.right() + 1, hole.top(), kFrameLine, hole.height()), colour);
+        };
+        ring(0, QColor(255, 255, 0));
+        ring(kFrameLine, QColor(0, 0, 0));
     }
-    if (safeAreas_) {
-        drawSafeAreas(painter, rect());
+    if (showsSafeAreas()) {
+        drawSafeAreas(painter, rect(), renderer_->design().frame);
     }
 }
 

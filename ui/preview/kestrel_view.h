@@ -49,13 +49,19 @@ public:
     void invalidatePreview() override;
 
     // Frames a rectangle of the design (inclusive bounds: right and bottom are the last column
-    // and row) over whatever the preview shows; nullopt removes the frame.
-    void setFrame(std::optional<Rect16> inclusive);
+    // and row) over whatever the preview shows; nullopt removes the frame. The frame is a
+    // double line just outside the rectangle, dark outside and light inside, each kFrameLine
+    // logical pixels wide, so that it stands out on any picture. With `safeAreas` the safe-area
+    // frames show along with it (and go with it), whatever setSafeAreas says.
+    void setFrame(std::optional<Rect16> inclusive, bool safeAreas = false);
     const std::optional<Rect16>& frame() const { return frame_; }
+    static constexpr int kFrameLine = 2;
 
     // Draws the title-safe and action-safe frames over whatever the preview shows.
     void setSafeAreas(bool shown);
     bool safeAreas() const { return safeAreas_; }
+    // True while the safe areas are drawn: switched on, or shown with the frame.
+    bool showsSafeAreas() const { return safeAreas_ || frameSafeAreas_; }
 
 signals:
     // A selection in the preview changed, by a click or a select call: the controls that show
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<Offscreen> screen_;   // the device-sized picture that present() fills
     QImage image_;
     std::optional<Rect16> frame_;
+    bool frameSafeAreas_ = false;
     bool safeAreas_ = false;
 };
 
