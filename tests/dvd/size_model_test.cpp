@@ -235,6 +235,8 @@ TEST(SpaceNeeded, TitlesPagesAndTheImageOnEachDisk)
     const std::uint64_t minute = streamBytes(60, kTargetVideoKbps, kTargetAudioKbps);
     const std::uint64_t placeholder = streamBytes(kPlaceholderSeconds, kTargetVideoKbps, kTargetAudioKbps);
     const std::uint64_t mb50 = 50'000'000;
+    const std::uint64_t structures = structureBytes(1, 60);
+    const std::uint64_t placeholderStructures = structureBytes(1, kPlaceholderSeconds);
     const struct {
         const char* name;
         std::vector<DiscTitle> titles;
@@ -243,15 +245,15 @@ TEST(SpaceNeeded, TitlesPagesAndTheImageOnEachDisk)
         std::uint64_t outdir;
         std::uint64_t image;
     } cases[] = {
-        {"a film converted, no size planned", {film(false, 0, 60)}, "", false, pages + 2 * menus + kStructureBytes + 2 * minute, 0},
+        {"a film converted, no size planned", {film(false, 0, 60)}, "", false, pages + 2 * menus + structures + 2 * minute, 0},
         {"a film converted to its planned size", {film(false, mb50, 60)}, "", false,
-         pages + 2 * menus + kStructureBytes + 2 * mb50, 0},
-        {"a film used as it is", {film(true, mb50, 60)}, "", false, pages + 2 * menus + kStructureBytes + mb50, 0},
-        {"a placeholder", {DiscTitle{}}, "", false, pages + 2 * menus + kStructureBytes + 2 * placeholder, 0},
+         pages + 2 * menus + structures + 2 * mb50, 0},
+        {"a film used as it is", {film(true, mb50, 60)}, "", false, pages + 2 * menus + structures + mb50, 0},
+        {"a placeholder", {DiscTitle{}}, "", false, pages + 2 * menus + placeholderStructures + 2 * placeholder, 0},
         {"the image beside OUTDIR", {film(false, mb50, 60)}, "here", false,
-         pages + 3 * menus + 2 * kStructureBytes + 3 * mb50, 0},
+         pages + 3 * menus + 2 * structures + 3 * mb50, 0},
         {"the image on another disk", {film(false, mb50, 60)}, "elsewhere", false,
-         pages + 2 * menus + kStructureBytes + 2 * mb50, menus + kStructureBytes + mb50},
+         pages + 2 * menus + structures + 2 * mb50, menus + structures + mb50},
         {"a kit alone", {film(false, mb50, 60)}, "here", true, pages, 0},
     };
     for (const auto& c : cases) {
