@@ -67,6 +67,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A row's control goes when the rows are made again, possibly from inside one of its own
+// signals (a list's choice rebuilds the rows): it is hidden now and deleted once that signal
+// has returned.
+void discardRowWidget(QWidget* widget)
+{
+    if (widget != nullptr) {
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    }
+}
+
 const QString kRecentKey = QStringLiteral("disc/recentProjects");
 const QString kFolderKey = QStringLiteral("disc/lastFolder");
 const QString kGeometryKey = QStringLiteral("disc/geometry");
@@ -1343,7 +1355,7 @@ void DiscWindow::refreshPage()
         // Not while the user types in one: the rows follow when the focus leaves.
     } else {
         while (QLayoutItem* item = buttonsGrid_->takeAt(0)) {
-            delete item->widget();
+            discardRowWidget(item->widget());
             delete item;
         }
         buttonRows_.clear();
@@ -1601,7 +1613,7 @@ void DiscWindow::refreshFilms()
         focusedName = focused->accessibleName();
     }
     while (QLayoutItem* item = filmsGrid_->takeAt(0)) {
-        delete item->widget();
+        discardRowWidget(item->widget());
         delete item;
     }
     int row = 0;
