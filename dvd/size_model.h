@@ -57,7 +57,7 @@ inline constexpr int kSubtitleKbps = 8;
 // ffmpeg's "muxing overhead" came to 45 kbit/s + 1.2 % of the streams (71, 94 and 130 kbit/s at
 // 2.2, 4.2 and 7.2 Mbit/s of streams, alike for every film); the encoder kept the films' rate
 // within -0.7 % to +0.2 % over two minutes, and 0.4 % above it over a 20-s film. These figures
-// are 10 to 21 kbit/s above the overhead, which covers that overshoot: a title came out at
+// are 12 to 21 kbit/s above the overhead, which covers that overshoot: a title came out at
 // 0.993 to 0.999 of its plan.
 inline constexpr double kMuxFactor = 1.01;
 inline constexpr int kMuxKbps = 70;
