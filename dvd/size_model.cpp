@@ -70,7 +70,8 @@ std::uint64_t menuPageBytes(double soundSeconds)
 
 std::uint64_t structureBytes(std::size_t titles, double seconds)
 {
-    return kStructureBytes + titles * kStructureBytesPerTitle + std::uint64_t(std::max(0.0, seconds) * kStructureBytesPerSecond);
+    return kStructureBytes + titles * kStructureBytesPerTitle +
+           std::uint64_t(std::max(0.0, seconds) * kStructureBytesPerSecond);
 }
 
 TitleRate titleRate(std::uint64_t bytes, double seconds, std::string_view muxerLog)
@@ -78,7 +79,8 @@ TitleRate titleRate(std::uint64_t bytes, double seconds, std::string_view muxerL
     TitleRate rate;
     rate.averageKbps = seconds > 0 ? int(std::lround(double(bytes) * 8.0 / 1000.0 / seconds)) : 0;
     const std::string_view late = "buffer underflow";
-    for (std::size_t at = muxerLog.find(late); at != std::string_view::npos; at = muxerLog.find(late, at + late.size())) {
+    for (std::size_t at = muxerLog.find(late); at != std::string_view::npos;
+         at = muxerLog.find(late, at + late.size())) {
         ++rate.latePackets;
     }
     return rate;

@@ -63,12 +63,12 @@ inline constexpr double kMuxFactor = 1.01;
 inline constexpr int kMuxKbps = 70;
 // What the plan leaves unused of the medium: headroom for films harder than the measured ones
 // and for the pages' pictures, not a measured overshoot. The whole disc, as the image that is
-// burnt, came out at 0.98 to 0.99 of its plan on media of 37 to 112 MB (the folder without
-// the image's file system 0.956 to 0.987), never above it.
+// burnt, came out at 0.979 to 0.994 of its plan on media of 37 to 116 MB (the folder without
+// the image's file system 0.953 to 0.986), never above it.
 inline constexpr double kMarginShare = 0.03;
 // A silent page's menu: one second of its still with silent audio and its subpicture streams.
-// 201 to 209 KB for the example design (NTSC 4:3, PAL 16:9), 412 KB (NTSC) and 481 KB (PAL)
-// for a busy picture (fine detail under grain on every pixel), the most a page takes.
+// 201 to 211 KB for the example design (NTSC 4:3, PAL 16:9), 412 KB (NTSC) and 481 to 483 KB
+// (PAL) for a busy picture (fine detail under grain on every pixel), the most a page takes.
 inline constexpr std::uint64_t kMenuPageBytes = 500 * 1000;
 // A placeholder title, two seconds of a still: 225 KB at a planned rate, 286 to 293 KB at
 // the DVD target's own (its audio at 448 kbit/s, when nothing is converted).

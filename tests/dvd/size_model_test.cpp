@@ -180,7 +180,7 @@ TEST(SizeModel, TheFixedPartsCoverWhatWasMeasured)
         std::uint64_t measured;
         double headroom;
     } cases[] = {
-        {"a silent page of a busy picture (PAL 16:9)", menuPageBytes(0), 481280, 1.0},
+        {"a silent page of a busy picture (PAL 16:9)", menuPageBytes(0), 483328, 1.0},
         {"a busy page with 10 s of sound", menuPageBytes(10), 3211264, 1.05},
         {"a busy page with a minute of sound", menuPageBytes(60), 17248256, 1.05},
         {"a busy page with two minutes of sound", menuPageBytes(120), 34220032, 1.05},
