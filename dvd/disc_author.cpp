@@ -128,7 +128,7 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
     }
     inputs.facts.assign(inputs.films.films.size(), MediaFacts{});
     if (!options.kitOnly) {
-        const int tools = checkTools(!options.iso.empty(), report);
+        const int tools = checkTools(!options.iso.empty(), report, options.planOnly);
         if (tools != kExitOk) {
             return tools;
         }
@@ -148,6 +148,17 @@ int readAndPlan(const DvdOptions& options, const StopSignals& stop, StageReport&
         }
         if (!checkChapterTimes(inputs.films, inputs.facts, report)) {
             return kExitUsage;
+        }
+    } else if (!inputs.sounds.empty() && !findTool("ffprobe").empty()) {
+        // The kit's menus last as long as their sounds: a moment's reading, where ffprobe is
+        // there (without it, the kit's menu calls let the sound end the menu).
+        const RunResult::Status soundsRead = probeMenuMedia(inputs, stop, report, false);
+        if (soundsRead == RunResult::Status::Stopped || stop.requested()) {
+            report.error(stoppedLine(stop, "nothing was written"));
+            return stoppedExitStatus(stop.signalNumber());
+        }
+        if (soundsRead != RunResult::Status::Done) {
+            return kExitDesignRefused;
         }
     }
     if (stop.requested()) {

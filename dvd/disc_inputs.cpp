@@ -218,10 +218,11 @@ bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::stri
     return ok;
 }
 
-int checkTools(bool iso, StageReport& report)
+int checkTools(bool iso, StageReport& report, bool planOnly)
 {
-    std::vector<std::string> tools = {"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
-    if (iso) {
+    std::vector<std::string> tools = planOnly ? std::vector<std::string>{"ffprobe"}
+                                              : std::vector<std::string>{"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
+    if (iso && !planOnly) {
         tools.push_back("genisoimage");
     }
     std::vector<std::string> missing;
@@ -269,7 +270,7 @@ RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, con
     return status;
 }
 
-RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report)
+RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report, bool intro)
 {
     RunWatch watch;
     watch.stopRequested = [&stop] { return stop.requested(); };
@@ -292,7 +293,7 @@ RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, St
         }
         sound.facts = probe.facts;
     }
-    if (!inputs.intro.file.empty()) {
+    if (intro && !inputs.intro.file.empty()) {
         const ProbeResult probe = probeMedia(inputs.intro.file, inputs.frame, watch);
         if (probe.status == RunResult::Status::Stopped || stop.requested()) {
             return RunResult::Status::Stopped;

@@ -56,9 +56,9 @@ bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageRepor
 // that is not.
 bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro, StageReport& report);
 
-// Every tool the build runs must be on PATH; returns the exit status, with the packages to
-// install in the report.
-int checkTools(bool iso, StageReport& report);
+// Every tool the build runs must be on PATH (ffprobe alone for `planOnly`, which only reads
+// the films); returns the exit status, with the packages to install in the report.
+int checkTools(bool iso, StageReport& report, bool planOnly = false);
 
 // What ffprobe says about every film, one by one, each run through the tool runner and ended
 // when a stop signal comes. Done when every film is one; Failed (with an error for each film
@@ -67,10 +67,10 @@ class StopSignals;
 RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, const StopSignals& stop,
                              std::vector<MediaFacts>& facts, StageReport& report);
 
-// What ffprobe says about each --menu-audio file (it must have sound) and the --intro film (a
-// film, as a title's), into `inputs`' sounds and intro, whose files are given. Done when each is
-// one; Failed, with an error naming each file that is not, or Stopped.
-RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report);
+// What ffprobe says about each --menu-audio file (it must have sound) and, with `intro`, the
+// --intro film (a film, as a title's), into `inputs`' sounds and intro, whose files are given.
+// Done when each is one; Failed, with an error naming each file that is not, or Stopped.
+RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report, bool intro = true);
 
 // Every chapter point must lie before the end of its film, as ffprobe measured it. False, with
 // an error for each film that has one beyond its end.

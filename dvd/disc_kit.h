@@ -75,7 +75,7 @@ public:
 private:
     bool writePageAssets();
     void mapPageSlots();
-    int checkConverted(const DiscTitle& title);
+    int checkConverted(const DiscTitle& title, const ToolCall& conversion);
     int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
     bool savePng(const QImage& image, const std::filesystem::path& file);
     bool saveText(const std::string& text, const std::filesystem::path& file);

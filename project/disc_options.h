@@ -119,7 +119,7 @@ inline const DiscOption kDiscOptions[] = {
      "The disc to fill: dvd5 (4.70 GB, the default), dvd9 (8.54 GB) or a size such as 700MB or 4GiB. The films' "
      "video rate is chosen to fill it.",
      PathsIn::None, ValueCheck::Medium, ListKey::None, false, nullptr, &DvdOptions::medium, nullptr},
-    {"kit-only", 0, false, false, "kit-only", OptionKind::Flag, "", "Write the authoring kit and stop; run no tool.",
+    {"kit-only", 0, false, false, "kit-only", OptionKind::Flag, "", "Write the authoring kit and stop; run no tool but ffprobe (the --menu-audio lengths).",
      PathsIn::None, ValueCheck::None, ListKey::None, false, &DvdOptions::kitOnly, nullptr, nullptr},
     {"plan", 0, false, false, "plan", OptionKind::Flag, "",
      "Read the films, print the disc's plan (its size, each title's length and rate) and stop; write nothing.",

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The README's disc project: its command, run as a user types it from the top of a fresh copy
 # (with stand-ins for the films the README's earlier examples make, and --kit-only for --plan,
-# so that no film is read), saves exactly the project the README shows.
+# so that no film is read; the menus' sound is a real one, whose length --kit-only reads),
+# saves exactly the project the README shows.
 # Usage: readme_project_test.sh SOURCE_DIR BINARY_DIR
 set -u
 source_dir=$1
@@ -14,9 +15,10 @@ cp "$source_dir/examples/sample-menu.psd" "$scratch/examples/"
 ln -s "$binary_dir/bin" "$scratch/build/bin"
 ln -s "$binary_dir/lib" "$scratch/build/lib"
 cd "$scratch" || exit 1
-for film in languages.mkv trailer.mp4 fractal.mp4 logo.mp4 theme.flac; do
+for film in languages.mkv trailer.mp4 fractal.mp4 logo.mp4; do
     echo "a stand-in" >"out/$film"
 done
+ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=330:duration=1" -ac 2 out/theme.flac || exit 1
 printf '1\n00:00:01,000 --> 00:00:04,000\nHola\n' >out/es.srt
 
 # The indented block after the line that begins with $1, up to its first blank line.
