@@ -173,7 +173,9 @@ int runDvd(const QStringList& arguments)
         "The pages share one standard (720 x 480 NTSC or 720 x 576 PAL), which menus and titles\n"
         "are encoded in.\n"
         "kestrel dvd PROJECT.kdisc [OUTDIR] [options] builds the disc of a project that the disc\n"
-        "window or --save wrote; options given here replace the project's.\n"
+        "window or --save wrote; options given here replace the project's (a --title or a\n"
+        "--play-all what the project has that button play), and --no-placeholder-titles and\n"
+        "--no-bake-normal turn its flags off.\n"
         "A page or OUTDIR whose name begins with '-' goes after '--'.\n"
         "Exit status: 0 done, 1 an output not written or a tool failed, 2 a page, title file or\n"
         "project refused, 64 usage error, 69 a tool is not installed."));
@@ -197,6 +199,19 @@ int runDvd(const QStringList& arguments)
                 : QCommandLineOption(names, help, QString::fromUtf8(row.valueName.data(), qsizetype(row.valueName.size())));
         parser.addOption(option);
         options.emplace_back(&row, option);
+    }
+    // A flag that a project keeps can be turned off over the project.
+    std::vector<std::pair<const project::DiscOption*, QCommandLineOption>> flagsOff;
+    for (const project::DiscOption& row : project::kDiscOptions) {
+        if (row.kind != project::OptionKind::Flag || !row.saved) {
+            continue;
+        }
+        const QString name = QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+        const QCommandLineOption off(
+            QString::fromUtf8(project::kFlagOffPrefix.data(), qsizetype(project::kFlagOffPrefix.size())) + name,
+            QStringLiteral("Not --%1, though the project has it.").arg(name));
+        parser.addOption(off);
+        flagsOff.emplace_back(&row, off);
     }
     const QCommandLineOption save(QStringLiteral("save"),
                                   QStringLiteral("Also save the disc as a project (paths relative to its folder), "
@@ -243,6 +258,16 @@ int runDvd(const QStringList& arguments)
             }
             break;
         }
+    }
+    for (const auto& [row, off] : flagsOff) {
+        if (!parser.isSet(off)) {
+            continue;
+        }
+        if (dvd.*(row->flag)) {
+            return usageError(QStringLiteral("--%1 and --%2: give one or the other").arg(off.names().constFirst(),
+                                                                                     QString::fromUtf8(row->name.data(), qsizetype(row->name.size()))));
+        }
+        command.flagsOff.emplace_back(row->name);
     }
     command.save = utf8(parser.value(save));
     if (parser.isSet(save) && !project::isProjectPath(command.save)) {

@@ -40,8 +40,8 @@ int authorDvd(const DvdOptions& options, DvdReport& out)
     if (refuses(read.problems)) {
         return reported(read.problems, report);
     }
-    ReadMedia media =
-        options.kitOnly ? ReadMedia{std::move(read.inputs), {}, false} : readMedia(std::move(read.inputs), stop);
+    ReadMedia media = readMedia(std::move(read.inputs),
+                                options.kitOnly ? MediaToRead::SoundsWhereProbed : MediaToRead::Everything, stop);
     if (media.stopped || stop.requested()) {
         report.problems(media.problems);
         report.error(stoppedLine(stop, "nothing was written"));

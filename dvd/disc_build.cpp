@@ -183,14 +183,11 @@ int DiscBuild::buildDisc(const std::vector<ToolCall>& calls)
     }
     std::error_code sized;
     imageBytes_ = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
-    for (const auto& [what, bytes] : {std::pair<std::string, std::uint64_t>{"the disc", discBytes_},
-                                      std::pair<std::string, std::uint64_t>{"the image", imageBytes_}}) {
-        if (bytes > medium_.bytes) {
-            report_.error(what + " came out at " + sizeWords(bytes) + ", more than " + mediumWords(medium_) +
-                          " holds: give a larger --medium, or fewer or shorter films");
-            removePartial();
-            return kExitOutputFailed;
-        }
+    const std::string tooLarge = mediumProblem(discBytes_, imageBytes_, medium_);
+    if (!tooLarge.empty()) {
+        report_.error(tooLarge);
+        removePartial();
+        return kExitOutputFailed;
     }
     for (const DiscPart& part : discParts()) {
         std::error_code code;

@@ -218,10 +218,14 @@ Problems checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::
     return problems;
 }
 
-Problems checkTools(bool iso)
+// Every tool the build runs must be on PATH (ffprobe alone for `planOnly`, which only reads
+// the films): an Unavailable problem for each that is not, and one more with the packages to
+// install.
+Problems checkTools(bool iso, bool planOnly)
 {
-    std::vector<std::string> tools = {"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
-    if (iso) {
+    std::vector<std::string> tools = planOnly ? std::vector<std::string>{"ffprobe"}
+                                              : std::vector<std::string>{"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
+    if (iso && !planOnly) {
         tools.push_back("genisoimage");
     }
     std::vector<std::string> missing;
@@ -313,7 +317,7 @@ ReadInputs readInputs(const DvdOptions& options)
     }
     inputs.facts.assign(inputs.films.films.size(), MediaFacts{});
     if (!options.kitOnly) {
-        append(problems, checkTools(!options.iso.empty()));
+        append(problems, checkTools(!options.iso.empty(), options.planOnly));
     }
     return read;
 }

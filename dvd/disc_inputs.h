@@ -49,8 +49,8 @@ struct ReadInputs {
 // the values name on the pages and of the films (a page, button, text area or film that is
 // not there, a medium or aspect that is none, options that go against each other: Usage), the
 // files they name (a film, subtitle file, sound or opening film that is missing: Refused;
-// subtitles Kestrel cannot read: Refused), and, unless --kit-only, the tools (one that is not
-// installed: Unavailable, with the packages to install).
+// subtitles Kestrel cannot read: Refused), and, unless --kit-only, the tools (ffprobe alone
+// with --plan; one that is not installed: Unavailable, with the packages to install).
 ReadInputs readInputs(const DvdOptions& options);
 
 }  // namespace kestrel::dvd

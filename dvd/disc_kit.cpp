@@ -1,5 +1,6 @@
 #include "dvd/disc_kit.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QString>
 
@@ -58,7 +59,7 @@ public:
 private:
     bool writePageAssets();
     void mapPageSlots();
-    int checkConverted(const DiscTitle& title);
+    int checkConverted(const DiscTitle& title, const ToolCall& conversion);
     int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
     bool savePng(const QImage& image, const std::filesystem::path& file);
     bool saveText(const std::string& text, const std::filesystem::path& file);
@@ -232,6 +233,16 @@ int KitWriter::makeTitles()
         }
         if (work.video) {
             script_.push_back(scriptLine(*work.video));
+            if (!title.placeholder) {
+                // The check of checkConverted that a shell can make: the muxer's word that a
+                // player could not read the title in time.
+                ScriptLine check;
+                check.shell = "if grep -q 'buffer underflow' " + shellQuote(work.video->log) + "; then echo " +
+                              shellQuote(titleWords(title) + " needs more than the 10.08 Mbit/s a DVD player reads (" +
+                                         work.video->log + "): take the noise out of its picture first") +
+                              " >&2; exit 1; fi";
+                script_.push_back(check);
+            }
         } else {
             ScriptLine line;
             line.shell = "# " + titleWords(title) + ": " + title.file + " is DVD video already; " + kAuthorXmlName +
@@ -265,7 +276,7 @@ int KitWriter::makeTitles()
             return kExitOutputFailed;
         }
         if (work.video && !title.placeholder) {
-            int status = checkConverted(title);
+            int status = checkConverted(title, *work.video);
             if (status == kExitOk && !work.subtitleMuxes.empty()) {
                 status = addSubtitles(title, work);
             }
@@ -361,7 +372,7 @@ int KitWriter::addSubtitles(const DiscTitle& title, const TitleCalls& calls)
     return kExitOk;
 }
 
-int KitWriter::checkConverted(const DiscTitle& title)
+int KitWriter::checkConverted(const DiscTitle& title, const ToolCall& conversion)
 {
     const fs::path video = places_.kit / convertedVideoName(title);
     const ProbeResult probe = probeMedia(path(video), plan_.frame);
@@ -388,6 +399,18 @@ int KitWriter::checkConverted(const DiscTitle& title)
                           " lies beyond the " + formatTime(realMs) + " the film really holds");
             return kExitDesignRefused;
         }
+    }
+    // More than a player reads: no disc is better than one that stalls.
+    std::error_code code;
+    const std::uint64_t bytes = fs::file_size(video, code);
+    QFile log(QString::fromStdString(path(places_.kit / pathFromUtf8(conversion.log))));
+    const std::string messages = log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+    const std::string problem =
+        titleRateProblem(titleRate(code ? 0 : bytes, real, messages), titleWords(title) + ": " + title.file);
+    if (!problem.empty()) {
+        report_.error(problem + " (the encoder's messages are in " +
+                      path(places_.out / kLogFolder / pathFromUtf8(conversion.log).filename()) + ")");
+        return kExitDesignRefused;
     }
     return kExitOk;
 }

@@ -38,10 +38,10 @@ RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, con
     return status;
 }
 
-// What ffprobe says of each --menu-audio file (it must have sound) and the --intro film (a
-// film, as a title's), into `inputs`' sounds and intro. Done when each is one; Failed, with a
-// problem naming each file that is not, or Stopped.
-RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, Problems& problems)
+// What ffprobe says of each --menu-audio file (it must have sound) and, with `intro`, the
+// --intro film (a film, as a title's), into `inputs`' sounds and intro. Done when each is one;
+// Failed, with a problem naming each file that is not, or Stopped.
+RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, Problems& problems, bool intro)
 {
     RunWatch watch;
     watch.stopRequested = [&stop] { return stop.requested(); };
@@ -64,7 +64,7 @@ RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, Pr
         }
         sound.facts = probe.facts;
     }
-    if (!inputs.intro.file.empty()) {
+    if (intro && !inputs.intro.file.empty()) {
         const ProbeResult probe = probeMedia(inputs.intro.file, inputs.frame, watch);
         if (probe.status == RunResult::Status::Stopped || stop.requested()) {
             return RunResult::Status::Stopped;
@@ -99,13 +99,21 @@ Problems checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>&
 
 }  // namespace
 
-ReadMedia readMedia(DiscInputs inputs, const StopSignals& stop)
+ReadMedia readMedia(DiscInputs inputs, MediaToRead what, const StopSignals& stop)
 {
     ReadMedia media;
+    if (what == MediaToRead::SoundsWhereProbed) {
+        if (!inputs.sounds.empty() && !findTool("ffprobe").empty()) {
+            media.stopped = probeMenuMedia(inputs, stop, media.problems, false) == RunResult::Status::Stopped ||
+                            stop.requested();
+        }
+        media.inputs = std::move(inputs);
+        return media;
+    }
     const RunResult::Status films = probeFilms(inputs.films, inputs.frame, stop, inputs.facts, media.problems);
     media.stopped = films == RunResult::Status::Stopped || stop.requested();
     const RunResult::Status sounds =
-        media.stopped ? RunResult::Status::Stopped : probeMenuMedia(inputs, stop, media.problems);
+        media.stopped ? RunResult::Status::Stopped : probeMenuMedia(inputs, stop, media.problems, true);
     media.stopped = sounds == RunResult::Status::Stopped || stop.requested();
     if (!media.stopped && films == RunResult::Status::Done && sounds == RunResult::Status::Done) {
         media.problems = checkChapterTimes(inputs.films, inputs.facts);

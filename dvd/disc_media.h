@@ -17,8 +17,11 @@ struct ReadMedia {
                             // point beyond its film's end: Usage
     bool stopped = false;   // a stop came: what is not yet known is not asked
 };
-// The films first, one by one, then the sounds and the opening film; the chapter points when
-// every file is one.
-ReadMedia readMedia(DiscInputs inputs, const StopSignals& stop);
+// What is read: everything (the films first, one by one, then the sounds and the opening film;
+// the chapter points when every file is one), or, for a kit alone, the pages' sounds (their
+// menus last as long as they do), and only where ffprobe is installed: without it, the kit's
+// menu calls let each sound end its menu.
+enum class MediaToRead { Everything, SoundsWhereProbed };
+ReadMedia readMedia(DiscInputs inputs, MediaToRead what, const StopSignals& stop);
 
 }  // namespace kestrel::dvd

@@ -1,6 +1,7 @@
 #include "dvd/disc_plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <filesystem>
@@ -559,14 +560,16 @@ void planSounds(std::vector<DiscPage>& pages, const std::vector<DiscInputs::Soun
         const DiscInputs::Sound& sound = *found->second;
         page.sound.file = sound.file;
         page.sound.option = sound.request.option;
-        // A sound not probed (--kit-only) plays for the longest a page lasts.
-        const double length = sound.facts.readable ? sound.facts.duration : kMaxMenuSoundSeconds;
+        // A sound not probed (--kit-only without ffprobe) is planned as the longest a page lasts.
+        page.sound.measured = sound.facts.readable;
+        const double length = page.sound.measured ? sound.facts.duration : kMaxMenuSoundSeconds;
         page.sound.seconds = std::clamp(length, 1.0, kMaxMenuSoundSeconds);
-        page.sound.cut = sound.facts.readable && length > kMaxMenuSoundSeconds;
+        page.sound.cut = page.sound.measured && length > kMaxMenuSoundSeconds;
         if (page.sound.cut) {
             add(problems, ProblemKind::Warning,
-                "--menu-audio " + sound.request.option + ": " + sound.file + " lasts " + lengthWords(length) +
-                    "; " + pageWords(page.number) + " plays its first " + lengthWords(kMaxMenuSoundSeconds) +
+                "--menu-audio " + sound.request.option + ": " + sound.file + " lasts " +
+                    formatTime(std::int64_t(std::lround(length * 1000))) + "; " + pageWords(page.number) +
+                    " plays its first " + formatTime(std::int64_t(kMaxMenuSoundSeconds * 1000)) +
                     ", fading out, and then again from the start (a longer menu takes more of the disc than a "
                     "viewer stays)");
         }
@@ -605,9 +608,11 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
     switch (rates.outcome) {
     case RateChoice::Outcome::TooLarge: {
         const bool menusAlone = std::none_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.asIs; });
+        const bool placeholders = std::any_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.placeholder; });
+        const std::string own = std::string(placeholders ? ", the placeholder titles" : "") + " and the disc's own files";
         add(problems, menusAlone ? ProblemKind::Usage : ProblemKind::Refused,
-            (menusAlone ? "--medium: the menus alone take about "
-                        : "the menus and the films used as they are take about ") +
+            (menusAlone ? "--medium: the menus" + own + " alone take about "
+                        : "the menus, the films used as they are" + own + " take about ") +
                 sizeWords(rates.fixedBytes) + ", more than " + onMedium +
                 " holds: give a larger --medium" + (menusAlone ? "" : ", or fewer films"));
         break;
@@ -615,8 +620,10 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
     case RateChoice::Outcome::TooLong:
         add(problems, ProblemKind::Refused,
             titlesWords(titles.size()) + ", " + lengthWords(size.seconds) + ", do not fit " + onMedium +
-                ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
-                rateWords(kFloorKbps) + " the picture breaks up; at " + rateWords(kFloorKbps) + " it holds about " +
+                (rates.neededKbps > 0 ? ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
+                                            rateWords(kFloorKbps) + " the picture breaks up"
+                                      : ": their sound and the menus leave no room for the video") +
+                "; at " + rateWords(kFloorKbps) + " it holds about " +
                 lengthWords(rates.secondsAtFloor) + " of film. Give " + larger +
                 ", or put fewer or shorter films on the disc");
         break;

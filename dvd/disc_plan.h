@@ -63,6 +63,8 @@ struct MenuSound {
     std::string option;               // the --menu-audio value that named it
     double seconds = 0;               // how long the page's video lasts (the sound, at most kMaxMenuSoundSeconds)
     bool cut = false;                 // the sound is longer and fades out at the end
+    bool measured = true;             // false: its length was not read (--kit-only without ffprobe),
+                                      // `seconds` is the most a page lasts, and the sound ends the video
 };
 
 struct DiscPage {

@@ -74,7 +74,11 @@ SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOn
     for (const DiscPage& page : plan.pages) {
         menus += menuPageBytes(page.sound.seconds);
     }
-    std::uint64_t disc = menus + kStructureBytes;
+    double seconds = 0;
+    for (const DiscTitle& title : plan.titles) {
+        seconds += title.seconds();
+    }
+    std::uint64_t disc = menus + structureBytes(plan.titles.size(), seconds);
     for (const DiscTitle& title : plan.titles) {
         const std::uint64_t bytes =
             title.plannedBytes > 0 ? title.plannedBytes : streamBytes(title.seconds(), kTargetVideoKbps, kTargetAudioKbps);

@@ -121,6 +121,8 @@ struct Page {
     // (plays again from its start) or goes on elsewhere.
     enum class End { Waits, Repeats, GoesOn };
     End end = End::Waits;
+    int stillSeconds = 0;                 // how long its picture stays when played (the chain's
+                                          // or a cell's still time, the longest); 255 until a key
 };
 
 // "waits", "repeats", "goes on".
@@ -182,6 +184,9 @@ struct PlayerState {
     std::vector<std::string> audioLanguages;      // for each of them, the sound stream's language
     std::vector<std::string> subtitleLanguages;   // ... and the subtitle stream's ("" none chosen)
     int repeats = 0;              // how often a page started again from its beginning
+    // Of the time waited at a page that plays: how long its picture stood still (a still
+    // time), showed no buttons or skipped in its own clock, in milliseconds.
+    long pauseMs = 0;
 };
 
 // Follows key presses like a player: starts at the first play and plays until a menu shows its

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <system_error>
 
@@ -387,11 +388,13 @@ private:
         const std::string absolute =
             rewritePaths(option.paths, value, [this](std::string_view p) { return absoluteFrom(folder_, p); });
         if (checkFiles_ && option.paths != PathsIn::WholeOutput) {
-            for (const PathSpan& span : pathSpans(option.paths, absolute)) {
-                const std::string file = absolute.substr(span.offset, span.length);
+            const std::vector<PathSpan> given = pathSpans(option.paths, value);
+            const std::vector<PathSpan> spans = pathSpans(option.paths, absolute);
+            for (std::size_t i = 0; i < spans.size() && i < given.size(); ++i) {
+                const std::string file = absolute.substr(spans[i].offset, spans[i].length);
                 std::error_code code;
                 if (!fs::exists(pathFromUtf8(file), code)) {
-                    const std::string written = value.substr(pathSpans(option.paths, value).at(0).offset);
+                    const std::string written = value.substr(given[i].offset, given[i].length);
                     problem(Kind::MissingFile, line,
                             key + ": " + file + " is not there" +
                                 (pathFromUtf8(file) != pathFromUtf8(std::string(written)) ? " (the project's folder is " +
@@ -439,6 +442,7 @@ std::string quotedString(std::string_view text)
     return out + "\"";
 }
 
+// The part of a list's value that a command line's value of the same key replaces.
 std::string keyOfValue(ListKey listKey, const std::string& value)
 {
     switch (listKey) {
@@ -446,6 +450,28 @@ std::string keyOfValue(ListKey listKey, const std::string& value)
         return value.substr(0, value.find('='));
     case ListKey::BeforeLastEqual:
         return value.substr(0, value.rfind('='));
+    case ListKey::Button: {
+        // PAGE:BUTTON of a --title or a --play-all, as numbers ("01:4" is "1:4").
+        const std::string head = value.substr(0, value.find('='));
+        const std::size_t colon = head.find(':');
+        int page = 0;
+        int button = 0;
+        if (colon == std::string::npos ||
+            std::from_chars(head.data(), head.data() + colon, page).ptr != head.data() + colon ||
+            std::from_chars(head.data() + colon + 1, head.data() + head.size(), button).ptr !=
+                head.data() + head.size()) {
+            return head;
+        }
+        return std::to_string(page) + ":" + std::to_string(button);
+    }
+    case ListKey::Subtitle: {
+        dvd::SubtitleOption subtitle;
+        std::string error;
+        if (!dvd::parseSubtitleOption(value, subtitle, error)) {
+            return value;
+        }
+        return subtitle.file + '\n' + subtitle.subtitleFile;
+    }
     case ListKey::None:
     case ListKey::Whole:
         break;
@@ -627,13 +653,26 @@ dvd::DvdOptions withAbsolutePaths(const dvd::DvdOptions& options, const fs::path
     return out;
 }
 
-dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& commandLine)
+dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& commandLine,
+                        const std::vector<std::string>& flagsOff)
 {
     dvd::DvdOptions out = project;
+    // What the command line has a numbered button play (a film or every title) replaces what
+    // the project has it play, of either kind.
+    std::vector<std::string> buttons;
+    for (const DiscOption& option : kDiscOptions) {
+        if (option.kind == OptionKind::List && option.listKey == ListKey::Button) {
+            for (const std::string& value : commandLine.*(option.list)) {
+                buttons.push_back(keyOfValue(ListKey::Button, value));
+            }
+        }
+    }
     for (const DiscOption& option : kDiscOptions) {
         switch (option.kind) {
         case OptionKind::Flag:
-            out.*(option.flag) = project.*(option.flag) || commandLine.*(option.flag);
+            out.*(option.flag) =
+                (project.*(option.flag) || commandLine.*(option.flag)) &&
+                std::find(flagsOff.begin(), flagsOff.end(), std::string(option.name)) == flagsOff.end();
             break;
         case OptionKind::Value:
             if (!(commandLine.*(option.value)).empty()) {
@@ -643,6 +682,16 @@ dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& c
         case OptionKind::List: {
             const std::vector<std::string>& given = commandLine.*(option.list);
             std::vector<std::string>& values = out.*(option.list);
+            if (option.listKey == ListKey::Button) {
+                values.erase(std::remove_if(values.begin(), values.end(),
+                                            [&buttons](const std::string& v) {
+                                                return std::find(buttons.begin(), buttons.end(),
+                                                                 keyOfValue(ListKey::Button, v)) != buttons.end();
+                                            }),
+                             values.end());
+                values.insert(values.end(), given.begin(), given.end());
+                break;
+            }
             if (given.empty()) {
                 break;
             }
@@ -650,12 +699,16 @@ dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& c
                 values = given;
                 break;
             }
+            const std::size_t projectCount = values.size();
             for (const std::string& value : given) {
+                // The project's value of the same key is replaced; one the same as the project's
+                // is not given twice.
                 const std::string key = keyOfValue(option.listKey, value);
-                const auto same = std::find_if(values.begin(), values.end(), [&](const std::string& v) {
-                    return option.listKey != ListKey::None && keyOfValue(option.listKey, v) == key;
+                const auto end = values.begin() + std::ptrdiff_t(projectCount);
+                const auto same = std::find_if(values.begin(), end, [&](const std::string& v) {
+                    return option.listKey == ListKey::None ? v == value : keyOfValue(option.listKey, v) == key;
                 });
-                if (same != values.end()) {
+                if (same != end) {
                     *same = value;
                 } else {
                     values.push_back(value);

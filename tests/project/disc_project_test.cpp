@@ -2,6 +2,7 @@
 // refusals with their file and line, and a command line laid over a project.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -143,10 +144,10 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
     touch(path("film.mp4"));
     using Kind = ProjectProblem::Kind;
     const struct {
-        const char* text;
+        std::string text;
         Kind kind;
         int line;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"kestrel-disc = 1\npages = [\"menu.psd\"\n", Kind::Syntax, 2, "not TOML"},
         {"kestrel-disc = 1\npages = [\"menu.psd\"]\n\ntitel = [\"1:1=film.mp4\"]\n", Kind::UnknownKey, 4,
@@ -171,6 +172,19 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
         {"pages = [\"menu.psd\"]\n", Kind::NotAProject, 1, "not a Kestrel disc project"},
         {"kestrel-disc = 1\npages = [\"menu.psd\"]\npages = [\"menu.psd\"]\n", Kind::Syntax, 3, "not TOML"},
         {"kestrel-disc = 1\r\nmedium = \"dvd9\"\r\nbogus = 1\r\n", Kind::UnknownKey, 3, "the keys are pages, output"},
+        {"kestrel-disc = 1\nsubtitles = [\"film.mp4=film.srt:xx\"]\n", Kind::WrongValue, 2,
+         "'xx' is not a two-letter language code"},
+        {"kestrel-disc = 1\nsubtitles = [\"film.mp4\"]\n", Kind::WrongValue, 2, "not of the form FILE=SUBFILE"},
+        // The second file of a value, written whole: no word about the project's folder.
+        {"kestrel-disc = 1\n\nsubtitles = [\"film.mp4=" + abs("gone.srt") + ":de\"]\n", Kind::MissingFile, 3,
+         "subtitles: " + abs("gone.srt") + " is not there; put it back"},
+        {"kestrel-disc = 1\nsubtitles = [\"lost.mp4=film.mp4\"]\n", Kind::MissingFile, 2, "lost.mp4 is not there"},
+        {"kestrel-disc = 1\nmenu-audio = [\"x=film.mp4\"]\n", Kind::WrongValue, 2, "'x' in 'x=film.mp4' is not a page"},
+        {"kestrel-disc = 1\nmenu-audio = [\"all=sound.flac\"]\n", Kind::MissingFile, 2, "sound.flac is not there"},
+        {"kestrel-disc = 1\nplay-all = [\"1:4\", \"1:n\"]\n", Kind::WrongValue, 2, "not of the form PAGE:BUTTON"},
+        {"kestrel-disc = 1\nplay-all = \"1:4\"\n", Kind::WrongValue, 2, "play-all is a list of strings"},
+        {"kestrel-disc = 1\nintro = \"logo.mp4\"\n", Kind::MissingFile, 2, "intro: " + abs("logo.mp4") + " is not there"},
+        {"kestrel-disc = 1\nintro = [\"film.mp4\"]\n", Kind::WrongValue, 2, "intro is one string"},
     };
     for (const auto& c : cases) {
         const fs::path file = path("case.kdisc");
@@ -220,6 +234,10 @@ TEST_F(DiscProject, ACommandLineOverAProject)
     EXPECT_TRUE(both.kitOnly);
     line.pages = {"/q/other.psd"};
     EXPECT_EQ(overlay(project, line).pages, line.pages);
+    // A flag of the project turned off (--no-placeholder-titles), and one given over it.
+    EXPECT_FALSE(overlay(project, line, {"placeholder-titles"}).placeholderTitles);
+    line.bakeNormal = true;
+    EXPECT_TRUE(overlay(project, line, {"placeholder-titles"}).bakeNormal);
 
     // Relative paths of a command line, from its folder.
     dvd::DvdOptions relative;
@@ -234,27 +252,73 @@ TEST_F(DiscProject, ACommandLineOverAProject)
     EXPECT_EQ(valueProblems(relative).front().rfind("--medium floppy: ", 0), 0u);
 }
 
+TEST_F(DiscProject, ACommandLineRepeatingOrReplacingAProjectsListValues)
+{
+    dvd::DvdOptions project;
+    project.titles = {"1:1=/p/a.mp4", "1:2=/p/b.mp4"};
+    project.playAll = {"1:4"};
+    project.subtitles = {"/p/a.mp4=/p/a.de.srt:de", "/p/a.mp4=/p/a.fr.srt:fr"};
+    project.menuAudio = {"all=/p/theme.flac", "2=/p/two.flac"};
+    const struct {
+        const char* what;
+        std::vector<std::string> dvd::DvdOptions::*list;
+        std::vector<std::string> given;
+        std::vector<std::string> titles, playAll, subtitles, menuAudio;   // after the overlay
+    } cases[] = {
+        {"the project's Play All again", &dvd::DvdOptions::playAll, {"1:4"},
+         project.titles, {"1:4"}, project.subtitles, project.menuAudio},
+        {"Play All for a button with a film", &dvd::DvdOptions::playAll, {"01:2"},
+         {"1:1=/p/a.mp4"}, {"1:4", "01:2"}, project.subtitles, project.menuAudio},
+        {"a film for the Play All button", &dvd::DvdOptions::titles, {"1:4=/q/c.mp4"},
+         {"1:1=/p/a.mp4", "1:2=/p/b.mp4", "1:4=/q/c.mp4"}, {}, project.subtitles, project.menuAudio},
+        {"the project's subtitles again", &dvd::DvdOptions::subtitles, {"/p/a.mp4=/p/a.de.srt:de"},
+         project.titles, project.playAll, project.subtitles, project.menuAudio},
+        {"the same subtitle file in another language", &dvd::DvdOptions::subtitles, {"/p/a.mp4=/p/a.de.srt:en"},
+         project.titles, project.playAll, {"/p/a.mp4=/p/a.de.srt:en", "/p/a.mp4=/p/a.fr.srt:fr"}, project.menuAudio},
+        {"another subtitle file", &dvd::DvdOptions::subtitles, {"/p/b.mp4=/p/a.de.srt"},
+         project.titles, project.playAll,
+         {"/p/a.mp4=/p/a.de.srt:de", "/p/a.mp4=/p/a.fr.srt:fr", "/p/b.mp4=/p/a.de.srt"}, project.menuAudio},
+        {"every page's music", &dvd::DvdOptions::menuAudio, {"all=/q/new.flac", "3=/q/three.flac"},
+         project.titles, project.playAll, project.subtitles, {"all=/q/new.flac", "2=/p/two.flac", "3=/q/three.flac"}},
+    };
+    for (const auto& c : cases) {
+        dvd::DvdOptions line;
+        line.*(c.list) = c.given;
+        const dvd::DvdOptions both = overlay(project, line);
+        EXPECT_EQ(both.titles, c.titles) << c.what;
+        EXPECT_EQ(both.playAll, c.playAll) << c.what;
+        EXPECT_EQ(both.subtitles, c.subtitles) << c.what;
+        EXPECT_EQ(both.menuAudio, c.menuAudio) << c.what;
+    }
+}
+
 TEST(DiscProjectPaths, WhereThePathsOfAValueAre)
 {
     const struct {
         PathsIn in;
         const char* value;
-        const char* path;   // "" none
+        std::vector<std::string> paths;
     } cases[] = {
-        {PathsIn::TitleFile, "1:2=me@home.mp4", "me@home.mp4"},
-        {PathsIn::TitleFile, "1:2=clip@2@0", "clip@2"},
-        {PathsIn::TitleFile, "12:3=a:b=c.mp4@1:30", "a:b=c.mp4"},
-        {PathsIn::TitleFile, "1:x=a.mp4", ""},
-        {PathsIn::ChaptersFile, "a=b.mkv=5,10", "a=b.mkv"},
-        {PathsIn::AfterEquals, "2=music.flac", "music.flac"},
-        {PathsIn::Whole, "menu.psd", "menu.psd"},
-        {PathsIn::None, "1:main=text", ""},
+        {PathsIn::TitleFile, "1:2=me@home.mp4", {"me@home.mp4"}},
+        {PathsIn::TitleFile, "1:2=clip@2@0", {"clip@2"}},
+        {PathsIn::TitleFile, "12:3=a:b=c.mp4@1:30", {"a:b=c.mp4"}},
+        {PathsIn::TitleFile, "1:x=a.mp4", {}},
+        {PathsIn::ChaptersFile, "a=b.mkv=5,10", {"a=b.mkv"}},
+        {PathsIn::ChaptersFile, "a.mkv=every:5:00", {"a.mkv"}},
+        {PathsIn::AfterEquals, "2=music.flac", {"music.flac"}},
+        {PathsIn::AfterEquals, "all=a=b.flac", {"a=b.flac"}},
+        {PathsIn::SubtitleFiles, "a=b.mkv=a.es.srt:es", {"a=b.mkv", "a.es.srt"}},
+        {PathsIn::SubtitleFiles, "film:1.mkv=sub", {"film:1.mkv", "sub"}},
+        {PathsIn::SubtitleFiles, "film.mkv=", {}},
+        {PathsIn::Whole, "menu.psd", {"menu.psd"}},
+        {PathsIn::None, "1:main=text", {}},
     };
     for (const auto& c : cases) {
-        const std::vector<PathSpan> spans = pathSpans(c.in, c.value);
-        const std::string found =
-            spans.empty() ? std::string() : std::string(c.value).substr(spans.front().offset, spans.front().length);
-        EXPECT_EQ(found, c.path) << c.value;
+        std::vector<std::string> found;
+        for (const PathSpan& span : pathSpans(c.in, c.value)) {
+            found.push_back(std::string(c.value).substr(span.offset, span.length));
+        }
+        EXPECT_EQ(found, c.paths) << c.value;
     }
 }
 
@@ -295,6 +359,64 @@ TEST(DiscProjectText, CharactersThatAreNotAsciiReadAsWrittenOrAreRefusedWithThei
     const ProjectReading unknown = parseProject(head + "\"p\xC3\xA1ges\" = []\n", file, false);
     ASSERT_EQ(unknown.problems.size(), 1u);
     EXPECT_NE(unknown.problems[0].message.find("p\xC3\xA1ges"), std::string::npos) << unknown.problems[0].message;
+}
+
+// The README's and the manual's lists of a project's keys name every key a project keeps, and
+// the manual's example is a project as the reader takes it.
+TEST(DiscProjectDocuments, TheKeyListsNameEveryKeyAndTheManualsExampleReads)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string readme = readWholeFile(fs::path(source) / "README.md");
+    const std::string manual = readWholeFile(fs::path(source) / "docs/kestrel.1");
+    const std::size_t list = readme.find("The keys, in the order a project is written:");
+    ASSERT_NE(list, std::string::npos) << "README.md: no list of a project's keys";
+    const std::string readmeKeys = readme.substr(list, readme.find("\n\n", list) - list);
+    const std::size_t section = manual.find(".SH \"DISC PROJECTS\"");
+    ASSERT_NE(section, std::string::npos) << "kestrel.1: no DISC PROJECTS section";
+    const std::string manualSection = manual.substr(section, manual.find("\n.SH ", section + 1) - section);
+    const std::size_t keysAt = manualSection.find("The keys are");
+    ASSERT_NE(keysAt, std::string::npos);
+    const std::string manualKeys = manualSection.substr(keysAt) + "\n";
+    const auto escaped = [](std::string_view key) {
+        std::string out;
+        for (const char c : key) {
+            out += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        return out;
+    };
+    std::vector<std::string_view> keys = {kVersionKey};
+    for (const DiscOption& option : kDiscOptions) {
+        if (option.saved) {
+            keys.push_back(option.key);
+        }
+    }
+    for (const std::string_view key : keys) {
+        EXPECT_NE(readmeKeys.find("`" + std::string(key) + "`"), std::string::npos) << "README.md does not list " << key;
+        const std::string man = escaped(key);
+        bool listed = false;
+        for (const char* form : {"\n.B %\n", "\n.BR % ,\n", "\n.BR % .\n", "\n.B %\n(", "\n.BR % ("}) {
+            std::string line = form;
+            line.replace(line.find('%'), 1, man);
+            listed = listed || manualKeys.find(line) != std::string::npos;
+        }
+        EXPECT_TRUE(listed) << "kestrel.1 does not list " << key << "\n" << manualKeys;
+    }
+
+    // The manual's example, as a project file.
+    const std::size_t from = manualSection.find(".EX\n");
+    const std::size_t to = manualSection.find(".EE\n");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    std::string example = manualSection.substr(from + 4, to - from - 4);
+    for (std::size_t at = example.find("\\-"); at != std::string::npos; at = example.find("\\-", at)) {
+        example.erase(at, 1);
+    }
+    const ProjectReading reading = parseProject(example, "/nonexistent/disc.kdisc", false);
+    for (const ProjectProblem& problem : reading.problems) {
+        ADD_FAILURE() << "kestrel.1's example: " << problem.text();
+    }
+    EXPECT_FALSE(reading.options.playAll.empty());
+    EXPECT_FALSE(reading.options.subtitles.empty());
 }
 
 }  // namespace

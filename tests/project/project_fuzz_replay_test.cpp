@@ -33,6 +33,8 @@ TEST(ProjectFuzzReplay, Seeds)
         << outcomes.at("refused-values.kdisc");
     EXPECT_EQ(outcomes.at("newer.kdisc").rfind(refused + "1: ", 0), 0u) << outcomes.at("newer.kdisc");
     EXPECT_EQ(outcomes.at("other-types.kdisc").rfind(refused + "2: ", 0), 0u) << outcomes.at("other-types.kdisc");
+    EXPECT_EQ(outcomes.at("refused-menus.kdisc").rfind(refused + "2: play-all: ", 0), 0u)
+        << outcomes.at("refused-menus.kdisc");
 }
 
 }  // namespace
