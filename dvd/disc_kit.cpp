@@ -476,8 +476,13 @@ int KitWriter::writeKit()
     clear.shell = std::string("rm -rf ") + kPartialDisc;
     clear.comment = "the disc is built here and moved beside the kit when it is complete";
     script_.push_back(clear);
+    // The script masters its image at a name of its own, the same on every build: the build's
+    // own partial name holds its private folder's, which is new each time.
+    const fs::path scriptPartial =
+        places_.iso.empty() ? fs::path() : places_.iso.parent_path() / ("." + pathToUtf8(places_.iso.filename()) + ".partial");
     for (const ToolCall& call : calls_.disc) {
-        script_.push_back(scriptLine(call));
+        script_.push_back(scriptLine(call.tool == "genisoimage" ? masterCall(places_.out, places_.iso, scriptPartial)
+                                                                : call));
     }
     ScriptLine move;
     for (const auto& [now, old] : previous) {
@@ -488,7 +493,7 @@ int KitWriter::writeKit()
     move.shell += std::string("mv ") + kPartialDisc + "/" + kVideoFolder + " " + kPartialDisc + "/" + kAudioFolder +
                   " ..\nrmdir " + kPartialDisc;
     if (!places_.iso.empty()) {
-        move.shell += "\nmv " + shellQuote(path(places_.isoPartial)) + " " + shellQuote(path(places_.iso));
+        move.shell += "\nmv " + shellQuote(path(scriptPartial)) + " " + shellQuote(path(places_.iso));
     }
     script_.push_back(move);
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "project/disc_options.h"
@@ -98,13 +97,8 @@ TEST_F(ProjectCommand, EveryOptionOfACommandLineAndItsSavedProjectMakeTheSameKit
     const std::map<std::string, std::string> project = filesUnder(path("p/out"));
     EXPECT_GT(command.size(), 20u);
     EXPECT_EQ(command.size(), project.size());
-    // build.sh names the image's scratch file, which each run names anew (as two runs of the
-    // same command line do): that name aside, every byte is the same.
-    const auto same = [](std::string bytes) {
-        return std::regex_replace(bytes, std::regex(R"(\.kestrel-build-[A-Za-z0-9]+)"), ".kestrel-build-XXXXXX");
-    };
     for (const auto& [name, bytes] : command) {
-        EXPECT_TRUE(project.count(name) != 0 && same(project.at(name)) == same(bytes)) << name << " differs";
+        EXPECT_TRUE(project.count(name) != 0 && project.at(name) == bytes) << name << " differs";
     }
     // The kit holds what the options say: the sound, Play All, the opening film, the subtitles.
     const std::string xml = readText(path("p/out/kit/dvdauthor.xml"));
