@@ -9,17 +9,15 @@
 
 #include "core/exit_status.h"
 #include "dvd/authoring_xml.h"
-#include "dvd/build_folder.h"
 #include "dvd/page_kit.h"
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
 #include "dvd/tool_calls.h"
 #include "generate/format_record.h"
 #include "generate/generate.h"
-#include "generate/output_naming.h"
 #include "generate/output_report.h"
-#include "generate/text_buffer.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "subtitles/subtitle_pictures.h"
 #include "subtitles/subtitle_reader.h"
 
@@ -39,212 +37,46 @@ ScriptLine scriptLine(const ToolCall& call)
     return line;
 }
 
-// "kit/title-p1-b1.mpg", "logs/title-p1-b1.log": a kit-relative name as an entry of OUTDIR.
-std::string outdirEntry(const std::string& kitRelative)
-{
-    const std::u8string text =
-        (fs::path(kKitFolder) / pathFromUtf8(kitRelative)).lexically_normal().generic_u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
-std::vector<std::string> assetNames(const MenuDesign& design)
-{
-    std::vector<std::string> names = {"GP1.txt", "GroupList.txt", kFormatRecordName, "DSC_BG.bmp", "DSC_SP.bmp"};
-    TextBuffer name;
-    for (ButtonId id = 0; id < kButtonCount; ++id) {
-        if (rectHasArea(design.buttonRegions.rects[id])) {
-            buttonArtFileName(id, name);
-            names.emplace_back(name.text());
-            buttonMaskFileName(id, name);
-            names.emplace_back(name.text());
-        }
-    }
-    for (ButtonId id = 0; id < kButtonMain; ++id) {
-        if (rectHasArea(design.thumbnailRegions.rects[id]) && rectHasArea(design.buttonRegions.rects[id])) {
-            thumbnailFileName(id, name);
-            names.emplace_back(name.text());
-        }
-    }
-    return names;
-}
+namespace {
 
-std::string titleVideoOnDisc(const DiscTitle& title) { return title.asIs ? title.file : titleVideoName(title); }
+class KitWriter {
+public:
+    // `runs` runs the title calls (not used with --kit-only).
+    KitWriter(const DvdOptions& options, const DiscPlaces& places, const DiscPlan& plan, const KitCalls& calls,
+              std::vector<PageInput>& pages, StageReport& report, DiscBuild& runs)
+        : options_(options), places_(places), plan_(plan), calls_(calls), pages_(pages), report_(report),
+          runs_(runs)
+    {
+    }
 
-SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOnly)
-{
-    SpaceNeed need;
-    const std::uint64_t pages = plan.pages.size();
-    need.outdir = pages * kPageKitBytes;
-    if (kitOnly) {
-        return need;
-    }
-    // The kit's videos, and the disc beside them (which holds the films used as they are too).
-    std::uint64_t menus = 0;
-    for (const DiscPage& page : plan.pages) {
-        menus += menuPageBytes(page.sound.seconds);
-    }
-    double seconds = 0;
-    for (const DiscTitle& title : plan.titles) {
-        seconds += title.seconds();
-    }
-    std::uint64_t disc = menus + structureBytes(plan.titles.size(), seconds);
-    for (const DiscTitle& title : plan.titles) {
-        const std::uint64_t bytes =
-            title.plannedBytes > 0 ? title.plannedBytes : streamBytes(title.seconds(), kTargetVideoKbps, kTargetAudioKbps);
-        disc += bytes;
-        need.outdir += title.asIs ? 0 : bytes;
-    }
-    need.outdir += menus + disc;
-    if (!places.iso.empty()) {
-        if (sameFileSystem(places.out, places.iso.parent_path())) {
-            need.outdir += disc;
-        } else {
-            need.image = disc;
-        }
-    }
-    return need;
-}
+    // Each returns the exit status.
+    int writePages();    // the page assets and the slot warnings
+    int makeTitles();    // the title videos, each checked against its film, and the thumbnails
+    int writeKit();      // the pages' kit files, dvdauthor.xml and build.sh
 
-KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
-{
-    KitCalls calls;
-    for (const DiscTitle& title : plan.titles) {
-        TitleCalls work;
-        work.title = title.number;
-        if (title.placeholder) {
-            work.video = placeholderVideoCall(title, plan.frame);
-        } else if (!title.asIs) {
-            work.video = titleConversionCall(title, plan.frame);
-            for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
-                if (title.subtitles[i].track >= 0) {
-                    work.texts.emplace_back(int(i), subtitleTextCall(title, int(i)));
-                }
-            }
-            // Each stream from the video before it into the next, the last into the title's video.
-            const int streams = subpictureStreamsOf(title);
-            for (int stream = 0; stream < streams; ++stream) {
-                work.subtitleMuxes.push_back(subtitleMuxCall(
-                    title, stream, subtitleStepVideoName(title.page, title.button, stream),
-                    stream + 1 == streams ? titleVideoName(title) : subtitleStepVideoName(title.page, title.button, stream + 1),
-                    plan.frame));
-            }
-        }
-        std::vector<TitleButton> framed = title.buttons;
-        if (title.number == 1) {
-            // Play All shows title 1's frame.
-            framed.insert(framed.end(), plan.playAll.begin(), plan.playAll.end());
-        }
-        for (const TitleButton& button : framed) {
-            if (!title.placeholder && button.thumbnailArea) {
-                work.thumbnails.emplace_back(button, thumbnailCall(title, button, titleVideoOnDisc(title), plan.frame));
-            }
-        }
-        calls.titles.push_back(std::move(work));
-    }
-    for (const DiscPage& page : plan.pages) {
-        calls.pages.push_back(menuVideoCall(page, plan.frame));
-        calls.pages.push_back(subpictureCall(page.number, places.kit, plan.frame));
-        if (plan.frame.aspect == DisplayAspect::Wide16x9) {
-            calls.pages.push_back(subpictureCall(page.number, places.kit, plan.frame, SubpictureStream::Letterbox));
-        }
-    }
-    calls.disc.push_back(authorCall(places.kit, plan.frame));
-    if (!places.iso.empty()) {
-        calls.disc.push_back(masterCall(places.out, places.iso, places.isoPartial));
-    }
-    return calls;
-}
+private:
+    bool writePageAssets();
+    void mapPageSlots();
+    int checkConverted(const DiscTitle& title, const ToolCall& conversion);
+    int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
+    bool savePng(const QImage& image, const std::filesystem::path& file);
+    bool saveText(const std::string& text, const std::filesystem::path& file);
+    // The line for a file of the kit that could not be written: a full disk said as such.
+    void failedToWrite(const std::string& problem, const std::filesystem::path& file);
 
-std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& calls, const std::vector<PageInput>& pages,
-                                        const DiscPlaces& places, bool kitOnly)
-{
-    std::vector<std::string> files;
-    const auto kitFile = [&files](const std::string& name) { files.push_back(outdirEntry(name)); };
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const int number = int(i + 1);
-        std::error_code code;
-        if (!(pages[i].folder && fs::equivalent(pages[i].sourcePath, places.out / pageFolderName(number), code))) {
-            for (const std::string& name : assetNames(pages[i].design)) {
-                files.push_back(pageFolderName(number) + "/" + name);
-            }
-        }
-        const bool wide = plan.frame.aspect == DisplayAspect::Wide16x9;
-        std::vector<StatePictureNames> states = {statePictureNames(number)};
-        if (wide) {
-            states.push_back(letterboxPictureNames(number));
-        }
-        kitFile(menuPictureName(number));
-        kitFile(spumuxXmlName(number, SubpictureStream::Main));
-        if (wide) {
-            kitFile(spumuxXmlName(number, SubpictureStream::Letterbox));
-        }
-        for (const StatePictureNames& names : states) {
-            for (const std::string& name : {names.normal, names.select, names.active}) {
-                kitFile(name);
-                files.push_back(std::string(kScreenFolder) + "/" + name);
-            }
-        }
-    }
-    for (const DiscTitle& title : plan.titles) {
-        if (title.placeholder) {
-            kitFile(placeholderPictureName(title.page, title.button));
-        }
-        if (!title.subtitles.empty() && !title.asIs) {
-            kitFile(subtitleFolderName(title.page, title.button) + "/");
-        }
-    }
-    kitFile(kAuthorXmlName);
-    kitFile(kBuildScriptName);
-    if (!kitOnly) {
-        std::vector<const ToolCall*> run;
-        for (const TitleCalls& title : calls.titles) {
-            if (title.video) {
-                run.push_back(&*title.video);
-            }
-            for (const auto& text : title.texts) {
-                kitFile(text.second.log);
-            }
-            for (const ToolCall& mux : title.subtitleMuxes) {
-                kitFile(mux.log);
-            }
-            if (!title.subtitleMuxes.empty()) {
-                kitFile(titleVideoName(plan.title(title.title)));
-            }
-            for (const auto& thumbnail : title.thumbnails) {
-                run.push_back(&thumbnail.second);
-            }
-        }
-        for (const ToolCall& call : calls.pages) {
-            run.push_back(&call);
-        }
-        for (const ToolCall& call : calls.disc) {
-            run.push_back(&call);
-        }
-        for (const ToolCall* call : run) {
-            const std::string output = ffmpegOutputOf(*call);
-            if (!output.empty() && output.front() != '/') {
-                kitFile(output);
-            }
-            if (!call->log.empty()) {
-                kitFile(call->log);
-            }
-        }
-        if (!places.iso.empty()) {
-            const fs::path out = fs::absolute(places.out).lexically_normal();
-            const fs::path relative = places.iso.lexically_relative(out);
-            const std::u8string text = relative.generic_u8string();
-            const std::string entry(text.begin(), text.end());
-            if (!relative.empty() && entry.rfind("..", 0) != 0) {
-                files.push_back(entry);
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    return files;
-}
+    const DvdOptions& options_;
+    const DiscPlaces& places_;
+    const DiscPlan& plan_;
+    const KitCalls& calls_;
+    std::vector<PageInput>& pages_;
+    StageReport& report_;
+    DiscBuild& runs_;
+    std::vector<ScriptLine> script_;   // every step, for build.sh
+};
+
+}  // namespace
 
 bool KitWriter::savePng(const QImage& image, const fs::path& file)
 {
@@ -321,10 +153,10 @@ bool KitWriter::writePageAssets()
             }
             continue;
         }
-        FileSpec designSpec;
-        pathToFileSpec(page.source, designSpec);
         const FileSpec folderSpec{folder};
-        const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, page.design);
+        // Drawn from the design as analysis parsed it; the file is not opened again.
+        const std::vector<OutputFailure> failures = generateMenuAssets(*page.designFile, folderSpec, page.design);
+        page.designFile.reset();
         for (const std::string& line : notWrittenLines(folderSpec, failures)) {
             failedToWrite(line, folder);
         }
@@ -504,7 +336,7 @@ int KitWriter::addSubtitles(const DiscTitle& title, const TitleCalls& calls)
         subtitles::Track track;
         std::string error;
         if (!subtitles::readSubtitleFile(file, track, error)) {
-            report_.error(error);
+            report_.error(path(file) + ": " + error);
             return kExitDesignRefused;
         }
         const std::vector<subtitles::Cue> cues = subtitles::oneAtATime(track.cues);
@@ -625,8 +457,10 @@ int KitWriter::writeKit()
 
     // The previous disc is never removed: it goes to ../VIDEO_TS.old (and the image to
     // IMAGE.old), and a .old still there from the run before stops the script first.
-    std::vector<std::pair<std::string, std::string>> previous = {{"../VIDEO_TS", "../VIDEO_TS.old"},
-                                                                 {"../AUDIO_TS", "../AUDIO_TS.old"}};
+    std::vector<std::pair<std::string, std::string>> previous;
+    for (const char* folder : kDiscFolders) {
+        previous.emplace_back(std::string("../") + folder, std::string("../") + folder + ".old");
+    }
     if (!places_.iso.empty()) {
         previous.emplace_back(shellQuote(path(places_.iso)), shellQuote(path(places_.iso) + ".old"));
     }
@@ -656,7 +490,8 @@ int KitWriter::writeKit()
                       "; echo \"build.sh: the previous \"" + now + "\" is now \"" + old +
                       "\"; remove it once the new disc plays\" >&2; fi\n";
     }
-    move.shell += std::string("mv ") + kPartialDisc + "/VIDEO_TS " + kPartialDisc + "/AUDIO_TS ..\nrmdir " + kPartialDisc;
+    move.shell += std::string("mv ") + kPartialDisc + "/" + kVideoFolder + " " + kPartialDisc + "/" + kAudioFolder +
+                  " ..\nrmdir " + kPartialDisc;
     if (!places_.iso.empty()) {
         move.shell += "\nmv " + shellQuote(path(scriptPartial)) + " " + shellQuote(path(places_.iso));
     }
@@ -671,6 +506,20 @@ int KitWriter::writeKit()
                     fs::perm_options::add, code);
     report_.progress(path(places_.out / kKitFolder) + ": the authoring kit (pictures, spumux and dvdauthor files, build.sh)");
     return kExitOk;
+}
+
+int makeKit(const DvdOptions& options, const DiscPlaces& places, const DiscPlan& plan, const KitCalls& calls,
+            std::vector<PageInput> pages, StageReport& report, DiscBuild& runs)
+{
+    KitWriter kit(options, places, plan, calls, pages, report, runs);
+    int status = kit.writePages();
+    if (status == kExitOk && !runs.stopped()) {
+        status = kit.makeTitles();
+    }
+    if (status == kExitOk && !runs.stopped()) {
+        status = kit.writeKit();
+    }
+    return status;
 }
 
 }  // namespace kestrel::dvd

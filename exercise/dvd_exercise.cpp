@@ -12,15 +12,24 @@
 
 #include <unistd.h>
 
+#include <QImage>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
 #include "dvd/build_progress.h"
+#include "dvd/disc_outputs.h"
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
+#include "dvd/languages.h"
 #include "dvd/menu_pictures.h"
 #include "dvd/output_record.h"
 #include "dvd/size_model.h"
 #include "dvd/title_media.h"
 #include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
+#include "generate/output_naming.h"
+#include "generate/text_buffer.h"
 #include "subtitles/subtitle_reader.h"
 
 namespace kestrel {
@@ -80,6 +89,41 @@ public:
 private:
     fs::path path_;
 };
+
+// Every picture GP1.txt names beside the background, cut from the background where it can be
+// read: the buttons' artwork and masks, the thumbnails' masks (none for a rectangle larger than
+// the reader takes, so that a record's size never becomes a file's).
+void writeButtonPictures(const fs::path& folder, const MenuDesign& design)
+{
+    QImageReader reader(QString::fromStdString((folder / "DSC_BG.bmp").string()));
+    reader.setAutoTransform(false);
+    const QImage background = reader.read();
+    if (background.isNull()) {
+        return;
+    }
+    const auto cut = [&](const Rect16& r, void (*name)(ButtonId, TextBuffer&), ButtonId id) {
+        if (rectWidth(r) > 2 * design.frame.width || rectHeight(r) > 2 * design.frame.height) {
+            return;
+        }
+        TextBuffer file;
+        name(id, file);
+        background.copy(r.left, r.top, rectWidth(r), rectHeight(r))
+            .save(QString::fromStdString((folder / file.text()).string()), "BMP");
+    };
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        const Rect16& r = design.buttonRegions.rects[id];
+        if (rectHasArea(r)) {
+            cut(r, buttonArtFileName, id);
+            cut(r, buttonMaskFileName, id);
+        }
+    }
+    for (ButtonId id = 0; id < kButtonMain; ++id) {
+        const Rect16& r = design.thumbnailRegions.rects[id];
+        if (rectHasArea(r) && rectHasArea(design.buttonRegions.rects[id])) {
+            cut(r, thumbnailFileName, id);
+        }
+    }
+}
 
 void checkTime(std::string_view text)
 {
@@ -193,8 +237,25 @@ std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size)
 std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
 {
     const std::string text = textOf(data, size);
-    (void)dvd::readMediaFacts(text, designFrameOf(VideoStandard::Pal));
+    const dvd::MediaFacts facts = dvd::readMediaFacts(text, designFrameOf(VideoStandard::Pal));
     (void)dvd::parseProbedDuration(text);
+    if (!std::is_sorted(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()) ||
+        std::adjacent_find(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()) != facts.chapterMarksMs.end() ||
+        (!facts.chapterMarksMs.empty() && facts.chapterMarksMs.front() < 0)) {
+        brokenPromise("the film's chapter marks are not sorted, once each, from its start", text);
+    }
+    int forced = 0;
+    for (const dvd::SubtitleTrack& track : facts.subtitles) {
+        forced += track.forced ? 1 : 0;
+        if (!track.language.empty() && !dvd::knownLanguage(track.language)) {
+            brokenPromise("a subtitle track's language is no two-letter code", text);
+        }
+    }
+    for (const dvd::AudioTrack& track : facts.audio) {
+        if ((!track.language.empty() && !dvd::knownLanguage(track.language)) || track.channels < 1) {
+            brokenPromise("a sound track's language is no two-letter code, or it has no channel", text);
+        }
+    }
     dvd::FfmpegProgressReader whole;
     whole.feed(text);
     dvd::FfmpegProgressReader pieces;
@@ -210,7 +271,9 @@ std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
     if (whole.outTimeUs() != pieces.outTimeUs() || whole.ended() != pieces.ended()) {
         brokenPromise("ffmpeg's progress read in pieces differs from the progress read whole", text);
     }
-    return "read";
+    return "read: " + std::to_string(facts.audio.size()) + " sound, " + std::to_string(facts.subtitles.size()) +
+           " subtitle (" + std::to_string(forced) + " forced), " + std::to_string(facts.chapterMarksMs.size()) +
+           " chapter marks";
 }
 
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
@@ -238,6 +301,7 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
     }
     writeAll(scratch.path() / "GP1.txt", text);
     writeAll(scratch.path() / "DSC_BG.bmp", picture);
+    writeAll(scratch.path() / "DSC_SP.bmp", picture);
     if (withRecord) {
         writeAll(scratch.path() / kFormatRecordName, record);
     }
@@ -256,6 +320,7 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
             brokenPromise("an accepted record's frame does not come back from its written form", record);
         }
     }
+    writeButtonPictures(scratch.path(), design);
     dvd::PagePictures pictures;
     std::string why;
     if (!dvd::loadPagePictures(scratch.path(), design, pictures, why)) {
@@ -264,7 +329,37 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
         }
         return "refused: " + why;
     }
-    return "read";
+    // What the page's kit makes of the pictures: the slots, the menu frame and the state pictures.
+    const dvd::SlotMap slotMap = dvd::mapSlots(pictures.subpicture, design.stateColors[0]);
+    dvd::Problems problems;
+    const QImage frame = dvd::composeMenuFrame(design, pictures, {}, {}, 1, problems);
+    const QSize pageSize(design.frame.width, design.frame.height);
+    if (frame.size() != pageSize || slotMap.width != pageSize.width() || slotMap.height != pageSize.height()) {
+        brokenPromise("the menu frame or the slots do not have the page's size", text);
+    }
+    for (int state = 1; state <= 3; ++state) {
+        const QImage drawn = dvd::statePicture(slotMap, design, state);
+        if (drawn.size() != pageSize || dvd::blendOver(frame, drawn).size() != pageSize) {
+            brokenPromise("a state picture does not have the page's size", text);
+        }
+    }
+    int pictureCount = 2;
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        const Rect16& r = design.buttonRegions.rects[id];
+        if (rectHasArea(r)) {
+            (void)dvd::edgeOnlySlots(slotMap, r);
+            pictureCount += 2;
+        }
+    }
+    for (ButtonId id = 0; id < kButtonMain; ++id) {
+        pictureCount += !pictures.thumbnailMask[id].isNull() ? 1 : 0;
+    }
+    std::string outcome = "read " + std::to_string(pictureCount) + " pictures, " + std::to_string(pageSize.width()) +
+                          " x " + std::to_string(pageSize.height());
+    if (slotMap.foldedPixels > 0) {
+        outcome += ", " + std::to_string(slotMap.foldedPixels) + " pixels of no slot colour";
+    }
+    return outcome;
 }
 
 std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
@@ -331,6 +426,38 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
         brokenPromise("a file of the user's in an old disc set aside was removed", text);
     }
 
+    // Whatever the record says, a disc folder or image with something in it that Kestrel did not
+    // write is never to be replaced, nor a file of the user's where the build writes; Kestrel's
+    // own file is (the true line is in the record, unless the record is of names alone).
+    writeAll(out / "AUDIO_TS", "a file of the user's where a disc folder goes");
+    writeAll(outside / "disc.iso", "the user's image");
+    const auto kestrels = [&](const std::string& entry) {
+        return dvd::ownership(out, record, entry) == dvd::Ownership::Ours;
+    };
+    std::string why;
+    const bool videoReplaceable = dvd::replaceableDiscFolder(out, "VIDEO_TS", record, why);
+    if (videoReplaceable && !kestrels("VIDEO_TS/notes.txt")) {
+        brokenPromise("a disc folder holding a file of the user's counts as replaceable", text);
+    }
+    if (dvd::replaceableDiscFolder(out, "AUDIO_TS", record, why)) {
+        brokenPromise("a file of the user's where a disc folder goes counts as replaceable", text);
+    }
+    const bool imageReplaceable = dvd::replaceableImage(out, record, outside / "disc.iso", why);
+    if (imageReplaceable && !dvd::ownImage(out, record, outside / "disc.iso")) {
+        brokenPromise("an image Kestrel did not write counts as replaceable", text);
+    }
+    const std::vector<std::string> planned = {"kit/ours.png", "user.txt", "link.png", "linked/menu.png", "kit/"};
+    const std::vector<std::string> foreign = dvd::foreignFiles(out, record, planned);
+    const auto listed = [&foreign](const std::string& entry) {
+        return std::find(foreign.begin(), foreign.end(), entry) != foreign.end();
+    };
+    if ((!listed("user.txt") && !kestrels("user.txt")) || !listed("link.png") || !listed("linked/menu.png")) {
+        brokenPromise("a file of the user's, a link or a file behind a linked folder is not in the way", text);
+    }
+    if (!record.older && listed("kit/ours.png")) {
+        brokenPromise("Kestrel's own file, in the record, is in the way", text);
+    }
+
     const dvd::StaleRemoval removal = dvd::removeStaleFiles(out, record, {});
     const auto intact = [](const fs::path& file, const char* expected) { return readAll(file) == expected; };
     if (!intact(outside / "precious.txt", "outside") ||
@@ -341,7 +468,8 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
     }
     const auto files = std::count_if(removal.removed.begin(), removal.removed.end(),
                                      [](const std::string& entry) { return entry.back() != '/'; });
-    return "removed " + std::to_string(files);
+    return "removed " + std::to_string(files) + "; in the way " + std::to_string(foreign.size()) +
+           "; replaceable: VIDEO_TS " + (videoReplaceable ? "yes" : "no") + ", image " + (imageReplaceable ? "yes" : "no");
 }
 
 std::string exerciseSubtitles(const std::uint8_t* data, std::size_t size)

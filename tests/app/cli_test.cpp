@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ ProgramResult runKestrelBinary(const QStringList& arguments, const RunOptions& o
 
 class CommandLine : public ::testing::Test {
 protected:
-    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QString path(const char* name) const { return kestrel::testing::qtPath(scratch_ / name); }
     QString design(const MenuFixture& fixture, const char* name = "menu.psd")
     {
         kestrel::testing::writeMenuFixture(fixture, path(name).toStdString());
@@ -43,7 +43,7 @@ protected:
         return doc.object();
     }
 
-    QTemporaryDir dir_;
+    kestrel::testing::ScratchFolder scratch_;
 };
 
 TEST_F(CommandLine, HelpVersionAndUsageErrors)

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/virtual_display.h"
@@ -51,9 +51,8 @@ class InteractiveWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("runtime")));
-        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("config")));
+        ASSERT_TRUE(QDir(scratch_.path()).mkpath(QStringLiteral("runtime")));
+        ASSERT_TRUE(QDir(scratch_.path()).mkpath(QStringLiteral("config")));
         QFile::setPermissions(path(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(display_.problem().empty()) << display_.problem();
@@ -61,7 +60,7 @@ protected:
             << "xdotool is missing; scripts/setup.sh installs it";
     }
 
-    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString path(const QString& name) const { return kestrel::testing::qtPath(scratch_ / name.toStdString()); }
     static std::filesystem::path binary() { return kestrel::testing::builtProgram(); }
 
     // Runs kestrel on the virtual display and presses Return in every window whose title ends
@@ -123,18 +122,12 @@ protected:
         return run;
     }
 
-    static std::map<std::string, QByteArray> folderContents(const QString& folder)
+    static std::map<std::string, std::string> folderContents(const QString& folder)
     {
-        std::map<std::string, QByteArray> files;
-        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
-            QFile file(info.filePath());
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << info.filePath().toStdString();
-            files[info.fileName().toStdString()] = file.readAll();
-        }
-        return files;
+        return kestrel::testing::folderContents(folder.toStdString());
     }
 
-    QTemporaryDir dir_;
+    kestrel::testing::ScratchFolder scratch_;
     VirtualDisplay display_;
 };
 
@@ -252,21 +245,20 @@ class DialogOnScreens : public ::testing::TestWithParam<ScreenCase> {};
 TEST_P(DialogOnScreens, TheDialogAndItsFindingsFitTheScreen)
 {
     const ScreenCase c = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    kestrel::testing::ScratchFolder dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("runtime")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+    QFile::setPermissions(kestrel::testing::qtPath(dir / "runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     VirtualDisplay display(QStringLiteral("%1x%2x24").arg(c.width).arg(c.height));
     ASSERT_TRUE(display.problem().empty()) << display.problem();
 
-    RunOptions options = display.on(dir.filePath(QStringLiteral("runtime")), dir.filePath(QStringLiteral("config")));
+    RunOptions options = display.on(kestrel::testing::qtPath(dir / "runtime"), kestrel::testing::qtPath(dir / "config"));
     if (*c.fontDpi != 0) {
         options.environment["QT_FONT_DPI"] = c.fontDpi;
     }
     const QString design =
         qEnvironmentVariable("KESTREL_SOURCE_DIR") + QStringLiteral("/examples/menu-with-mistakes.psd");
-    RunningProgram kestrel(kestrel::testing::builtProgram(), {design, dir.filePath(QStringLiteral("out"))}, options);
+    RunningProgram kestrel(kestrel::testing::builtProgram(), {design, kestrel::testing::qtPath(dir / "out")}, options);
     ASSERT_TRUE(kestrel.result().started);
 
     waitForWindows(display.name(), QStringLiteral("."), kWindowMs);

@@ -5,9 +5,9 @@
 
 #include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "tests/support/run_program.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -33,10 +33,9 @@ TEST(MakeSampleMenu, HelpAndUsageErrorsWriteNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
+        kestrel::testing::ScratchFolder dir;
         RunOptions options;
-        options.workingFolder = dir.path().toStdString();
+        options.workingFolder = dir.path().string();
         const ProgramResult run =
             kestrel::testing::runProgram(kestrel::testing::builtProgram("make_sample_menu"), c.arguments, options);
         EXPECT_EQ(run.status, c.status) << kestrel::testing::describe(run);
@@ -62,10 +61,9 @@ TEST(MakeSampleMenu, HelpNamesEveryOptionAndDoubleDashEndsThem)
         EXPECT_TRUE(help.outText().contains(QString::fromLatin1(option))) << option;
     }
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    kestrel::testing::ScratchFolder dir;
     RunOptions options;
-    options.workingFolder = dir.path().toStdString();
+    options.workingFolder = dir.path().string();
     const ProgramResult made = kestrel::testing::runProgram(
         kestrel::testing::builtProgram("make_sample_menu"), QStringList{QStringLiteral("--"), QStringLiteral("--help")}, options);
     ASSERT_EQ(made.status, 0) << kestrel::testing::describe(made);

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include "tests/check/check_fixture.h"
 #include "check/finding.h"
@@ -39,11 +38,11 @@ class CheckCommand : public ::testing::Test {
 protected:
     QString design(const MenuFixture& fixture, const char* name)
     {
-        const QString path = dir_.filePath(QString::fromLatin1(name));
+        const QString path = kestrel::testing::qtPath(scratch_ / name);
         kestrel::testing::writeMenuFixture(fixture, path.toStdString());
         return path;
     }
-    QTemporaryDir dir_;
+    kestrel::testing::ScratchFolder scratch_;
 };
 
 constexpr std::uint32_t kOpaque = 0xFF000000;
@@ -206,7 +205,7 @@ TEST_F(CheckCommand, ADesignWithoutButtonsIsAnErrorAsTheDiscSays)
         }
         EXPECT_EQ(found, 1) << json.outText().toStdString();
 
-        const ProgramResult disc = runKestrel({QStringLiteral("dvd"), path, dir_.filePath(QStringLiteral("disc")),
+        const ProgramResult disc = runKestrel({QStringLiteral("dvd"), path, kestrel::testing::qtPath(scratch_ / "disc"),
                                                QStringLiteral("--kit-only"), QStringLiteral("--placeholder-titles")});
         EXPECT_EQ(disc.status, 2);
         EXPECT_TRUE(disc.errText().contains(QStringLiteral("page 1 has no button"))) << disc.errText().toStdString();
@@ -253,7 +252,7 @@ TEST_F(CheckCommand, TheReadmeShowsWhatCheckPrints)
 // the reader's reason, and inspect still shows the analysis, without findings.
 TEST_F(CheckCommand, AnImageOnlyTheCheckReadsIsDamaged)
 {
-    const QString path = dir_.filePath(QStringLiteral("damaged.psd"));
+    const QString path = kestrel::testing::qtPath(scratch_ / "damaged.psd");
     kestrel::testing::writeBytes(path.toStdString(), kestrel::testing::rleRowOverrun(6));
 
     const ProgramResult checked = runKestrel({QStringLiteral("check"), path});

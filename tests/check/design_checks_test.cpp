@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include <QTemporaryDir>
 
 #include "analysis/analyze.h"
 #include "check/check_design.h"
 #include "tests/check/check_fixture.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -406,8 +406,8 @@ TEST(DesignCheck, AnalysisRecordIsTheSameWithTheCheck)
     f.thumbnailAreas = testing::areaLayer("Thumbnail areas", kTransparent, {{240, 340, 301, 461, key(1)}});
     paint(f.subpicture, {0, 0, 50, 50, 0x80FF0000});
     paint(f.buttonAreas, {300, 400, 310, 420, kTransparent});
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("menu.psd")).toStdString();
+    kestrel::testing::ScratchFolder dir;
+    const std::string path = kestrel::testing::qtPath(dir / "menu.psd").toStdString();
     testing::writeMenuFixture(f, path);
     FileSpec spec;
     pathToFileSpec(path, spec);

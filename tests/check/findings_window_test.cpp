@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QListWidget>
 
@@ -21,6 +20,7 @@
 
 #include "app/gui/interactive.h"
 #include "tests/check/check_fixture.h"
+#include "tests/support/files.h"
 #include "ui/dialog/panel_grip.h"
 #include "ui/dialog/kestrel_dlg.h"
 #include "ui/findings/findings_window.h"
@@ -39,8 +39,8 @@ constexpr std::uint32_t kOpaque = 0xFF000000;
 // then cancels it.
 void runSession(const MenuFixture& fixture, const std::function<void(CKestrelDlg&)>& inspect)
 {
-    QTemporaryDir dir;
-    const QString design = dir.filePath(QStringLiteral("menu.psd"));
+    kestrel::testing::ScratchFolder dir;
+    const QString design = kestrel::testing::qtPath(dir / "menu.psd");
     testing::writeMenuFixture(fixture, design.toStdString());
     InteractivePrompts prompts;
     prompts.chooseDesignFile = [](const QString&) { return QString(); };
@@ -54,8 +54,8 @@ void runSession(const MenuFixture& fixture, const std::function<void(CKestrelDlg
         inspect(dialog);
         return int(QDialog::Rejected);
     };
-    QSettings settings{dir.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
-    EXPECT_EQ(runInteractiveSession(design, dir.path(), prompts, settings), 0);
+    QSettings settings{kestrel::testing::qtPath(dir / "kestrel.ini"), QSettings::IniFormat};
+    EXPECT_EQ(runInteractiveSession(design, kestrel::testing::qtPath(dir.path()), prompts, settings), 0);
     EXPECT_EQ(runs, 1);
 }
 
@@ -358,8 +358,8 @@ TEST(FindingsPanel, ADesignWithoutButtonsIsShownAsAnErrorAndOkStillWrites)
 {
     MenuFixture f = cleanMenu();
     f.buttonAreas = testing::keyColorLayer("Button areas", {});
-    QTemporaryDir dir;
-    const QString design = dir.filePath(QStringLiteral("menu.psd"));
+    kestrel::testing::ScratchFolder dir;
+    const QString design = kestrel::testing::qtPath(dir / "menu.psd");
     testing::writeMenuFixture(f, design.toStdString());
     InteractivePrompts prompts;
     prompts.chooseDesignFile = [](const QString&) { return QString(); };
@@ -378,8 +378,8 @@ TEST(FindingsPanel, ADesignWithoutButtonsIsShownAsAnErrorAndOkStillWrites)
         }
         return int(QDialog::Accepted);
     };
-    QSettings settings{dir.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
-    const QString out = dir.filePath(QStringLiteral("out"));
+    QSettings settings{kestrel::testing::qtPath(dir / "kestrel.ini"), QSettings::IniFormat};
+    const QString out = kestrel::testing::qtPath(dir / "out");
     EXPECT_EQ(runInteractiveSession(design, out, prompts, settings), 0);
     EXPECT_TRUE(listed) << "the finding is in the dialog's list";
     for (const char* name : {"GroupList.txt", "GP1.txt", "DSC_BG.bmp", "DSC_SP.bmp"}) {

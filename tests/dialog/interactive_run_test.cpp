@@ -12,12 +12,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,19 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> folderContents(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            QFile file(QString::fromStdString(entry.path().string()));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << entry.path();
-            files[entry.path().filename().string()] = file.readAll().toStdString();
-        }
-    }
-    return files;
-}
+using testing::folderContents;
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
 
@@ -102,8 +88,7 @@ class InteractiveRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp.isValid());
-        root = fs::path(temp.path().toStdString());
+        root = temp.path();
         fs::create_directories(root / "designs");
         fs::create_directories(root / "out");
         design = root / "designs" / "menu.psd";
@@ -115,12 +100,12 @@ protected:
         return runInteractiveSession(designPath, folder, user.prompts(), settings);
     }
 
-    QTemporaryDir temp;
+    testing::ScratchFolder temp;
     fs::path root;
     fs::path design;
     ScriptedUser user;
     // What the runs remember, in the test's own folder.
-    QSettings settings{temp.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
+    QSettings settings{testing::qtPath(temp / "kestrel.ini"), QSettings::IniFormat};
 };
 
 // `kestrel generate` run as a program of its own, without a display: its bitmaps must not

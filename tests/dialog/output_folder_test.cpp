@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdint>
@@ -32,11 +31,10 @@ class OutputFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
         testing::writeMenuFixture(testing::menuFixture(), design.toStdString());
     }
 
-    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QString path(const char* name) const { return kestrel::testing::qtPath(dir / name); }
 
     // Prompts that record what the user is asked; `onOther` answers each offer of another
     // folder, `inDialog` runs in the shown dialog before OK is pressed.
@@ -90,9 +88,9 @@ protected:
         return runInteractiveSession(design, folder, prompts(), settings);
     }
 
-    QTemporaryDir dir;
-    QString design = dir.filePath(QStringLiteral("menu.psd"));
-    QSettings settings{dir.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
+    kestrel::testing::ScratchFolder dir;
+    QString design = kestrel::testing::qtPath(dir / "menu.psd");
+    QSettings settings{kestrel::testing::qtPath(dir / "kestrel.ini"), QSettings::IniFormat};
     QStringList problems;
     QStringList offers;
     QList<bool> dialogOpenAtOffer;
@@ -183,7 +181,7 @@ TEST_F(OutputFolderTest, AFailedOkOnAFullDiskLeavesTheFolderAsItWas)
 {
     const std::filesystem::path out = path("out").toStdString();
     std::filesystem::create_directories(out);
-    testing::ScratchFolder mounts;
+    kestrel::testing::ScratchFolder mounts;
     std::string why;
     if (!mounts.mountTmpfs(out, 4 * 1024, false, why)) {
         GTEST_SKIP() << why;

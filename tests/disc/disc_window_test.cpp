@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -44,6 +43,7 @@
 #include "ui/disc/disc_sources.h"
 #include "ui/disc/disc_window.h"
 #include "ui/preview/television_view.h"
+#include "tests/support/files.h"
 
 namespace kestrel::disc {
 namespace {
@@ -55,10 +55,9 @@ namespace fs = std::filesystem;
 // record is named.
 TEST(DiscSources, AnAssetFolderPageHasTheAspectOfItsRecord)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    kestrel::testing::ScratchFolder dir;
     const std::string design = qEnvironmentVariable("KESTREL_SOURCE_DIR").toStdString() + "/examples/sample-menu-pal-wide.psd";
-    const fs::path folder = fs::path(dir.path().toStdString()) / "sample-menu-pal-wide";
+    const fs::path folder = dir.path() / "sample-menu-pal-wide";
     fs::create_directories(folder);
     MenuDesign analysed;
     FileSpec spec;
@@ -253,12 +252,11 @@ class DiscWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
         design_ = qEnvironmentVariable("KESTREL_SOURCE_DIR") + QStringLiteral("/examples/sample-menu.psd");
         fs::copy_file(design_.toStdString(), path("menu.psd"));
         std::ofstream(path("film.mp4")) << "not really a film";
     }
-    std::string path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const { return (scratch_ / name).string(); }
     QString qpath(const std::string& name) const { return QString::fromStdString(path(name)); }
 
     // Waits for every page to be read (the window reads them in the background).
@@ -315,7 +313,7 @@ protected:
         return QTest::qWaitFor([&window] { return window.settled(); }, 120000);
     }
 
-    QTemporaryDir dir_;
+    kestrel::testing::ScratchFolder scratch_;
     QString design_;
     Answers answers_;
 };

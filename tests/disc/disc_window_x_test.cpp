@@ -7,19 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/dvd/disc_test_support.h"
 #include "tests/support/virtual_display.h"
@@ -51,40 +51,45 @@ protected:
     }
     void TearDown() override
     {
-        if (window_.state() != QProcess::NotRunning) {
-            window_.kill();
-            window_.waitForFinished(5000);
+        if (window_ && !window_->ended()) {
+            window_->stop(SIGKILL, std::chrono::seconds(5));
         }
     }
 
     void writeProject(const std::string& name, const std::string& extra)
     {
-        std::ofstream(path(name)) << "kestrel-disc = 1\npages = [\"menu.psd\"]\noutput = \"out\"\n"
-                                     "placeholder-titles = true\n"
-                                  << extra;
+        writeWholeFile(path(name), "kestrel-disc = 1\npages = [\"menu.psd\"]\noutput = \"out\"\n"
+                                   "placeholder-titles = true\n" +
+                                       extra);
     }
 
-    // Starts `kestrel disc PROJECT` (`kestrel PROJECT` without `disc`) and waits for its
-    // window; the window's id. `more` is put into the program's environment.
+    // Starts `kestrel disc PROJECT` (`kestrel PROJECT` without `disc`) in the scratch folder and
+    // waits for its window; the window's id. `more` is put into the program's environment.
     QString open(const std::string& project, const std::map<QString, QString>& more = {}, bool disc = true)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("DISPLAY"), display_.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(path("runtime")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), q(path("config")));
+        RunOptions options = display_.on(q(path("runtime")), q(path("config")), std::chrono::seconds(2 * kBuildMs / 1000));
+        options.workingFolder = scratch_.path();
         for (const auto& [name, value] : more) {
-            env.insert(name, value);
+            options.environment[name.toStdString()] = value.toStdString();
         }
-        window_.setProcessEnvironment(env);
-        window_.setWorkingDirectory(dir_.path());
-        window_.start(q(builtProgram()), disc ? QStringList{QStringLiteral("disc"), q(path(project))}
-                                              : QStringList{q(path(project))});
-        const QStringList windows =
-            waitForWindows(display_.name(), QString::fromStdString(project) + QStringLiteral(".* Kestrel$"), kWindowMs);
-        return windows.value(0);
+        window_ = std::make_unique<RunningProgram>(
+            builtProgram(), disc ? QStringList{QStringLiteral("disc"), q(path(project))} : QStringList{q(path(project))},
+            options);
+        QElapsedTimer timer;
+        timer.start();
+        // Its output is read while it waits, so that the program never waits on a full pipe.
+        while (!window_->waitForEnd(std::chrono::milliseconds(200)) && timer.elapsed() < kWindowMs) {
+            const QStringList windows =
+                visibleWindows(display_.name(), QString::fromStdString(project) + QStringLiteral(".* Kestrel$"));
+            if (!windows.isEmpty()) {
+                return windows.front();
+            }
+        }
+        return {};
     }
+
+    // What the window's program wrote on stderr so far.
+    std::string errors() const { return window_ ? window_->result().err : std::string(); }
 
     QString title(const QString& window) const
     {
@@ -112,13 +117,16 @@ protected:
             if (seen && !running) {
                 return true;
             }
-            QThread::msleep(200);
+            if (window_->waitForEnd(std::chrono::milliseconds(200))) {
+                return false;   // the program ended
+            }
         }
         return false;
     }
 
-    // Asks `until` every 200 ms until it holds or `ms` have passed.
-    static bool waitFor(const std::function<bool()>& until, qint64 ms = kWindowMs)
+    // Asks `until` every 200 ms until it holds or `ms` have passed, reading the window's output
+    // meanwhile.
+    bool waitFor(const std::function<bool()>& until, qint64 ms = kWindowMs)
     {
         QElapsedTimer timer;
         timer.start();
@@ -126,7 +134,9 @@ protected:
             if (timer.elapsed() > ms) {
                 return false;
             }
-            QThread::msleep(200);
+            if (window_ == nullptr || window_->waitForEnd(std::chrono::milliseconds(200))) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
         }
         return true;
     }
@@ -152,14 +162,14 @@ protected:
     int quit(const QString& window)
     {
         press(window, QStringLiteral("ctrl+q"));
-        if (!window_.waitForFinished(kWindowMs)) {
+        if (!window_->waitForEnd(std::chrono::milliseconds(kWindowMs))) {
             return -1;
         }
-        return window_.exitStatus() == QProcess::NormalExit ? window_.exitCode() : -1;
+        return window_->result().exited ? window_->result().status : -1;
     }
 
     VirtualDisplay display_;
-    QProcess window_;
+    std::unique_ptr<RunningProgram> window_;
 };
 
 TEST_F(DiscWindowOnX, CtrlBBuildsTheDiscOfKestrelDvdAndEscStopsKeepingIt)
@@ -167,11 +177,11 @@ TEST_F(DiscWindowOnX, CtrlBBuildsTheDiscOfKestrelDvdAndEscStopsKeepingIt)
     // A disc of placeholders, built in the window, then by the command line from the project.
     writeProject("disc.kdisc", "");
     const QString window = open("disc.kdisc");
-    ASSERT_FALSE(window.isEmpty()) << window_.readAllStandardError().toStdString();
+    ASSERT_FALSE(window.isEmpty()) << errors();
     press(window, QStringLiteral("ctrl+b"));
     ASSERT_TRUE(buildRunsAndEnds(window)) << title(window).toStdString();
     EXPECT_TRUE(fs::exists(path("out/VIDEO_TS/VIDEO_TS.IFO")));
-    EXPECT_EQ(quit(window), 0) << window_.readAllStandardError().toStdString();
+    EXPECT_EQ(quit(window), 0) << errors();
 
     const ProgramRun command = kestrel({QStringLiteral("dvd"), q(path("disc.kdisc")), q(path("by-command")),
                                         QStringLiteral("--quiet")});
@@ -184,7 +194,7 @@ TEST_F(DiscWindowOnX, CtrlBBuildsTheDiscOfKestrelDvdAndEscStopsKeepingIt)
     writeProject("long.kdisc", "titles = [\"1:1=long.mp4\"]\n");
     const std::map<std::string, std::string> before = discContents(path("out"), {});
     const QString again = open("long.kdisc");
-    ASSERT_FALSE(again.isEmpty()) << window_.readAllStandardError().toStdString();
+    ASSERT_FALSE(again.isEmpty()) << errors();
     bool pressed = false;
     press(again, QStringLiteral("ctrl+b"));
     const bool ended = buildRunsAndEnds(again, [&] {
@@ -203,16 +213,16 @@ TEST_F(DiscWindowOnX, CtrlBBuildsTheDiscOfKestrelDvdAndEscStopsKeepingIt)
     EXPECT_EQ(discContents(path("out"), {}), before) << "the previous disc is kept as it was";
     EXPECT_EQ(leftovers(path("out")), std::vector<std::string>{});
     EXPECT_TRUE(processesNaming(path("long.mp4")).empty());
-    EXPECT_EQ(quit(again), 0) << window_.readAllStandardError().toStdString();
+    EXPECT_EQ(quit(again), 0) << errors();
 }
 
 TEST_F(DiscWindowOnX, AFilmDraggedFromAnotherProgramOntoAButtonOfTheTelevisionIsThatButtonsFilm)
 {
     writeProject("drop.kdisc", "");
-    std::ofstream(path("film.mp4")) << "a film is any file to the drop";
+    writeWholeFile(path("film.mp4"), "a film is any file to the drop");
     // Every widget a window of its own, so that xwininfo tells where the television view is.
     const QString window = open("drop.kdisc", {{QStringLiteral("QT_USE_NATIVE_WINDOWS"), QStringLiteral("1")}});
-    ASSERT_FALSE(window.isEmpty()) << window_.readAllStandardError().toStdString();
+    ASSERT_FALSE(window.isEmpty()) << errors();
     std::optional<QPoint> television;
     ASSERT_TRUE(waitFor([&] { return (television = childAt(window, QSize(kestrel::disc::kTelevisionWidth,
                                                                          kestrel::disc::kTelevisionHeight))).has_value(); }))
@@ -257,7 +267,7 @@ TEST_F(DiscWindowOnX, AFilmDraggedFromAnotherProgramOntoAButtonOfTheTelevisionIs
     ASSERT_TRUE(waitFor([&] { return readText(path("drop.kdisc")).find("\ntitles = ") != std::string::npos; }))
         << readText(path("drop.kdisc"));
     EXPECT_NE(readText(path("drop.kdisc")).find("\"1:2=film.mp4\""), std::string::npos) << readText(path("drop.kdisc"));
-    EXPECT_EQ(quit(window), 0) << window_.readAllStandardError().toStdString();
+    EXPECT_EQ(quit(window), 0) << errors();
 }
 
 TEST_F(DiscWindowOnX, AKdiscGivenToKestrelOpensAndPlayHandsTheDiscToTheDesktopsOpener)
@@ -266,18 +276,18 @@ TEST_F(DiscWindowOnX, AKdiscGivenToKestrelOpensAndPlayHandsTheDiscToTheDesktopsO
     fs::create_directories(path("out/VIDEO_TS"));   // a disc was built there
     // The desktop's opener: xdg-open first on PATH, one that writes down what it is given.
     fs::create_directories(path("bin"));
-    std::ofstream(path("bin/xdg-open")) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << path("opened.txt").string() << "'\n";
+    writeWholeFile(path("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + path("opened.txt").string() + "'\n");
     fs::permissions(path("bin/xdg-open"), fs::perms::owner_all);
     const QString window =
         open("disc.kdisc", {{QStringLiteral("PATH"), q(path("bin")) + QLatin1Char(':') + qEnvironmentVariable("PATH")}},
              false);
-    ASSERT_FALSE(window.isEmpty()) << window_.readAllStandardError().toStdString();
+    ASSERT_FALSE(window.isEmpty()) << errors();
     press(window, QStringLiteral("alt+y"));   // Play
-    ASSERT_TRUE(waitFor([&] { return fs::exists(path("opened.txt")); })) << window_.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(path("opened.txt")); })) << errors();
     ASSERT_TRUE(waitFor([&] { return readText(path("opened.txt")).find('\n') != std::string::npos; }));
     EXPECT_EQ(readText(path("opened.txt")),
               QUrl::fromLocalFile(q(path("out/VIDEO_TS"))).toString().toStdString() + "\n");
-    EXPECT_EQ(quit(window), 0) << window_.readAllStandardError().toStdString();
+    EXPECT_EQ(quit(window), 0) << errors();
 }
 
 }  // namespace

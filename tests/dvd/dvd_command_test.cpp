@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -23,6 +22,7 @@
 
 #include "generate/menu_description_reader.h"
 #include "tests/dvd/disc_test_support.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -22,9 +21,8 @@ using testing::ProgramResult;
 
 TEST(RepeatingMenu, AStillBeforeTheRepeatIsAPause)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const fs::path root(dir.path().toStdString());
+    kestrel::testing::ScratchFolder dir;
+    const fs::path root = dir.path();
     const auto run = [](const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& input = {}) {
         testing::RunOptions options;

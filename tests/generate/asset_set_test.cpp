@@ -4,7 +4,6 @@
 
 #include <sys/mount.h>
 
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -32,7 +31,7 @@ using testing::writeWholeFile;
 
 class AssetSet : public ::testing::Test {
 protected:
-    fs::path base() const { return fs::path(dir_.path().toStdString()); }
+    fs::path base() const { return scratch_.path(); }
     FileSpec designSpec() const { return FileSpec{base() / "menu.psd"}; }
     FileSpec folder() const { return FileSpec{base() / "out"}; }
 
@@ -54,7 +53,7 @@ protected:
         return state;
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 // The names foreseen are the files written, in the order they are put in, also for a thumbnail

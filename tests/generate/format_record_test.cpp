@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <filesystem>
@@ -99,7 +98,7 @@ TEST(FormatRecord, WhatIsRefusedAndWhy)
 // An asset folder: GP1.txt, a background of some size and perhaps a record.
 class AssetFolder : public ::testing::Test {
 protected:
-    fs::path folder() const { return fs::path(dir_.path().toStdString()) / "assets"; }
+    fs::path folder() const { return scratch_.path() / "assets"; }
     void make(std::optional<int> backgroundHeight, std::optional<std::string> record)
     {
         fs::remove_all(folder());
@@ -112,7 +111,7 @@ protected:
             writeWholeFile(folder() / kFormatRecordName, *record);
         }
     }
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 TEST_F(AssetFolder, TheFrameComesFromTheRecordOrAsBefore)

@@ -2,42 +2,33 @@
 // refusals with their file and line, and a command line laid over a project.
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <cstdlib>
-#include <QTemporaryDir>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "project/disc_options.h"
 #include "project/disc_project.h"
+#include "tests/support/files.h"
 
 namespace kestrel::project {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::readWholeFile;
+using testing::writeWholeFile;
+
+// A file that is there, its folders made.
 void touch(const fs::path& file)
 {
     fs::create_directories(file.parent_path());
-    std::ofstream(file) << "x";
+    writeWholeFile(file, "x");
 }
-
-std::string readText(const fs::path& file)
-{
-    QFile in(QString::fromStdString(file.string()));
-    return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string();
-}
-
-void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 class DiscProject : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+    fs::path path(const std::string& name) const { return scratch_ / name; }
     std::string abs(const std::string& name) const { return path(name).lexically_normal().string(); }
 
     // A disc with every option of the table that a project keeps, its files in `folder`.
@@ -68,7 +59,7 @@ protected:
         return options;
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 void expectSame(const dvd::DvdOptions& a, const dvd::DvdOptions& b)
@@ -105,7 +96,7 @@ TEST_F(DiscProject, EveryOptionComesBackAndTheWaysOfRunningAreNotKept)
     running.planOnly = running.json = running.kitOnly = running.quiet = true;
     std::string error;
     ASSERT_TRUE(writeProject(running, path("p/disc.kdisc"), error)) << error;
-    const std::string text = readText(path("p/disc.kdisc"));
+    const std::string text = readWholeFile(path("p/disc.kdisc"));
     for (const char* key : {"plan", "json", "kit-only", "quiet"}) {
         EXPECT_EQ(text.find(std::string("\n") + key + " ="), std::string::npos) << key << "\n" << text;
     }
@@ -141,10 +132,10 @@ TEST_F(DiscProject, APathsFolderMovesWithTheProject)
     dvd::DvdOptions outside = reading.options;
     outside.titles = {"1:1=" + abs("films/far.mp4")};
     ASSERT_TRUE(writeProject(outside, path("after/disc.kdisc"), error)) << error;
-    EXPECT_NE(readText(path("after/disc.kdisc")).find("\"1:1=../films/far.mp4\""), std::string::npos);
+    EXPECT_NE(readWholeFile(path("after/disc.kdisc")).find("\"1:1=../films/far.mp4\""), std::string::npos);
     outside.titles = {"1:1=/dev/null"};
     ASSERT_TRUE(writeProject(outside, path("after/disc.kdisc"), error)) << error;
-    EXPECT_NE(readText(path("after/disc.kdisc")).find("\"1:1=/dev/null\""), std::string::npos);
+    EXPECT_NE(readWholeFile(path("after/disc.kdisc")).find("\"1:1=/dev/null\""), std::string::npos);
 }
 
 TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
@@ -197,7 +188,7 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
     };
     for (const auto& c : cases) {
         const fs::path file = path("case.kdisc");
-        writeText(file, c.text);
+        writeWholeFile(file, c.text);
         const ProjectReading reading = readProject(file);
         ASSERT_FALSE(reading.problems.empty()) << c.text;
         const ProjectProblem& problem = reading.problems.front();
@@ -210,7 +201,7 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
     }
     // A file that is not there, or too large, is refused as a whole.
     EXPECT_EQ(readProject(path("nothing.kdisc")).problems.at(0).kind, Kind::Unreadable);
-    writeText(path("huge.kdisc"), std::string(kMaxProjectBytes + 1, '#'));
+    writeWholeFile(path("huge.kdisc"), std::string(kMaxProjectBytes + 1, '#'));
     EXPECT_EQ(readProject(path("huge.kdisc")).problems.at(0).text().rfind(path("huge.kdisc").string() + ": ", 0), 0u);
 }
 
@@ -331,14 +322,53 @@ TEST(DiscProjectPaths, WhereThePathsOfAValueAre)
     }
 }
 
+// Text that is not ASCII reads as written in strings, keys and comments, and is refused as TOML
+// refuses it outside them (with its line), wherever it stands: the characters that the TOML
+// parser cannot be asked about (whether they are whitespace) never reach it.
+TEST(DiscProjectText, CharactersThatAreNotAsciiReadAsWrittenOrAreRefusedWithTheirLine)
+{
+    const fs::path file = "/nonexistent-kestrel-project/disc.kdisc";
+    const std::string head = "kestrel-disc = 1\n";
+    const struct {
+        std::string text;
+        int line;
+    } refused[] = {
+        {head + "r\xEF\xBB\xBD = 1\n", 2},                          // after a bare key
+        {head + "\"texts\"\xC3\xA9 = []\n", 2},                      // after a quoted key
+        {head + "medium = dvd9 \xC3\xA9\n", 2},                       // after a value
+        {head + "x = [1979-05-2'\xEF\xBB\x9F]\n", 2},                 // in a value that is not a string
+        {head + "intro = \"\"\"\\\xC3\xA9\"\"\"\n", 2},               // escaped in a multi-line string
+        {head + "intro = \"\"\"a \\ \xC3\xA9\"\"\"\n", 2},             // after a backslash and a blank
+        {head + "intro = \"x\xF3\xB0\x83\xA9\"\n", 2},              // a character of a private use plane
+    };
+    for (const auto& [text, line] : refused) {
+        const ProjectReading reading = parseProject(text, file, false);
+        ASSERT_EQ(reading.problems.size(), 1u) << text;
+        EXPECT_EQ(reading.problems[0].kind, ProjectProblem::Kind::Syntax) << text;
+        EXPECT_EQ(reading.problems[0].line, line) << text;
+    }
+    const std::string written = "\xEF\xBB\xBFkestrel-disc = 1 # caf\xC3\xA9\n"
+                                "pages = ['caf\xC3\xA9 \xE3\x80\x80\xEF\xBB\xBD.psd']\n"
+                                "texts = [\"1:main=Caf\xC3\xA9\", \"\"\"2:main=\\\n  Caf\xC3\xA9\"\"\"]\n";
+    const ProjectReading reading = parseProject(written, file, false);
+    EXPECT_TRUE(reading.problems.empty()) << reading.problems.front().text();
+    EXPECT_EQ(reading.options.texts, (std::vector<std::string>{"1:main=Caf\xC3\xA9", "2:main=Caf\xC3\xA9"}));
+    EXPECT_EQ(reading.options.pages,
+              (std::vector<std::string>{"/nonexistent-kestrel-project/caf\xC3\xA9 \xE3\x80\x80\xEF\xBB\xBD.psd"}));
+    // A key that is no option's is named as written.
+    const ProjectReading unknown = parseProject(head + "\"p\xC3\xA1ges\" = []\n", file, false);
+    ASSERT_EQ(unknown.problems.size(), 1u);
+    EXPECT_NE(unknown.problems[0].message.find("p\xC3\xA1ges"), std::string::npos) << unknown.problems[0].message;
+}
+
 // The README's and the manual's lists of a project's keys name every key a project keeps, and
 // the manual's example is a project as the reader takes it.
 TEST(DiscProjectDocuments, TheKeyListsNameEveryKeyAndTheManualsExampleReads)
 {
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const std::string readme = readText(fs::path(source) / "README.md");
-    const std::string manual = readText(fs::path(source) / "docs/kestrel.1");
+    const std::string readme = readWholeFile(fs::path(source) / "README.md");
+    const std::string manual = readWholeFile(fs::path(source) / "docs/kestrel.1");
     const std::size_t list = readme.find("The keys, in the order a project is written:");
     ASSERT_NE(list, std::string::npos) << "README.md: no list of a project's keys";
     const std::string readmeKeys = readme.substr(list, readme.find("\n\n", list) - list);

@@ -17,6 +17,7 @@
 #include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "screen/highlights.h"
 
 namespace kestrel::disc {
@@ -72,10 +73,12 @@ LoadedPage loadPage(const std::string& source)
     } else if (fs::exists(where, code)) {
         FileSpec spec;
         pathToFileSpec(source, spec);
+        // Opened and parsed once: the check, analysis and the pictures share it.
+        ImageImporter importer(spec);
         std::string reason;
-        if (!analyzeAndCheckDesign(spec, page.design, page.findings, &reason)) {
+        if (!analyzeAndCheckDesign(importer, page.design, page.findings, &reason)) {
             page.findings.clear();
-            if (!analyzeDesign(spec, page.design, &reason)) {
+            if (!analyzeDesign(importer, page.design, &reason)) {
                 page.problem = reason;
                 return page;
             }
@@ -84,7 +87,7 @@ LoadedPage loadPage(const std::string& source)
         QTemporaryDir scratch;
         FileSpec folder;
         pathToFileSpec(scratch.path().toStdString(), folder);
-        const std::vector<OutputFailure> failures = generateMenuAssets(spec, folder, page.design);
+        const std::vector<OutputFailure> failures = generateMenuAssets(importer, folder, page.design);
         if (!scratch.isValid() || !failures.empty()) {
             page.problem = failures.empty() ? std::string("no scratch folder for its pictures")
                                             : failures.front().fileName + ": " + failures.front().reason;

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "analysis/analyze.h"
 #include "check/check_design.h"
@@ -53,6 +54,7 @@
 #include "generate/generate.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "project/disc_project.h"
 #include "ui/dialog/app_icon.h"
 #include "ui/dialog/kestrel_dlg.h"
@@ -277,7 +279,7 @@ void DiscWindow::createActions()
     playAction_ = disc->addAction(QStringLiteral("&Play"), this, [this] {
         const QString iso = q(options_.iso);
         prompts_.play(!iso.isEmpty() && QFileInfo::exists(iso) ? iso
-                                                               : QDir(q(options_.outdir)).filePath(QStringLiteral("VIDEO_TS")));
+                                                               : QDir(q(options_.outdir)).filePath(QLatin1String(dvd::kVideoFolder)));
     });
     refreshRecentMenu();
 }
@@ -1101,12 +1103,14 @@ void DiscWindow::editSettings(int index)
     }
     FileSpec spec;
     pathToFileSpec(u(design), spec);
+    // Opened and parsed once: the check, analysis, the dialog's preview and OK's assets share it.
+    const auto importer = std::make_shared<ImageImporter>(spec);
     MenuDesign menu;
     std::vector<Finding> findings;
     std::string reason;
-    if (!analyzeAndCheckDesign(spec, menu, findings, &reason)) {
+    if (!analyzeAndCheckDesign(*importer, menu, findings, &reason)) {
         findings.clear();
-        if (!analyzeDesign(spec, menu, &reason)) {
+        if (!analyzeDesign(*importer, menu, &reason)) {
             prompts_.showProblem(this, QDir::toNativeSeparators(design) + QStringLiteral(": ") + q(reason));
             return;
         }
@@ -1120,9 +1124,9 @@ void DiscWindow::editSettings(int index)
             menu = edited;
         }
     }
-    CKestrelDlg dialog(spec, &menu, this);
+    CKestrelDlg dialog(spec, importer, &menu, this);
     dialog.setWindowTitle(QFileInfo(design).fileName() + QStringLiteral(" \u2014 page %1 \u2014 Kestrel").arg(index + 1));
-    attachFindingsPanel(findings, layerNamesOf(spec), dialog);
+    attachFindingsPanel(findings, layerNamesOf(*importer), dialog);
     dialog.placeOnScreen(std::nullopt);
     bool written = false;
     dialog.setWriter([&]() {
@@ -1131,7 +1135,7 @@ void DiscWindow::editSettings(int index)
         pathToFileSpec(u(folder), folderSpec);
         MenuDesign copy = menu;
         // The whole set or nothing, so that the page's folder never holds half of one.
-        const AssetSetResult set = writeAssetSet(spec, folderSpec, copy);
+        const AssetSetResult set = writeAssetSet(*importer, folderSpec, copy);
         if (!set.complete()) {
             QStringList lines;
             for (const OutputFailure& failure : set.failures) {
@@ -1819,7 +1823,7 @@ void DiscWindow::refreshActions()
     stopAction_->setEnabled(busy);
     stopButton_->setEnabled(busy);
     playAction_->setEnabled(!busy && !options_.outdir.empty() &&
-                            QFileInfo::exists(QDir(q(options_.outdir)).filePath(QStringLiteral("VIDEO_TS"))));
+                            QFileInfo::exists(QDir(q(options_.outdir)).filePath(QLatin1String(dvd::kVideoFolder))));
     playButton_->setEnabled(playAction_->isEnabled());
     removePage_->setEnabled(chosen_ >= 0);
     pageUp_->setEnabled(chosen_ > 0);
