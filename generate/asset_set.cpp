@@ -84,7 +84,7 @@ std::string placeProblem(const fs::path& target)
 struct Placed {
     fs::path target;
     fs::path old;        // the file that was there, kept here; empty when there was none
-    bool oldMoved = false;   // the old file was renamed away (not linked): it must come back
+    bool oldMoved = false;   // the old file was renamed away: it must come back
 };
 
 void undo(const std::vector<Placed>& placed)
@@ -211,14 +211,15 @@ AssetSetResult writeAssetSet(ImageImporter& designFile, const FileSpec& folder, 
         const fs::path staged = beside.path() / name;
         struct stat st {};
         if (::lstat(step.target.c_str(), &st) == 0) {
+            // Moved aside rather than linked and renamed over: ext4 writes out a file renamed
+            // over another at once (its guard against empty files after a crash), which made
+            // every write of a set into an existing folder twice as slow.
             step.old = old / name;
-            if (::link(step.target.c_str(), step.old.c_str()) != 0) {
-                if (::rename(step.target.c_str(), step.old.c_str()) != 0) {
-                    result.failures.push_back({name, systemReason(errno)});
-                    break;
-                }
-                step.oldMoved = true;
+            if (::rename(step.target.c_str(), step.old.c_str()) != 0) {
+                result.failures.push_back({name, systemReason(errno)});
+                break;
             }
+            step.oldMoved = true;
             ::chmod(staged.c_str(), st.st_mode & 0777);   // the permissions the file had
         }
         if (::rename(staged.c_str(), step.target.c_str()) != 0) {
