@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -171,7 +173,9 @@ int runDvd(const QStringList& arguments)
         "The pages share one standard (720 x 480 NTSC or 720 x 576 PAL), which menus and titles\n"
         "are encoded in.\n"
         "kestrel dvd PROJECT.kdisc [OUTDIR] [options] builds the disc of a project that the disc\n"
-        "window or --save wrote; options given here replace the project's.\n"
+        "window or --save wrote; options given here replace the project's (a --title or a\n"
+        "--play-all what the project has that button play), and --no-placeholder-titles and\n"
+        "--no-bake-normal turn its flags off.\n"
         "A page or OUTDIR whose name begins with '-' goes after '--'.\n"
         "Exit status: 0 done, 1 an output not written or a tool failed, 2 a page, title file or\n"
         "project refused, 64 usage error, 69 a tool is not installed."));
@@ -195,6 +199,19 @@ int runDvd(const QStringList& arguments)
                 : QCommandLineOption(names, help, QString::fromUtf8(row.valueName.data(), qsizetype(row.valueName.size())));
         parser.addOption(option);
         options.emplace_back(&row, option);
+    }
+    // A flag that a project keeps can be turned off over the project.
+    std::vector<std::pair<const project::DiscOption*, QCommandLineOption>> flagsOff;
+    for (const project::DiscOption& row : project::kDiscOptions) {
+        if (row.kind != project::OptionKind::Flag || !row.saved) {
+            continue;
+        }
+        const QString name = QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+        const QCommandLineOption off(
+            QString::fromUtf8(project::kFlagOffPrefix.data(), qsizetype(project::kFlagOffPrefix.size())) + name,
+            QStringLiteral("Not --%1, though the project has it.").arg(name));
+        parser.addOption(off);
+        flagsOff.emplace_back(&row, off);
     }
     const QCommandLineOption save(QStringLiteral("save"),
                                   QStringLiteral("Also save the disc as a project (paths relative to its folder), "
@@ -241,6 +258,16 @@ int runDvd(const QStringList& arguments)
             }
             break;
         }
+    }
+    for (const auto& [row, off] : flagsOff) {
+        if (!parser.isSet(off)) {
+            continue;
+        }
+        if (dvd.*(row->flag)) {
+            return usageError(QStringLiteral("--%1 and --%2: give one or the other").arg(off.names().constFirst(),
+                                                                                     QString::fromUtf8(row->name.data(), qsizetype(row->name.size()))));
+        }
+        command.flagsOff.emplace_back(row->name);
     }
     command.save = utf8(parser.value(save));
     if (parser.isSet(save) && !project::isProjectPath(command.save)) {
@@ -404,8 +431,17 @@ const Command* nearestCommand(const QString& word)
     return nearest;
 }
 
-// The first word is no command, and no file to open in the interactive run either.
-int unknownCommand(const QString& word)
+// Started from the desktop, or by anything else that gave it no terminal: neither standard
+// input nor standard error is one.
+bool startedWithoutTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 0 && ::isatty(STDERR_FILENO) == 0;
+}
+
+// The first word is no command, and no file to open in the interactive run either. A word that
+// names a file is a design that is not there: without a terminal, where nobody reads stderr, a
+// message box says so as well (when `argv`, the program's, is given and a display can show it).
+int unknownCommand(const QString& word, int argc, char** argv)
 {
     const bool looksLikeAFile = word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('.'));
     QString message = looksLikeAFile
@@ -417,7 +453,16 @@ int unknownCommand(const QString& word)
     message += QStringLiteral("\nThe commands are %1; without one, Kestrel opens an existing design "
                               "file in the settings dialog.")
                    .arg(commandNames());
-    return usageError(message);
+    const int status = usageError(message);
+    if (looksLikeAFile && argv != nullptr && startedWithoutTerminal()) {
+        QString problem;
+        const GuiRuns* runs = openGuiModule(problem);   // without it, the line is all there is
+        if (runs != nullptr && runs->showStartProblem != nullptr) {
+            const QString text = QStringLiteral("The design %1 cannot be opened: there is no such file.").arg(word);
+            return runs->showStartProblem(argc, argv, utf8(text).c_str(), status);
+        }
+    }
+    return status;
 }
 
 int runHeadless(int argc, char** argv)
@@ -455,7 +500,7 @@ int runHeadless(int argc, char** argv)
     const QString name = rest.takeFirst();
     const Command* command = findCommand(name);
     if (command == nullptr) {
-        return unknownCommand(name);
+        return unknownCommand(name, 0, nullptr);
     }
     if (command->run == nullptr) {
         return usageError(QStringLiteral("'%1' opens a window: give it as the first word").arg(name));
@@ -502,7 +547,7 @@ int runKestrel(int argc, char** argv)
         if (first.startsWith(QLatin1Char('-')) || QFileInfo::exists(first)) {
             return runInteractive(argc, argv);
         }
-        return unknownCommand(first);
+        return unknownCommand(first, argc, argv);
     }
     // The headless commands need no display: a core application is enough (dvd's comes from
     // the GUI module). When the caller already has an application object (tests), it is used

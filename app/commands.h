@@ -35,6 +35,8 @@ struct DvdCommand {
     DvdOptions options;    // as given on the command line (paths as typed)
     std::string project;   // `kestrel dvd PROJECT.kdisc [OUTDIR]`: the project built; "" none
     std::string save;      // --save PROJECT.kdisc: the disc saved as a project; "" none
+    // The flags turned off (--no-placeholder-titles: "placeholder-titles"), a project's left out.
+    std::vector<std::string> flagsOff;
 };
 // runDvdCommand and the dvd application object are in app/gui/dvd_command.h: dvd draws text
 // and writes pictures with Qt's GUI library.

@@ -3,6 +3,7 @@
 #include "analysis/analyze.h"
 #include "app/cli.h"
 #include "app/commands.h"
+#include "generate/asset_set.h"
 #include "generate/generate.h"
 #include "generate/output_naming.h"
 #include "generate/output_report.h"
@@ -41,19 +42,22 @@ int runGenerateCommand(const GenerateOptions& options)
         return kExitOutputFailed;
     }
 
-    std::vector<std::string> written;
-    const std::vector<OutputFailure> failures =
-        generateMenuAssets(importer, folderSpec, design, &written);
+    // The whole set or nothing: a set that cannot be written completely leaves the folder as it was.
+    const AssetSetResult set = writeAssetSet(importer, folderSpec, design);
     if (!options.quiet) {
-        for (const std::string& name : written) {
+        for (const std::string& name : set.written) {
             printLine(stdout, pathToUtf8(outputFileSpec(folderSpec, name.c_str()).path));
         }
     }
     std::fflush(stdout);
-    for (const std::string& line : notWrittenLines(folderSpec, failures)) {
+    for (const std::string& line : notWrittenLines(folderSpec, set.failures)) {
         printLine(stderr, line);
     }
-    return failures.empty() ? kExitOk : kExitOutputFailed;
+    const std::string heldBack = heldBackLine(options.folderPath, set);
+    if (!heldBack.empty()) {
+        printLine(stderr, heldBack);
+    }
+    return set.complete() ? kExitOk : kExitOutputFailed;
 }
 
 }  // namespace kestrel

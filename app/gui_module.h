@@ -14,7 +14,7 @@ struct DvdCommand;
 
 // Raised whenever GuiRuns or anything it passes changes: a module of another build is then
 // refused rather than called.
-constexpr int kGuiInterface = 2;
+constexpr int kGuiInterface = 3;
 
 struct GuiRuns {
     // These two stay first in every build, so that any module's can be read.
@@ -29,6 +29,10 @@ struct GuiRuns {
     // `kestrel disc [PROJECT.kdisc]` with the words after "disc" (argv[0] the program):
     // the disc window (app/gui/disc_run.h).
     int (*runDisc)(int argc, char** argv);
+    // A problem told on stderr before any run, told once more in a message box for a user who
+    // started Kestrel without a terminal (from the desktop); `status` is the run's exit status,
+    // which it returns, also when no display can show the box.
+    int (*showStartProblem)(int argc, char** argv, const char* text, int status);
 };
 
 // The entry point's name and type.

@@ -174,6 +174,7 @@ bool analyzeAndCheckDesign(ImageImporter& importer, MenuDesign& design,
         checkThinAreas(image, *regions, out);
         checkAreaShapes(image, key.stats, *regions, out);
     }
+    checkButtonsPresent(analysed, out);
     checkAreasWithoutButton(analysed, out);
     checkOverlaps(analysed, out);
     checkSafeAreas(analysed, out);

@@ -57,6 +57,9 @@ void checkSeeThrough(std::uint32_t image, std::uint32_t beneath, const KeyColorS
 
 // ---- areas of the analysed design ------------------------------------------------------------
 
+// A design without the area of any numbered button, N or P (M alone is no button a player can
+// choose): the page has nothing to choose, and kestrel dvd refuses it.
+void checkButtonsPresent(const MenuDesign& design, std::vector<Finding>& out);
 // Thumbnail and text areas in the colour of a button that has no button area (and M's
 // thumbnail area, which is never used).
 void checkAreasWithoutButton(const MenuDesign& design, std::vector<Finding>& out);

@@ -28,6 +28,7 @@ const char* kindId(FindingKind kind)
     case FindingKind::LayerBlendMode: return "layer-blend-mode";
     case FindingKind::LetterboxThinLine: return "letterbox-thin-line";
     case FindingKind::TextContrastLow: return "text-contrast-low";
+    case FindingKind::NoButtonArea: return "no-button-area";
     }
     return "unknown";
 }

@@ -36,8 +36,9 @@ enum class FindingKind : std::uint8_t {
     LayerBlendMode,          // "layer-blend-mode"
     LetterboxThinLine,       // "letterbox-thin-line": a 16:9 subpicture line one row high
     TextContrastLow,         // "text-contrast-low": the text colour hardly stands out there
+    NoButtonArea,            // "no-button-area": no numbered button, N or P: nothing to choose
 };
-inline constexpr int kFindingKindCount = 23;
+inline constexpr int kFindingKindCount = 24;
 
 enum class Severity : std::uint8_t {
     Note,      // worth knowing

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "analysis/image_roles.h"
+#include "analysis/safe_areas.h"
 #include "analysis/scanners.h"
 #include "check/check_internal.h"
 #include "check/checks.h"
@@ -10,17 +11,6 @@ namespace kestrel {
 using namespace check_detail;
 
 namespace {
-
-// Safe areas of a frame, inclusive: what a television shows for certain (action, the inner
-// 90 % of each dimension) and where text stays clear of the rounded corners (title, the inner
-// 80 %). Margins are rounded to the nearest pixel: 24, 36 and 48, 72 for 720 x 480.
-Rect16 safeArea(const DesignFrame& frame, int percent)
-{
-    const int marginX = (frame.width * (100 - percent) / 2 + 50) / 100;
-    const int marginY = (frame.height * (100 - percent) / 2 + 50) / 100;
-    return Rect16{std::int16_t(marginY), std::int16_t(marginX), std::int16_t(frame.height - marginY - 1),
-                  std::int16_t(frame.width - marginX - 1)};
-}
 
 bool inside(const Rect16& r, const Rect16& safe)
 {
@@ -43,8 +33,8 @@ Rect16 unionOf(const Rect16& a, const Rect16& b)
 void checkOneSafeArea(std::uint32_t image, ButtonId id, const Rect16& r, const DesignFrame& frame,
                       std::vector<Finding>& out)
 {
-    const Rect16 actionSafe = safeArea(frame, 90);
-    const Rect16 titleSafe = safeArea(frame, 80);
+    const Rect16 actionSafe = safeAreaOf(frame, SafeArea::Action);
+    const Rect16 titleSafe = safeAreaOf(frame, SafeArea::Title);
     const std::string name = areaName(image, id);
     if (!inside(r, actionSafe)) {
         out.push_back(makeFinding(
@@ -63,6 +53,25 @@ void checkOneSafeArea(std::uint32_t image, ButtonId id, const Rect16& r, const D
 }
 
 }  // namespace
+
+void checkButtonsPresent(const MenuDesign& design, std::vector<Finding>& out)
+{
+    const auto& buttons = design.buttonRegions.rects;
+    for (ButtonId id = 0; id < kButtonMain; ++id) {
+        if (rectHasArea(buttons[id])) {
+            return;
+        }
+    }
+    const std::string what =
+        rectHasArea(buttons[kButtonMain])
+            ? std::string("The only button area is M's, and M is not a button a player can choose")
+            : std::string("There is no button area: no pixel of the layer is in the exact key colour of a "
+                          "numbered button, N or P");
+    out.push_back(makeFinding(FindingKind::NoButtonArea, Severity::Error, kButtonAreaImage,
+                              what + ", so the page has nothing to choose and kestrel dvd refuses it. Paint "
+                                     "each button's area in its key colour.",
+                              kNoButton));
+}
 
 void checkAreasWithoutButton(const MenuDesign& design, std::vector<Finding>& out)
 {

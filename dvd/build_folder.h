@@ -27,6 +27,9 @@ public:
     ~OutdirLock();
     OutdirLock(const OutdirLock&) = delete;
     OutdirLock& operator=(const OutdirLock&) = delete;
+    // The lock goes with the object it moves to.
+    OutdirLock(OutdirLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    OutdirLock& operator=(OutdirLock&&) = delete;
 
     // Takes the lock on `outdir`, which exists. False, with `error` for the user, when another
     // build holds it or the folder cannot be opened.
@@ -61,22 +64,6 @@ struct MoveInResult {
 };
 MoveInResult moveIntoPlace(const std::filesystem::path& buildFolder, const std::filesystem::path& outdir,
                            const std::vector<std::string>& files, const OutputRecord& record);
-
-// The entries of `planned` whose place in OUTDIR holds something that is not Kestrel's: a file
-// the user saved, edited or replaced, a link, a folder, or a file under a linked folder.
-std::vector<std::string> foreignFiles(const std::filesystem::path& outdir, const OutputRecord& record,
-                                      const std::vector<std::string>& planned);
-
-// A disc folder (VIDEO_TS, AUDIO_TS) may be replaced when everything in it is Kestrel's:
-// false, with `error` naming what is not, otherwise.
-bool replaceableDiscFolder(const std::filesystem::path& outdir, const std::string& folder,
-                           const OutputRecord& record, std::string& error);
-
-// The image may be replaced when nothing is at `image`, or Kestrel's own image as the record
-// holds it (an image that Kestrel did not write is the user's, whatever it holds): false, with
-// `error`, otherwise.
-bool replaceableImage(const std::filesystem::path& outdir, const OutputRecord& record,
-                      const std::filesystem::path& image, std::string& error);
 
 // The free space, in bytes, of the file system that holds `path` or would hold it (the
 // nearest folder on its way that exists); nullopt when it cannot be asked.

@@ -10,16 +10,23 @@
 //                   button highlighted
 //   logs/           every tool's messages
 //   VIDEO_TS/       the disc (AUDIO_TS beside it)
-// Everything is checked before anything is written or run; the disc is built in the kit and
-// moved into OUTDIR only when every tool has succeeded.
+// Everything is checked before anything is written; the disc is built in the build's private
+// folder and moved into OUTDIR only when every tool has succeeded.
 //
-// The stages, each in its own file:
-//   dvd/dvd_request.h    the --title and --text values parsed
-//   dvd/disc_inputs.h    the pages read; the options, title files and tools checked
-//   dvd/disc_plan.h      the disc as a player navigates it, and what each title plays
-//   dvd/disc_kit.h       OUTDIR's page assets, the title videos, the kit and build.sh
-//   dvd/tool_calls.h     every call of ffprobe, ffmpeg, spumux, dvdauthor and genisoimage
-//   dvd/disc_build.h     the calls run, and the disc and image moved into place
+// authorDvd orders the stages, each in its own file, each taking the values the one before
+// gave and giving its own:
+//   dvd/disc_inputs.h    inputs: the option values parsed (dvd/dvd_request.h), the pages read,
+//                        and every check that needs no tool -> ReadInputs
+//   dvd/disc_media.h     media: what ffprobe says of the films, sounds and opening film -> ReadMedia
+//   dvd/disc_plan.h      plan: the disc as a player navigates it, and what each title plays -> DiscPlan
+//   dvd/disc_outputs.h   OUTDIR: what the build writes held against what OUTDIR holds, and
+//                        the build's private folder -> OutdirCheck
+//   dvd/disc_kit.h       kit: the page assets, the title videos, the kit and build.sh (the
+//                        calls from dvd/tool_calls.h)
+//   dvd/disc_build.h     build: the menus, dvdauthor and genisoimage run
+//   dvd/disc_finish.h    finish: what the build made moved into OUTDIR, and the last line
+// The problems of the first three stages are dvd::Problems (dvd/problems.h); the exit status
+// comes from their kinds, from the stage that failed, or from the stop signal.
 
 #include "core/exit_status.h"
 #include "dvd/disc_report.h"

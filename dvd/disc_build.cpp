@@ -51,8 +51,10 @@ void useBuildFolder(DiscPlaces& places, const fs::path& work)
 
 fs::path DiscPlaces::pageFolder(int page) const { return work / pageFolderName(page); }
 
-DiscBuild::DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop)
-    : places_(places), report_(report), stop_(stop), clock_(ProgressReporter::steadyClock())
+DiscBuild::DiscBuild(const DiscPlaces& places, const SpaceNeed& need, const Medium& medium, StageReport& report,
+                     const StopSignals* stop)
+    : places_(places), report_(report), stop_(stop), clock_(ProgressReporter::steadyClock()), spaceNeeded_(need),
+      medium_(medium)
 {
 }
 
@@ -121,7 +123,7 @@ std::string DiscBuild::diskFullLine(const std::string& what, bool image) const
 
 std::vector<fs::path> discTargets(const DiscPlaces& places)
 {
-    std::vector<fs::path> targets = {places.out / "VIDEO_TS", places.out / "AUDIO_TS"};
+    std::vector<fs::path> targets = {places.out / kVideoFolder, places.out / kAudioFolder};
     if (!places.iso.empty()) {
         targets.push_back(places.iso);
     }
@@ -142,7 +144,7 @@ void DiscBuild::removePartial()
 std::vector<DiscPart> DiscBuild::discParts() const
 {
     std::vector<DiscPart> parts;
-    for (const char* folder : {"VIDEO_TS", "AUDIO_TS"}) {
+    for (const char* folder : kDiscFolders) {
         parts.push_back(DiscPart{places_.kit / kPartialDisc / folder, places_.out / folder});
     }
     if (!places_.iso.empty()) {
@@ -181,14 +183,11 @@ int DiscBuild::buildDisc(const std::vector<ToolCall>& calls)
     }
     std::error_code sized;
     imageBytes_ = places_.iso.empty() ? 0 : fs::file_size(places_.isoPartial, sized);
-    for (const auto& [what, bytes] : {std::pair<std::string, std::uint64_t>{"the disc", discBytes_},
-                                      std::pair<std::string, std::uint64_t>{"the image", imageBytes_}}) {
-        if (bytes > medium_.bytes) {
-            report_.error(what + " came out at " + sizeWords(bytes) + ", more than " + mediumWords(medium_) +
-                          " holds: give a larger --medium, or fewer or shorter films");
-            removePartial();
-            return kExitOutputFailed;
-        }
+    const std::string tooLarge = mediumProblem(discBytes_, imageBytes_, medium_);
+    if (!tooLarge.empty()) {
+        report_.error(tooLarge);
+        removePartial();
+        return kExitOutputFailed;
     }
     for (const DiscPart& part : discParts()) {
         std::error_code code;
@@ -205,7 +204,7 @@ void DiscBuild::reportDisc(int pageCount, int titleCount)
 {
     std::error_code code;
     fs::remove(places_.kit / kPartialDisc, code);
-    report_.progress(path(places_.out / "VIDEO_TS") + ": the disc, " + std::to_string(pageCount) +
+    report_.progress(path(places_.out / kVideoFolder) + ": the disc, " + std::to_string(pageCount) +
                      (pageCount == 1 ? " page and " : " pages and ") + std::to_string(titleCount) +
                      (titleCount == 1 ? " title, " : " titles, ") + sizeOnMedium(discBytes_, medium_));
     if (!places_.iso.empty()) {

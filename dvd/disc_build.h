@@ -50,8 +50,10 @@ struct SpaceNeed {
 class DiscBuild {
 public:
     // `stop` (may be null) is asked while every tool runs; the conversions' progress goes to
-    // the report.
-    DiscBuild(const DiscPlaces& places, StageReport& report, const StopSignals* stop = nullptr);
+    // the report. `need`: the space the whole build needs, for the message when a tool runs out
+    // of it; `medium`: the one the disc (and the image) must fit, a larger one fails the build.
+    DiscBuild(const DiscPlaces& places, const SpaceNeed& need, const Medium& medium, StageReport& report,
+              const StopSignals* stop = nullptr);
     ~DiscBuild();
 
     // The durations (milliseconds, 0 when unknown) of the conversions that report progress,
@@ -67,10 +69,6 @@ public:
     bool stopped() const;
     int stopStatus() const;
 
-    // When a tool runs out of space: the space the whole build needs, for the message.
-    void setSpaceNeeded(const SpaceNeed& need) { spaceNeeded_ = need; }
-    // The medium the disc (and the image) must fit: a larger one fails the build.
-    void setMedium(const Medium& medium) { medium_ = medium; }
     // "WHAT: the disk is full: OUTDIR's file system has no space left (... free now, and the
     // build needs about ... there); make room ...", for a tool or a file of the kit. With
     // `image`, of the image's disk (the image's folder named).

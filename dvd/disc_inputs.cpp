@@ -1,15 +1,18 @@
 #include "dvd/disc_inputs.h"
 
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include "analysis/analyze.h"
-#include "core/exit_status.h"
-#include "dvd/picture_io.h"
-#include "dvd/stop_signals.h"
+#include "dvd/dvd_request.h"
+#include "dvd/kit_names.h"
+#include "dvd/size_model.h"
 #include "dvd/tool_runner.h"
+#include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "subtitles/subtitle_reader.h"
 
 namespace kestrel::dvd {
@@ -25,11 +28,13 @@ std::string pagesWords(int pageCount)
     return pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages";
 }
 
-}  // namespace
-
-bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& pages, StageReport& report)
+// Every page read; each one that cannot be read is a Refused problem.
+Problems loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& pages)
 {
-    bool ok = true;
+    Problems problems;
+    const auto refuse = [&problems](std::string text) {
+        problems.push_back(Problem{ProblemKind::Refused, std::move(text)});
+    };
     for (const std::string& source : sources) {
         PageInput page;
         page.source = source;
@@ -37,35 +42,32 @@ bool loadPages(const std::vector<std::string>& sources, std::vector<PageInput>& 
         std::error_code code;
         if (fs::is_directory(page.sourcePath, code)) {
             page.folder = true;
-            MenuDescriptionError problem;
+            AssetFolderProblem problem;
             const fs::path description = page.sourcePath / "GP1.txt";
             std::string why;
             if (!fs::exists(description, code)) {
-                report.error(source + ": the folder has no GP1.txt; give a design file, or a folder "
-                                      "written by kestrel generate or by OK in the settings dialog");
-                ok = false;
-            } else if (!readMenuDescriptionFile(description, page.design, &problem)) {
-                report.error(path(description) + ": " + problem.text());
-                ok = false;
+                refuse(source + ": the folder has no GP1.txt; give a design file, or a folder "
+                                "written by kestrel generate or by OK in the settings dialog");
+            } else if (!readAssetFolder(page.sourcePath, page.design, problem)) {
+                // GP1.txt and the format record, whose standard and aspect the page takes.
+                refuse(path(page.sourcePath / problem.file) + ": " + problem.message);
             } else if (!loadPagePictures(page.sourcePath, page.design, page.pictures, why)) {
-                report.error(path(page.sourcePath) + "/" + why);
-                ok = false;
+                refuse(path(page.sourcePath) + "/" + why);
             }
         } else if (fs::exists(page.sourcePath, code)) {
             FileSpec spec;
             pathToFileSpec(source, spec);
+            page.designFile = std::make_shared<ImageImporter>(spec);
             std::string reason;
-            if (!analyzeDesign(spec, page.design, &reason)) {
-                report.error(source + ": " + reason);
-                ok = false;
+            if (!analyzeDesign(*page.designFile, page.design, &reason)) {
+                refuse(source + ": " + reason);
             }
         } else {
-            report.error(source + ": no such file or folder");
-            ok = false;
+            refuse(source + ": no such file or folder");
         }
         pages.push_back(std::move(page));
     }
-    return ok;
+    return problems;
 }
 
 std::vector<MenuDesign> designsOf(const std::vector<PageInput>& pages)
@@ -150,18 +152,17 @@ Problems checkPlaces(const std::vector<PageInput>& pages, const DvdOptions& opti
     return problems;
 }
 
-bool checkTitleFiles(const TitleChoice& choice, StageReport& report)
+Problems checkTitleFiles(const TitleChoice& choice)
 {
-    bool ok = true;
+    Problems problems;
     for (const auto& [where, request] : choice.chosen) {
         std::error_code code;
         const fs::path file = pathFromUtf8(request.file);
         if (fs::is_regular_file(file, code)) {
             continue;
         }
-        ok = false;
         if (fs::exists(file, code)) {
-            report.error("--title " + request.option + ": not a file");
+            problems.push_back(Problem{ProblemKind::Refused, "--title " + request.option + ": not a file"});
             continue;
         }
         std::string line = "--title " + request.option + ": no such file";
@@ -174,37 +175,38 @@ bool checkTitleFiles(const TitleChoice& choice, StageReport& report)
             }
             line += ")";
         }
-        report.error(line);
+        problems.push_back(Problem{ProblemKind::Refused, line});
     }
-    return ok;
+    return problems;
 }
 
-bool checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles, StageReport& report)
+Problems checkSubtitleFiles(const std::vector<SubtitleOption>& subtitles)
 {
-    bool ok = true;
+    Problems problems;
     for (const SubtitleOption& option : subtitles) {
         subtitles::Track track;
         std::string error;
         std::error_code code;
         if (!fs::is_regular_file(pathFromUtf8(option.subtitleFile), code)) {
-            report.error("--subtitles " + option.option + ": " + option.subtitleFile + ": no such file");
-            ok = false;
+            problems.push_back(Problem{ProblemKind::Refused,
+                                       "--subtitles " + option.option + ": " + option.subtitleFile + ": no such file"});
         } else if (!subtitles::readSubtitleFile(pathFromUtf8(option.subtitleFile), track, error)) {
-            report.error("--subtitles " + option.option + ": " + error);
-            ok = false;
+            problems.push_back(
+                Problem{ProblemKind::Refused, "--subtitles " + option.option + ": " + option.subtitleFile + ": " + error});
         }
     }
-    return ok;
+    return problems;
 }
 
-bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro, StageReport& report)
+Problems checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::string& intro)
 {
-    bool ok = true;
-    const auto check = [&ok, &report](const std::string& option, const std::string& file) {
+    Problems problems;
+    const auto check = [&problems](const std::string& option, const std::string& file) {
         std::error_code code;
         if (!fs::is_regular_file(pathFromUtf8(file), code)) {
-            report.error(option + ": " + file + (fs::exists(pathFromUtf8(file), code) ? ": not a file" : ": no such file"));
-            ok = false;
+            problems.push_back(Problem{ProblemKind::Refused, option + ": " + file +
+                                                                 (fs::exists(pathFromUtf8(file), code) ? ": not a file"
+                                                                                                       : ": no such file")});
         }
     };
     for (const MenuAudioRequest& sound : sounds) {
@@ -213,13 +215,17 @@ bool checkMenuFiles(const std::vector<MenuAudioRequest>& sounds, const std::stri
     if (!intro.empty()) {
         check("--intro", intro);
     }
-    return ok;
+    return problems;
 }
 
-int checkTools(bool iso, StageReport& report)
+// Every tool the build runs must be on PATH (ffprobe alone for `planOnly`, which only reads
+// the films): an Unavailable problem for each that is not, and one more with the packages to
+// install.
+Problems checkTools(bool iso, bool planOnly)
 {
-    std::vector<std::string> tools = {"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
-    if (iso) {
+    std::vector<std::string> tools = planOnly ? std::vector<std::string>{"ffprobe"}
+                                              : std::vector<std::string>{"ffmpeg", "ffprobe", "spumux", "dvdauthor"};
+    if (iso && !planOnly) {
         tools.push_back("genisoimage");
     }
     std::vector<std::string> missing;
@@ -228,97 +234,92 @@ int checkTools(bool iso, StageReport& report)
             missing.push_back(tool);
         }
     }
+    Problems problems;
     if (missing.empty()) {
-        return kExitOk;
+        return problems;
     }
     std::set<std::string> packages;
     for (const std::string& tool : missing) {
-        report.error(tool + " is not installed; it comes with the Debian package " + packageOfTool(tool));
+        problems.push_back(Problem{ProblemKind::Unavailable,
+                                   tool + " is not installed; it comes with the Debian package " + packageOfTool(tool)});
         packages.insert(packageOfTool(tool));
     }
     std::string list;
     for (const std::string& p : packages) {
         list += " " + p;
     }
-    report.error("install it with: apt-get install" + list + " (or use --kit-only to write the kit without building)");
-    return kExitUnavailable;
+    problems.push_back(Problem{ProblemKind::Unavailable, "install it with: apt-get install" + list +
+                                                             " (or use --kit-only to write the kit without building)"});
+    return problems;
 }
 
-RunResult::Status probeFilms(const FilmPlan& films, const DesignFrame& disc, const StopSignals& stop,
-                             std::vector<MediaFacts>& facts, StageReport& report)
-{
-    RunWatch watch;
-    watch.stopRequested = [&stop] { return stop.requested(); };
-    RunResult::Status status = RunResult::Status::Done;
-    facts.assign(films.films.size(), MediaFacts{});
-    for (std::size_t i = 0; i < films.films.size(); ++i) {
-        const Film& film = films.films[i];
-        const ProbeResult probe = probeMedia(film.file, disc, watch);
-        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
-            return RunResult::Status::Stopped;
-        }
-        if (probe.status != RunResult::Status::Done) {
-            report.error(film.file + ": " + probe.error);
-            status = RunResult::Status::Failed;
-            continue;
-        }
-        facts[i] = probe.facts;
-    }
-    return status;
-}
+}  // namespace
 
-RunResult::Status probeMenuMedia(DiscInputs& inputs, const StopSignals& stop, StageReport& report)
+ReadInputs readInputs(const DvdOptions& options)
 {
-    RunWatch watch;
-    watch.stopRequested = [&stop] { return stop.requested(); };
-    RunResult::Status status = RunResult::Status::Done;
-    for (DiscInputs::Sound& sound : inputs.sounds) {
-        ProbeResult probe = probeMedia(sound.file, inputs.frame, watch);
-        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
-            return RunResult::Status::Stopped;
+    ReadInputs read;
+    Problems& problems = read.problems;
+    DiscInputs& inputs = read.inputs;
+    std::vector<std::string> malformed;
+    const OptionValues values = parseOptionValues(options, malformed);
+    if (!malformed.empty()) {
+        for (const std::string& line : malformed) {
+            problems.push_back(Problem{ProblemKind::Usage, line});
         }
-        // Sound alone is what a menu wants; a film's first sound track does as well.
-        const bool sounds = probe.facts.readable && probe.facts.hasAudio && probe.facts.duration > 0;
-        if (!sounds) {
-            const std::string why = !probe.facts.readable ? probe.error
-                                    : !probe.facts.hasAudio
-                                        ? std::string("it has no sound")
-                                        : std::string("ffprobe finds no length in it");
-            report.error("--menu-audio " + sound.request.option + ": " + sound.file + ": " + why);
-            status = RunResult::Status::Failed;
-            continue;
-        }
-        sound.facts = probe.facts;
+        return read;
     }
-    if (!inputs.intro.file.empty()) {
-        const ProbeResult probe = probeMedia(inputs.intro.file, inputs.frame, watch);
-        if (probe.status == RunResult::Status::Stopped || stop.requested()) {
-            return RunResult::Status::Stopped;
-        }
-        if (probe.status != RunResult::Status::Done) {
-            report.error("--intro " + inputs.intro.option + ": " + inputs.intro.file + ": " + probe.error);
-            status = RunResult::Status::Failed;
-        } else {
-            inputs.intro.facts = probe.facts;
-        }
+    problems = loadPages(options.pages, read.pages);
+    if (refuses(problems)) {
+        return read;
     }
-    return status;
-}
 
-bool checkChapterTimes(const FilmPlan& films, const std::vector<MediaFacts>& facts, StageReport& report)
-{
-    bool ok = true;
-    for (std::size_t i = 0; i < films.films.size(); ++i) {
-        if (facts[i].duration <= 0) {
-            continue;
-        }
-        const std::string error = chapterBeyondEndError(films.films[i], std::int64_t(facts[i].duration * 1000.0));
-        if (!error.empty()) {
-            report.error(error);
-            ok = false;
-        }
+    inputs.designs = designsOf(read.pages);
+    inputs.choice = chooseTitles(inputs.designs, values.titles, options.placeholderTitles, values.playAll);
+    append(problems, inputs.choice.problems);
+    append(problems, applyTexts(read.pages, values.texts));
+    append(problems, inputs.choice.missing);
+    append(problems, checkPlaces(read.pages, options));
+    const std::optional<DisplayAspect> aspect = aspectOption(options.aspect, problems);
+    inputs.frame = chooseDiscFrame(inputs.designs, aspect, problems);
+    if (!hasKind(problems, ProblemKind::Usage)) {
+        inputs.films = chooseFilms(inputs.choice, values.chapters, problems);
+        append(problems, checkSubtitleFilms(inputs.films, values.subtitles));
     }
-    return ok;
+    std::string mediumError;
+    if (const std::optional<Medium> medium = parseMedium(options.medium.empty() ? "dvd5" : options.medium, mediumError)) {
+        inputs.medium = *medium;
+    } else {
+        problems.push_back(Problem{ProblemKind::Usage, mediumError});
+    }
+    if (options.planOnly && options.kitOnly) {
+        problems.push_back(Problem{ProblemKind::Usage, "--plan reads the films, --kit-only does not: give one of them"});
+    }
+    if (options.json && !options.planOnly) {
+        problems.push_back(Problem{ProblemKind::Usage, "--json goes with --plan"});
+    }
+    if (refuses(problems)) {
+        return read;
+    }
+
+    append(problems, checkTitleFiles(inputs.choice));
+    append(problems, checkSubtitleFiles(values.subtitles));
+    append(problems, checkMenuFiles(values.sounds, options.intro));
+    if (refuses(problems)) {
+        return read;
+    }
+    inputs.subtitles = values.subtitles;
+    for (const MenuAudioRequest& sound : values.sounds) {
+        inputs.sounds.push_back(DiscInputs::Sound{sound, filmKey(sound.file), MediaFacts{}});
+    }
+    if (!options.intro.empty()) {
+        inputs.intro.file = filmKey(options.intro);
+        inputs.intro.option = options.intro;
+    }
+    inputs.facts.assign(inputs.films.films.size(), MediaFacts{});
+    if (!options.kitOnly) {
+        append(problems, checkTools(!options.iso.empty(), options.planOnly));
+    }
+    return read;
 }
 
 }  // namespace kestrel::dvd

@@ -1,24 +1,25 @@
 #include "dvd/disc_kit.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "core/exit_status.h"
 #include "dvd/authoring_xml.h"
-#include "dvd/build_folder.h"
 #include "dvd/page_kit.h"
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
 #include "dvd/subtitle_packets.h"
 #include "dvd/tool_calls.h"
+#include "generate/format_record.h"
 #include "generate/generate.h"
-#include "generate/output_naming.h"
 #include "generate/output_report.h"
-#include "generate/text_buffer.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "subtitles/dvd_subpicture.h"
 #include "subtitles/pgs.h"
 #include "subtitles/picture_fit.h"
@@ -41,208 +42,59 @@ ScriptLine scriptLine(const ToolCall& call)
     return line;
 }
 
-// "kit/title-p1-b1.mpg", "logs/title-p1-b1.log": a kit-relative name as an entry of OUTDIR.
-std::string outdirEntry(const std::string& kitRelative)
-{
-    const std::u8string text =
-        (fs::path(kKitFolder) / pathFromUtf8(kitRelative)).lexically_normal().generic_u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
-std::vector<std::string> assetNames(const MenuDesign& design)
-{
-    std::vector<std::string> names = {"GP1.txt", "GroupList.txt", "DSC_BG.bmp", "DSC_SP.bmp"};
-    TextBuffer name;
-    for (ButtonId id = 0; id < kButtonCount; ++id) {
-        if (rectHasArea(design.buttonRegions.rects[id])) {
-            buttonArtFileName(id, name);
-            names.emplace_back(name.text());
-            buttonMaskFileName(id, name);
-            names.emplace_back(name.text());
-        }
-    }
-    for (ButtonId id = 0; id < kButtonMain; ++id) {
-        if (rectHasArea(design.thumbnailRegions.rects[id]) && rectHasArea(design.buttonRegions.rects[id])) {
-            thumbnailFileName(id, name);
-            names.emplace_back(name.text());
-        }
-    }
-    return names;
-}
+namespace {
 
-std::string titleVideoOnDisc(const DiscTitle& title) { return title.asIs ? title.file : titleVideoName(title); }
+class KitWriter {
+public:
+    // `runs` runs the title calls (not used with --kit-only).
+    KitWriter(const DvdOptions& options, const DiscPlaces& places, const DiscPlan& plan, const KitCalls& calls,
+              std::vector<PageInput>& pages, StageReport& report, DiscBuild& runs)
+        : options_(options), places_(places), plan_(plan), calls_(calls), pages_(pages), report_(report),
+          runs_(runs)
+    {
+    }
 
-SpaceNeed spaceNeeded(const DiscPlan& plan, const DiscPlaces& places, bool kitOnly)
-{
-    SpaceNeed need;
-    const std::uint64_t pages = plan.pages.size();
-    need.outdir = pages * kPageKitBytes;
-    if (kitOnly) {
-        return need;
-    }
-    // The kit's videos, and the disc beside them (which holds the films used as they are too).
-    std::uint64_t menus = 0;
-    for (const DiscPage& page : plan.pages) {
-        menus += menuPageBytes(page.sound.seconds);
-    }
-    std::uint64_t disc = menus + kStructureBytes;
-    for (const DiscTitle& title : plan.titles) {
-        const std::uint64_t bytes =
-            title.plannedBytes > 0 ? title.plannedBytes : streamBytes(title.seconds(), kTargetVideoKbps, kTargetAudioKbps);
-        disc += bytes;
-        need.outdir += title.asIs ? 0 : bytes;
-    }
-    need.outdir += menus + disc;
-    if (!places.iso.empty()) {
-        if (sameFileSystem(places.out, places.iso.parent_path())) {
-            need.outdir += disc;
-        } else {
-            need.image = disc;
-        }
-    }
-    return need;
-}
+    // Each returns the exit status.
+    int writePages();    // the page assets and the slot warnings
+    int makeTitles();    // the title videos, each checked against its film, and the thumbnails
+    int writeKit();      // the pages' kit files, dvdauthor.xml and build.sh
 
-KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
-{
-    KitCalls calls;
-    for (const DiscTitle& title : plan.titles) {
-        TitleCalls work;
-        work.title = title.number;
-        if (title.placeholder) {
-            work.video = placeholderVideoCall(title, plan.frame);
-        } else if (!title.asIs) {
-            work.video = titleConversionCall(title, plan.frame);
-            for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
-                if (title.subtitles[i].track >= 0) {
-                    work.tracks.emplace_back(int(i), subtitleTrackCall(title, int(i)));
-                }
-            }
-            // Each stream from the video before it into the next, the last into the title's video.
-            const int streams = subpictureStreamsOf(title);
-            for (int stream = 0; stream < streams; ++stream) {
-                work.subtitleMuxes.push_back(subtitleMuxCall(
-                    title, stream, subtitleStepVideoName(title.page, title.button, stream),
-                    stream + 1 == streams ? titleVideoName(title) : subtitleStepVideoName(title.page, title.button, stream + 1),
-                    plan.frame));
-            }
-        }
-        std::vector<TitleButton> framed = title.buttons;
-        if (title.number == 1) {
-            // Play All shows title 1's frame.
-            framed.insert(framed.end(), plan.playAll.begin(), plan.playAll.end());
-        }
-        for (const TitleButton& button : framed) {
-            if (!title.placeholder && button.thumbnailArea) {
-                work.thumbnails.emplace_back(button, thumbnailCall(title, button, titleVideoOnDisc(title), plan.frame));
-            }
-        }
-        calls.titles.push_back(std::move(work));
-    }
-    for (const DiscPage& page : plan.pages) {
-        calls.pages.push_back(menuVideoCall(page, plan.frame));
-        calls.pages.push_back(subpictureCall(page.number, places.kit, plan.frame));
-        if (plan.frame.aspect == DisplayAspect::Wide16x9) {
-            calls.pages.push_back(subpictureCall(page.number, places.kit, plan.frame, SubpictureStream::Letterbox));
-        }
-    }
-    calls.disc.push_back(authorCall(places.kit, plan.frame));
-    if (!places.iso.empty()) {
-        calls.disc.push_back(masterCall(places.out, places.iso, places.isoPartial));
-    }
-    return calls;
-}
+private:
+    bool writePageAssets();
+    void mapPageSlots();
+    int checkConverted(const DiscTitle& title, const ToolCall& conversion);
+    int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
+    // Subtitle `index` of the title drawn into its streams' pictures and spumux files (a
+    // film's track taken out first, by `calls`).
+    int drawSubtitle(const DiscTitle& title, std::size_t index, const TitleCalls* calls);
+    bool readPictureTrack(const DiscTitle& title, std::size_t index, subtitles::PictureTrack& track);
+    struct ShownCue {
+        std::int64_t startMs = 0;
+        std::int64_t endMs = 0;
+        bool forced = false;
+        subtitles::CuePicture picture;
+    };
+    // A stream's cues, drawn one at a time by `cueAt`: their pictures and spumux file.
+    int writeSubtitleStream(const DiscTitle& title, int stream, std::size_t count,
+                            const std::function<ShownCue(std::size_t)>& cueAt, bool forced);
+    bool savePng(const QImage& image, const std::filesystem::path& file);
+    bool saveText(const std::string& text, const std::filesystem::path& file);
+    // The line for a file of the kit that could not be written: a full disk said as such.
+    void failedToWrite(const std::string& problem, const std::filesystem::path& file);
 
-std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& calls, const std::vector<PageInput>& pages,
-                                        const DiscPlaces& places, bool kitOnly)
-{
-    std::vector<std::string> files;
-    const auto kitFile = [&files](const std::string& name) { files.push_back(outdirEntry(name)); };
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const int number = int(i + 1);
-        std::error_code code;
-        if (!(pages[i].folder && fs::equivalent(pages[i].sourcePath, places.out / pageFolderName(number), code))) {
-            for (const std::string& name : assetNames(pages[i].design)) {
-                files.push_back(pageFolderName(number) + "/" + name);
-            }
-        }
-        const bool wide = plan.frame.aspect == DisplayAspect::Wide16x9;
-        std::vector<StatePictureNames> states = {statePictureNames(number)};
-        if (wide) {
-            states.push_back(letterboxPictureNames(number));
-        }
-        kitFile(menuPictureName(number));
-        kitFile(spumuxXmlName(number, SubpictureStream::Main));
-        if (wide) {
-            kitFile(spumuxXmlName(number, SubpictureStream::Letterbox));
-        }
-        for (const StatePictureNames& names : states) {
-            for (const std::string& name : {names.normal, names.select, names.active}) {
-                kitFile(name);
-                files.push_back(std::string(kScreenFolder) + "/" + name);
-            }
-        }
-    }
-    for (const DiscTitle& title : plan.titles) {
-        if (title.placeholder) {
-            kitFile(placeholderPictureName(title.page, title.button));
-        }
-        if (!title.subtitles.empty() && !title.asIs) {
-            kitFile(subtitleFolderName(title.page, title.button) + "/");
-        }
-    }
-    kitFile(kAuthorXmlName);
-    kitFile(kBuildScriptName);
-    if (!kitOnly) {
-        std::vector<const ToolCall*> run;
-        for (const TitleCalls& title : calls.titles) {
-            if (title.video) {
-                run.push_back(&*title.video);
-            }
-            for (const auto& track : title.tracks) {
-                kitFile(track.second.log);
-            }
-            for (const ToolCall& mux : title.subtitleMuxes) {
-                kitFile(mux.log);
-            }
-            if (!title.subtitleMuxes.empty()) {
-                kitFile(titleVideoName(plan.title(title.title)));
-            }
-            for (const auto& thumbnail : title.thumbnails) {
-                run.push_back(&thumbnail.second);
-            }
-        }
-        for (const ToolCall& call : calls.pages) {
-            run.push_back(&call);
-        }
-        for (const ToolCall& call : calls.disc) {
-            run.push_back(&call);
-        }
-        for (const ToolCall* call : run) {
-            const std::string output = ffmpegOutputOf(*call);
-            if (!output.empty() && output.front() != '/') {
-                kitFile(output);
-            }
-            if (!call->log.empty()) {
-                kitFile(call->log);
-            }
-        }
-        if (!places.iso.empty()) {
-            const fs::path out = fs::absolute(places.out).lexically_normal();
-            const fs::path relative = places.iso.lexically_relative(out);
-            const std::u8string text = relative.generic_u8string();
-            const std::string entry(text.begin(), text.end());
-            if (!relative.empty() && entry.rfind("..", 0) != 0) {
-                files.push_back(entry);
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    return files;
-}
+    const DvdOptions& options_;
+    const DiscPlaces& places_;
+    const DiscPlan& plan_;
+    const KitCalls& calls_;
+    std::vector<PageInput>& pages_;
+    StageReport& report_;
+    DiscBuild& runs_;
+    std::vector<ScriptLine> script_;   // every step, for build.sh
+};
+
+}  // namespace
 
 bool KitWriter::savePng(const QImage& image, const fs::path& file)
 {
@@ -298,6 +150,13 @@ bool KitWriter::writePageAssets()
         if (page.folder) {
             for (const std::string& name : assetNames(page.design)) {
                 const fs::path from = page.sourcePath / name;
+                if (name == kFormatRecordName) {
+                    // The page's frame as read, also for a folder written before the record.
+                    if (!saveText(formatRecordText(page.design.frame), folder / name)) {
+                        return false;
+                    }
+                    continue;
+                }
                 if (name == "GroupList.txt" && !fs::exists(from, code)) {
                     if (!saveText("GP1.txt\n", folder / name)) {
                         return false;
@@ -312,14 +171,14 @@ bool KitWriter::writePageAssets()
             }
             continue;
         }
-        FileSpec designSpec;
-        pathToFileSpec(page.source, designSpec);
         const FileSpec folderSpec{folder};
-        const std::vector<OutputFailure> failures = generateMenuAssets(designSpec, folderSpec, page.design);
+        // Drawn from the design as analysis parsed it; the file is not opened again.
+        const std::vector<OutputFailure> failures = generateMenuAssets(*page.designFile, folderSpec, page.design);
+        page.designFile.reset();
         for (const std::string& line : notWrittenLines(folderSpec, failures)) {
             failedToWrite(line, folder);
         }
-        if (!failures.empty()) {
+        if (!failures.empty() || !saveText(formatRecordText(page.design.frame), folder / kFormatRecordName)) {
             return false;
         }
         std::string why;
@@ -392,6 +251,16 @@ int KitWriter::makeTitles()
         }
         if (work.video) {
             script_.push_back(scriptLine(*work.video));
+            if (!title.placeholder) {
+                // The check of checkConverted that a shell can make: the muxer's word that a
+                // player could not read the title in time.
+                ScriptLine check;
+                check.shell = "if grep -q 'buffer underflow' " + shellQuote(work.video->log) + "; then echo " +
+                              shellQuote(titleWords(title) + " needs more than the 10.08 Mbit/s a DVD player reads (" +
+                                         work.video->log + "): take the noise out of its picture first") +
+                              " >&2; exit 1; fi";
+                script_.push_back(check);
+            }
         } else {
             ScriptLine line;
             line.shell = "# " + titleWords(title) + ": " + title.file + " is DVD video already; " + kAuthorXmlName +
@@ -437,7 +306,7 @@ int KitWriter::makeTitles()
             return kExitOutputFailed;
         }
         if (work.video && !title.placeholder) {
-            int status = checkConverted(title);
+            int status = checkConverted(title, *work.video);
             if (status == kExitOk && !work.subtitleMuxes.empty()) {
                 status = addSubtitles(title, work);
             }
@@ -614,7 +483,7 @@ int KitWriter::drawSubtitle(const DiscTitle& title, std::size_t i, const TitleCa
     subtitles::Track track;
     std::string error;
     if (!subtitles::readSubtitleFile(file, track, error)) {
-        report_.error(error);
+        report_.error(path(file) + ": " + error);
         return kExitDesignRefused;
     }
     const std::vector<subtitles::Cue> cues = subtitles::oneAtATime(track.cues);
@@ -655,7 +524,7 @@ int KitWriter::addSubtitles(const DiscTitle& title, const TitleCalls& calls)
     return kExitOk;
 }
 
-int KitWriter::checkConverted(const DiscTitle& title)
+int KitWriter::checkConverted(const DiscTitle& title, const ToolCall& conversion)
 {
     const fs::path video = places_.kit / convertedVideoName(title);
     const ProbeResult probe = probeMedia(path(video), plan_.frame);
@@ -682,6 +551,18 @@ int KitWriter::checkConverted(const DiscTitle& title)
                           " lies beyond the " + formatTime(realMs) + " the film really holds");
             return kExitDesignRefused;
         }
+    }
+    // More than a player reads: no disc is better than one that stalls.
+    std::error_code code;
+    const std::uint64_t bytes = fs::file_size(video, code);
+    QFile log(QString::fromStdString(path(places_.kit / pathFromUtf8(conversion.log))));
+    const std::string messages = log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+    const std::string problem =
+        titleRateProblem(titleRate(code ? 0 : bytes, real, messages), titleWords(title) + ": " + title.file);
+    if (!problem.empty()) {
+        report_.error(problem + " (the encoder's messages are in " +
+                      path(places_.out / kLogFolder / pathFromUtf8(conversion.log).filename()) + ")");
+        return kExitDesignRefused;
     }
     return kExitOk;
 }
@@ -728,8 +609,10 @@ int KitWriter::writeKit()
 
     // The previous disc is never removed: it goes to ../VIDEO_TS.old (and the image to
     // IMAGE.old), and a .old still there from the run before stops the script first.
-    std::vector<std::pair<std::string, std::string>> previous = {{"../VIDEO_TS", "../VIDEO_TS.old"},
-                                                                 {"../AUDIO_TS", "../AUDIO_TS.old"}};
+    std::vector<std::pair<std::string, std::string>> previous;
+    for (const char* folder : kDiscFolders) {
+        previous.emplace_back(std::string("../") + folder, std::string("../") + folder + ".old");
+    }
     if (!places_.iso.empty()) {
         previous.emplace_back(shellQuote(path(places_.iso)), shellQuote(path(places_.iso) + ".old"));
     }
@@ -745,8 +628,13 @@ int KitWriter::writeKit()
     clear.shell = std::string("rm -rf ") + kPartialDisc;
     clear.comment = "the disc is built here and moved beside the kit when it is complete";
     script_.push_back(clear);
+    // The script masters its image at a name of its own, the same on every build: the build's
+    // own partial name holds its private folder's, which is new each time.
+    const fs::path scriptPartial =
+        places_.iso.empty() ? fs::path() : places_.iso.parent_path() / ("." + pathToUtf8(places_.iso.filename()) + ".partial");
     for (const ToolCall& call : calls_.disc) {
-        script_.push_back(scriptLine(call));
+        script_.push_back(scriptLine(call.tool == "genisoimage" ? masterCall(places_.out, places_.iso, scriptPartial)
+                                                                : call));
     }
     ScriptLine move;
     for (const auto& [now, old] : previous) {
@@ -754,9 +642,10 @@ int KitWriter::writeKit()
                       "; echo \"build.sh: the previous \"" + now + "\" is now \"" + old +
                       "\"; remove it once the new disc plays\" >&2; fi\n";
     }
-    move.shell += std::string("mv ") + kPartialDisc + "/VIDEO_TS " + kPartialDisc + "/AUDIO_TS ..\nrmdir " + kPartialDisc;
+    move.shell += std::string("mv ") + kPartialDisc + "/" + kVideoFolder + " " + kPartialDisc + "/" + kAudioFolder +
+                  " ..\nrmdir " + kPartialDisc;
     if (!places_.iso.empty()) {
-        move.shell += "\nmv " + shellQuote(path(places_.isoPartial)) + " " + shellQuote(path(places_.iso));
+        move.shell += "\nmv " + shellQuote(path(scriptPartial)) + " " + shellQuote(path(places_.iso));
     }
     script_.push_back(move);
 
@@ -769,6 +658,20 @@ int KitWriter::writeKit()
                     fs::perm_options::add, code);
     report_.progress(path(places_.out / kKitFolder) + ": the authoring kit (pictures, spumux and dvdauthor files, build.sh)");
     return kExitOk;
+}
+
+int makeKit(const DvdOptions& options, const DiscPlaces& places, const DiscPlan& plan, const KitCalls& calls,
+            std::vector<PageInput> pages, StageReport& report, DiscBuild& runs)
+{
+    KitWriter kit(options, places, plan, calls, pages, report, runs);
+    int status = kit.writePages();
+    if (status == kExitOk && !runs.stopped()) {
+        status = kit.makeTitles();
+    }
+    if (status == kExitOk && !runs.stopped()) {
+        status = kit.writeKit();
+    }
+    return status;
 }
 
 }  // namespace kestrel::dvd

@@ -1,6 +1,7 @@
 #include "dvd/disc_plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <filesystem>
@@ -73,12 +74,6 @@ void widenToEvenRows(DiscPage& page, int frameHeight, Problems& problems)
 }
 
 }  // namespace
-
-bool hasKind(const Problems& problems, ProblemKind kind)
-{
-    return std::any_of(problems.begin(), problems.end(),
-                       [kind](const Problem& p) { return p.kind == kind; });
-}
 
 int DiscPage::buttonNumber(ButtonId id) const
 {
@@ -584,14 +579,16 @@ void planSounds(std::vector<DiscPage>& pages, const std::vector<DiscInputs::Soun
         const DiscInputs::Sound& sound = *found->second;
         page.sound.file = sound.file;
         page.sound.option = sound.request.option;
-        // A sound not probed (--kit-only) plays for the longest a page lasts.
-        const double length = sound.facts.readable ? sound.facts.duration : kMaxMenuSoundSeconds;
+        // A sound not probed (--kit-only without ffprobe) is planned as the longest a page lasts.
+        page.sound.measured = sound.facts.readable;
+        const double length = page.sound.measured ? sound.facts.duration : kMaxMenuSoundSeconds;
         page.sound.seconds = std::clamp(length, 1.0, kMaxMenuSoundSeconds);
-        page.sound.cut = sound.facts.readable && length > kMaxMenuSoundSeconds;
+        page.sound.cut = page.sound.measured && length > kMaxMenuSoundSeconds;
         if (page.sound.cut) {
             add(problems, ProblemKind::Warning,
-                "--menu-audio " + sound.request.option + ": " + sound.file + " lasts " + lengthWords(length) +
-                    "; " + pageWords(page.number) + " plays its first " + lengthWords(kMaxMenuSoundSeconds) +
+                "--menu-audio " + sound.request.option + ": " + sound.file + " lasts " +
+                    formatTime(std::int64_t(std::lround(length * 1000))) + "; " + pageWords(page.number) +
+                    " plays its first " + formatTime(std::int64_t(kMaxMenuSoundSeconds * 1000)) +
                     ", fading out, and then again from the start (a longer menu takes more of the disc than a "
                     "viewer stays)");
         }
@@ -630,9 +627,11 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
     switch (rates.outcome) {
     case RateChoice::Outcome::TooLarge: {
         const bool menusAlone = std::none_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.asIs; });
+        const bool placeholders = std::any_of(titles.begin(), titles.end(), [](const DiscTitle& t) { return t.placeholder; });
+        const std::string own = std::string(placeholders ? ", the placeholder titles" : "") + " and the disc's own files";
         add(problems, menusAlone ? ProblemKind::Usage : ProblemKind::Refused,
-            (menusAlone ? "--medium: the menus alone take about "
-                        : "the menus and the films used as they are take about ") +
+            (menusAlone ? "--medium: the menus" + own + " alone take about "
+                        : "the menus, the films used as they are" + own + " take about ") +
                 sizeWords(rates.fixedBytes) + ", more than " + onMedium +
                 " holds: give a larger --medium" + (menusAlone ? "" : ", or fewer films"));
         break;
@@ -640,8 +639,10 @@ SizePlan planSize(std::vector<DiscTitle>& titles, const std::vector<DiscPage>& p
     case RateChoice::Outcome::TooLong:
         add(problems, ProblemKind::Refused,
             titlesWords(titles.size()) + ", " + lengthWords(size.seconds) + ", do not fit " + onMedium +
-                ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
-                rateWords(kFloorKbps) + " the picture breaks up; at " + rateWords(kFloorKbps) + " it holds about " +
+                (rates.neededKbps > 0 ? ": they would need a video rate of " + rateWords(rates.neededKbps) + ", and below " +
+                                            rateWords(kFloorKbps) + " the picture breaks up"
+                                      : ": their sound and the menus leave no room for the video") +
+                "; at " + rateWords(kFloorKbps) + " it holds about " +
                 lengthWords(rates.secondsAtFloor) + " of film. Give " + larger +
                 ", or put fewer or shorter films on the disc");
         break;
@@ -715,176 +716,9 @@ DiscPlan planDisc(const DiscInputs& in, Problems& problems)
     return plan;
 }
 
-namespace {
-
-// "pages 1 and 3", "page 2".
-std::string pageList(const std::vector<int>& numbers)
-{
-    std::string text = numbers.size() == 1 ? "page " : "pages ";
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
-    }
-    return text;
-}
-
-}  // namespace
-
-std::optional<DisplayAspect> aspectOption(const std::string& value, Problems& problems)
-{
-    if (value.empty()) {
-        return std::nullopt;
-    }
-    if (value == "16:9") {
-        return DisplayAspect::Wide16x9;
-    }
-    if (value != "4:3") {
-        add(problems, ProblemKind::Usage, "--aspect " + value + ": the aspect is 4:3 or 16:9");
-    }
-    return DisplayAspect::Standard4x3;
-}
-
-DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<DisplayAspect> aspect,
-                            Problems& problems)
-{
-    if (pages.empty()) {
-        return designFrameOf(VideoStandard::Ntsc, aspect.value_or(DisplayAspect::Standard4x3));
-    }
-    std::vector<int> ntsc;
-    std::vector<int> pal;
-    std::vector<int> narrow;
-    std::vector<int> wide;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const DesignFrame& f = pages[i].frame;
-        (f.standard == VideoStandard::Pal ? pal : ntsc).push_back(int(i + 1));
-        (f.aspect == DisplayAspect::Wide16x9 ? wide : narrow).push_back(int(i + 1));
-    }
-    if (!ntsc.empty() && !pal.empty()) {
-        add(problems, ProblemKind::Usage,
-            "the pages of a disc share one standard: " + pageList(ntsc) + " NTSC (720 x 480), " + pageList(pal) +
-                " PAL (720 x 576); make them all of one size");
-    }
-    if (!aspect && !narrow.empty() && !wide.empty()) {
-        add(problems, ProblemKind::Usage,
-            "the menus of a disc share one aspect: " + pageList(narrow) + " 4:3, " + pageList(wide) +
-                " 16:9; choose one with --aspect 4:3 or --aspect 16:9");
-    }
-    const DesignFrame& first = pages.front().frame;
-    return designFrameOf(first.standard, aspect.value_or(first.aspect));
-}
-
 std::string optionWords(const DiscTitle& title)
 {
     return (title.intro ? "--intro " : "--title ") + title.option;
-}
-
-TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
-                         bool placeholderTitles, const std::vector<PlayAllRequest>& playAll)
-{
-    TitleChoice choice;
-    const int pageCount = int(pages.size());
-    for (const PlayAllRequest& p : playAll) {
-        if (p.page > pageCount) {
-            add(choice.problems, ProblemKind::Usage,
-                "--play-all " + p.option + ": there " +
-                    (pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages"));
-            continue;
-        }
-        if (!rectHasArea(pages[std::size_t(p.page - 1)].buttonRegions.rects[p.button])) {
-            add(choice.problems, ProblemKind::Usage,
-                "--play-all " + p.option + ": page " + std::to_string(p.page) + " has no button " + buttonName(p.button));
-            continue;
-        }
-        if (!choice.playAll.emplace(std::make_pair(p.page, p.button), p).second) {
-            add(choice.problems, ProblemKind::Usage, "--play-all " + p.option + " is given twice");
-        }
-    }
-    for (const TitleRequest& t : titles) {
-        if (t.page > pageCount) {
-            add(choice.problems, ProblemKind::Usage,
-                "--title " + t.option + ": there " +
-                    (pageCount == 1 ? "is 1 page" : "are " + std::to_string(pageCount) + " pages"));
-            continue;
-        }
-        if (!rectHasArea(pages[std::size_t(t.page - 1)].buttonRegions.rects[t.button])) {
-            add(choice.problems, ProblemKind::Usage,
-                "--title " + t.option + ": page " + std::to_string(t.page) + " has no button " + buttonName(t.button));
-            continue;
-        }
-        if (choice.playAll.count({t.page, t.button}) != 0) {
-            add(choice.problems, ProblemKind::Usage,
-                "--title " + t.option + ": page " + std::to_string(t.page) + " button " + buttonName(t.button) +
-                    " plays every title (--play-all " + choice.playAll.at({t.page, t.button}).option +
-                    "); give it one or the other");
-            continue;
-        }
-        if (!choice.chosen.emplace(std::make_pair(t.page, t.button), t).second) {
-            add(choice.problems, ProblemKind::Usage,
-                "--title " + t.option + ": page " + std::to_string(t.page) + " button " + buttonName(t.button) +
-                    " already has a title");
-        }
-    }
-    if (!placeholderTitles) {
-        for (int page = 1; page <= pageCount; ++page) {
-            for (ButtonId id = 0; id < kButtonNext; ++id) {
-                if (rectHasArea(pages[std::size_t(page - 1)].buttonRegions.rects[id]) &&
-                    choice.chosen.count({page, id}) == 0 && choice.playAll.count({page, id}) == 0) {
-                    const std::string where = std::to_string(page) + ":" + buttonName(id);
-                    add(choice.missing, ProblemKind::Usage,
-                        "page " + std::to_string(page) + " button " + buttonName(id) +
-                            " has no title: give --title " + where + "=FILE, or --placeholder-titles");
-                }
-            }
-        }
-    }
-    return choice;
-}
-
-Problems checkSubtitleFilms(const FilmPlan& films, const std::vector<SubtitleOption>& subtitles)
-{
-    Problems problems;
-    for (const SubtitleOption& option : subtitles) {
-        if (std::none_of(films.films.begin(), films.films.end(),
-                         [&option](const Film& film) { return film.file == filmKey(option.file); })) {
-            add(problems, ProblemKind::Usage,
-                "--subtitles " + option.option + ": no --title plays " + option.file +
-                    ": give a button that plays it, or drop the option");
-        }
-    }
-    return problems;
-}
-
-std::string filmKey(const std::string& file)
-{
-    namespace fs = std::filesystem;
-    std::error_code code;
-    const fs::path absolute = fs::absolute(pathFromUtf8(file), code).lexically_normal();
-    const fs::path resolved = fs::weakly_canonical(absolute, code);
-    return pathToUtf8(code ? absolute : resolved);
-}
-
-FilmPlan chooseFilms(const TitleChoice& choice, const std::vector<ChapterOption>& chapters, Problems& problems)
-{
-    // The chosen buttons in page and button order (the map's order).
-    std::vector<ButtonFilm> buttonFilms;
-    for (const auto& [where, request] : choice.chosen) {
-        buttonFilms.push_back(ButtonFilm{where.first, int(where.second) + 1, filmKey(request.file), request.startMs});
-    }
-    std::vector<ChapterOption> points = chapters;
-    for (ChapterOption& option : points) {
-        option.file = filmKey(option.file);
-    }
-    FilmPlan films;
-    std::string error;
-    if (!planFilms(buttonFilms, points, films, error)) {
-        add(problems, ProblemKind::Usage, error);
-        return {};
-    }
-    error = filmLimitError(films);
-    if (!error.empty()) {
-        add(problems, ProblemKind::Usage, error);
-        return {};
-    }
-    return films;
 }
 
 }  // namespace kestrel::dvd

@@ -1,9 +1,10 @@
 #pragma once
-// The disc as a player navigates it: for every page the DVD buttons in their order, with the
-// rectangles the disc stores, the links, the automatic actions and what each button does, and
-// the titles that the numbered buttons play with their films, chapters, shapes and title sets.
-// Pure computation over the pages' MenuDesigns, the options and what ffprobe said of the
-// films; every problem found is returned with its kind (what it does to the run), before anything is written or run.
+// The third stage of `kestrel dvd`, its plan: the disc as a player navigates it. For every page
+// the DVD buttons in their order, with the rectangles the disc stores, the links, the automatic
+// actions and what each button does, and the titles that the numbered buttons play with their
+// films, chapters, shapes and title sets. Pure computation over the pages' MenuDesigns, the
+// options and what ffprobe said of the films; every problem found is returned with its kind
+// (what it does to the run), before anything is written or run.
 
 #include <array>
 #include <cstdint>
@@ -16,9 +17,11 @@
 
 #include "analysis/design_frame.h"
 #include "analysis/menu_design.h"
+#include "dvd/disc_choice.h"
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
 #include "dvd/kit_names.h"
+#include "dvd/problems.h"
 #include "dvd/size_model.h"
 #include "dvd/title_media.h"
 
@@ -26,20 +29,6 @@ namespace kestrel::dvd {
 
 // A titleset holds at most 99 menus and 99 titles (kMaxTitles).
 inline constexpr int kMaxPages = 99;
-
-enum class ProblemKind {
-    Warning,   // the disc is made; the user should know
-    Refused,   // an input cannot make a disc (exit status 2)
-    Usage,     // the command line names something that is not there (exit status 64)
-};
-
-struct Problem {
-    ProblemKind kind = ProblemKind::Warning;
-    std::string text;   // for the user, without the program's name
-};
-using Problems = std::vector<Problem>;
-
-bool hasKind(const Problems& problems, ProblemKind kind);
 
 // Directions in the order of spumux's and the record's words.
 enum Direction { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
@@ -74,6 +63,8 @@ struct MenuSound {
     std::string option;               // the --menu-audio value that named it
     double seconds = 0;               // how long the page's video lasts (the sound, at most kMaxMenuSoundSeconds)
     bool cut = false;                 // the sound is longer and fades out at the end
+    bool measured = true;             // false: its length was not read (--kit-only without ffprobe),
+                                      // `seconds` is the most a page lasts, and the sound ends the video
 };
 
 struct DiscPage {
@@ -190,34 +181,6 @@ struct DiscPlan {
 
 // "1" .. "34", "n", "p": dvd/kit_names.h's buttonName.
 
-// What --title chose, checked against the pages in one walk: every value that names a
-// numbered button of a page, by page and button. A value naming a page or button that is not
-// there, or a button that already has a title, is a Usage problem; so is every numbered button
-// left without a title when placeholders are not wanted (`missing`, kept apart so that the
-// command can report it after the problems of the --text values).
-struct TitleChoice {
-    std::map<std::pair<int, ButtonId>, TitleRequest> chosen;
-    std::map<std::pair<int, ButtonId>, PlayAllRequest> playAll;
-    Problems problems;
-    Problems missing;
-};
-// A --play-all button is chosen here too: one on a page or button that is not there, or on a
-// button that also has a --title, is a Usage problem.
-TitleChoice chooseTitles(const std::vector<MenuDesign>& pages, const std::vector<TitleRequest>& titles,
-                         bool placeholderTitles, const std::vector<PlayAllRequest>& playAll = {});
-
-// The films the chosen buttons play, in page and button order, each file once however it is
-// named (relative, absolute, through links: by its canonical path), with a chapter at every
-// button's time and every point --chapters gives for it. Usage problems: --chapters for a
-// file no button plays, more films or chapters than a disc holds.
-FilmPlan chooseFilms(const TitleChoice& choice, const std::vector<ChapterOption>& chapters, Problems& problems);
-
-// Every --subtitles value must name a film a button plays: a Usage problem for each that does not.
-Problems checkSubtitleFilms(const FilmPlan& films, const std::vector<SubtitleOption>& subtitles);
-
-// The file name a film is known by: absolute, its links resolved, normalised.
-std::string filmKey(const std::string& file);
-
 // What the plan is made of.
 struct DiscInputs {
     std::vector<MenuDesign> designs;   // the pages, page 1 first
@@ -272,14 +235,5 @@ struct DiscInputs {
 // disc that would need a rate below the floor is Refused, with the length that fits; menus
 // alone larger than the medium are a Usage problem; a rate below kWarnKbps is a warning.
 DiscPlan planDisc(const DiscInputs& inputs, Problems& problems);
-
-// The --aspect value: nullopt when not given; "4:3" or "16:9", anything else a Usage problem.
-std::optional<DisplayAspect> aspectOption(const std::string& value, Problems& problems);
-
-// The disc's frame: the standard every page shares, and the menus' aspect: `aspect` when given
-// (--aspect), otherwise the one the pages share. Pages of two standards, or of two aspects
-// without `aspect`, are a Usage problem naming the pages of each.
-DesignFrame chooseDiscFrame(const std::vector<MenuDesign>& pages, std::optional<DisplayAspect> aspect,
-                            Problems& problems);
 
 }  // namespace kestrel::dvd

@@ -265,4 +265,14 @@ bool parseChapters(const DvdOptions& options, std::vector<ChapterOption>& chapte
     return errors.size() == before;
 }
 
+OptionValues parseOptionValues(const DvdOptions& options, std::vector<std::string>& errors)
+{
+    OptionValues values;
+    parseTitlesAndTexts(options, values.titles, values.texts, errors);
+    parseChapters(options, values.chapters, errors);
+    parseSubtitles(options, values.subtitles, errors);
+    parseMenus(options, values.sounds, values.playAll, errors);
+    return values;
+}
+
 }  // namespace kestrel::dvd

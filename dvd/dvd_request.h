@@ -81,4 +81,16 @@ bool parseTextOption(const std::string& value, TextRequest& out, std::string& er
 // its line to `errors` ("--chapters: ..."); false when there is any.
 bool parseChapters(const DvdOptions& options, std::vector<ChapterOption>& chapters, std::vector<std::string>& errors);
 
+// Every value of `options` that is parsed, each list in the options' order. Every malformed
+// value adds its line for the user to `errors`.
+struct OptionValues {
+    std::vector<TitleRequest> titles;
+    std::vector<TextRequest> texts;
+    std::vector<ChapterOption> chapters;
+    std::vector<SubtitleOption> subtitles;
+    std::vector<MenuAudioRequest> sounds;
+    std::vector<PlayAllRequest> playAll;
+};
+OptionValues parseOptionValues(const DvdOptions& options, std::vector<std::string>& errors);
+
 }  // namespace kestrel::dvd

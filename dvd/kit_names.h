@@ -1,9 +1,14 @@
 #pragma once
 // The names of everything `kestrel dvd` writes into OUTDIR: the page folders, the kit's files
 // (menu frames, state pictures, spumux files, title videos, placeholders, thumbnails), the
-// screens and the logs. Kit files are named relative to the kit folder, where every tool
-// runs; logs from there are "../logs/...". Every other file of dvd/ takes its names from here.
+// screens, the logs and the disc's folders. Kit files are named relative to the kit folder,
+// where every tool runs; logs from there are "../logs/...". Every other file of dvd/ takes these
+// names from here. OUTDIR's bookkeeping keeps its own names beside the code that makes and reads
+// them: the record of Kestrel's files (.kestrel-files, dvd/output_record.h), the build's
+// private folder and the disc's staged and set-aside parts (dvd/build_folder.h,
+// dvd/output_record.h).
 
+#include <array>
 #include <string>
 
 #include "analysis/buttons.h"
@@ -16,6 +21,12 @@ inline constexpr double kMenuSeconds = 1.0;
 
 // The kit's folder where dvdauthor builds the disc before it is moved beside the kit.
 inline constexpr const char* kPartialDisc = "disc-partial";
+
+// The disc's folders, in OUTDIR and in the kit's partial disc: its video and its (empty) audio
+// folder.
+inline constexpr const char* kVideoFolder = "VIDEO_TS";
+inline constexpr const char* kAudioFolder = "AUDIO_TS";
+inline constexpr std::array<const char*, 2> kDiscFolders = {kVideoFolder, kAudioFolder};
 
 // OUTDIR's folders.
 inline constexpr const char* kKitFolder = "kit";

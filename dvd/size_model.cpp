@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace kestrel::dvd {
 
@@ -64,13 +65,50 @@ std::uint64_t streamBytes(double seconds, int videoKbps, int audioKbps)
 
 std::uint64_t menuPageBytes(double soundSeconds)
 {
-    return kMenuPageBytes + (soundSeconds > 0 ? streamBytes(soundSeconds, kMenuVideoKbps, kStereoKbps) : 0);
+    return kMenuPageBytes + std::uint64_t(std::max(0.0, soundSeconds) * kMenuSoundKbps * 125.0);
+}
+
+std::uint64_t structureBytes(std::size_t titles, double seconds)
+{
+    return kStructureBytes + titles * kStructureBytesPerTitle +
+           std::uint64_t(std::max(0.0, seconds) * kStructureBytesPerSecond);
+}
+
+TitleRate titleRate(std::uint64_t bytes, double seconds, std::string_view muxerLog)
+{
+    TitleRate rate;
+    rate.averageKbps = seconds > 0 ? int(std::lround(double(bytes) * 8.0 / 1000.0 / seconds)) : 0;
+    const std::string_view late = "buffer underflow";
+    for (std::size_t at = muxerLog.find(late); at != std::string_view::npos;
+         at = muxerLog.find(late, at + late.size())) {
+        ++rate.latePackets;
+    }
+    return rate;
+}
+
+std::string titleRateProblem(const TitleRate& rate, const std::string& what)
+{
+    if (rate.readable()) {
+        return "";
+    }
+    const std::string limit = "the 10.08 Mbit/s a DVD player reads";
+    const std::string late = std::to_string(rate.latePackets) + (rate.latePackets == 1 ? " packet" : " packets");
+    return what + (rate.averageKbps > kMuxRateKbps
+                       ? " came out at " + rateWords(rate.averageKbps) + " on average, more than " + limit
+                       : " needs more than " + limit + " at its hardest moments (" + late +
+                             " would come too late)") +
+           ": its picture holds more noise or fine detail than the encoder can bring down to a DVD's rate. "
+           "Take the noise out first (ffmpeg's hqdn3d filter, for one) and build again";
 }
 
 RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, std::uint64_t menuBytes, const Medium& medium)
 {
     RateChoice choice;
-    choice.fixedBytes = menuBytes + kStructureBytes;
+    double seconds = 0;
+    for (const TitleNeed& title : titles) {
+        seconds += title.seconds;
+    }
+    choice.fixedBytes = menuBytes + structureBytes(titles.size(), seconds);
     double convertedSeconds = 0;
     double audioBytes = 0;      // of the converted titles, with the stream's own share at rate 0
     double audioSeconds = 0;    // their audio rates times their seconds
@@ -122,6 +160,18 @@ RateChoice chooseVideoRate(const std::vector<TitleNeed>& titles, std::uint64_t m
     choice.outcome = choice.videoKbps < kWarnKbps ? RateChoice::Outcome::LowRate : RateChoice::Outcome::Fits;
     choice.bytes = bytesAt(choice.videoKbps);
     return choice;
+}
+
+std::string mediumProblem(std::uint64_t discBytes, std::uint64_t imageBytes, const Medium& medium)
+{
+    for (const auto& [what, bytes] : {std::pair<const char*, std::uint64_t>{"the disc", discBytes},
+                                      std::pair<const char*, std::uint64_t>{"the image", imageBytes}}) {
+        if (bytes > medium.bytes) {
+            return std::string(what) + " came out at " + sizeWords(bytes) + ", more than " + mediumWords(medium) +
+                   " holds: give a larger --medium, or fewer or shorter films";
+        }
+    }
+    return "";
 }
 
 std::string sizeWords(std::uint64_t bytes)

@@ -188,4 +188,12 @@ bool stopProcessGroup(QProcess& process, long long pgid, int graceMs)
     return process.state() == QProcess::NotRunning && !processGroupAlive(group);
 }
 
+std::string stoppedLine(const StopSignals& stop, const std::string& what)
+{
+    if (stop.byCaller()) {
+        return "stopped: " + what;
+    }
+    return std::string("stopped by ") + stopSignalName(stop.signalNumber()) + ": " + what;
+}
+
 }  // namespace kestrel::dvd

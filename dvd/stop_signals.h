@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 class QProcess;
 class QSocketNotifier;
@@ -52,6 +53,9 @@ private:
 int stoppedExitStatus(int signalNumber);
 // "SIGINT", "SIGTERM", "SIGHUP"; "signal N" for others.
 const char* stopSignalName(int signalNumber);
+// The line that ends a stopped run: "stopped by SIGINT: WHAT" ("stopped: WHAT" for the caller's
+// own stop).
+std::string stoppedLine(const StopSignals& stop, const std::string& what);
 
 // Before start(): the process becomes the leader of a process group of its own (its id is
 // the process id), which also keeps a terminal's Ctrl-C from reaching it directly, and it is

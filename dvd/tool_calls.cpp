@@ -162,6 +162,11 @@ ToolCall convertTitleCall(const std::string& absolutePath, const std::vector<Tit
         // A group of pictures starts at every chapter point, so that a jump lands on it.
         a.insert(a.end(), {"-force_key_frames", keyFrameTimes(keyFramesMs)});
     }
+    // MPEG-2's non-linear quantiser scale: its coarsest step is 112 against the linear
+    // scale's 62, so that the encoder keeps to the DVD's buffer on grain and noise that the
+    // linear scale cannot bring down (ffmpeg takes at most 28 for its usual range, going
+    // coarser only to keep to the buffer).
+    a.insert(a.end(), {"-non_linear_quant", "1", "-qmax", "28"});
     appendTarget(a, disc, wide, output, EncodeRates{videoKbps, videoKbps > 0 ? total : 0}, streams);
     call.advice = std::string("Check that the file plays; Kestrel converts it with ffmpeg's ") +
                   standardName(disc.standard) + " DVD target.";
@@ -294,15 +299,23 @@ ToolCall menuVideoCall(const DiscPage& page, const DesignFrame& disc)
     }
     ToolCall call = ffmpegCall(menuLogName(page.number));
     std::vector<std::string>& a = call.arguments;
-    // The still repeated for as long as the sound plays (padded with silence when it is
-    // shorter than the page), its first track as stereo AC-3, fading out where it is cut.
-    std::string sound = "apad";
-    if (page.sound.cut) {
-        sound += ",afade=t=out:st=" + seconds(page.sound.seconds - kMenuFadeSeconds) + ":d=" + seconds(kMenuFadeSeconds);
+    // The still repeated for as long as the sound plays (padded with silence to the length
+    // read, which the video has too), its first track as stereo AC-3, fading out where it is
+    // cut. A sound whose length was not read ends the video itself, at most at the longest.
+    std::vector<std::string> sound;
+    if (page.sound.measured) {
+        std::string filter = "apad";
+        if (page.sound.cut) {
+            filter += ",afade=t=out:st=" + seconds(page.sound.seconds - kMenuFadeSeconds) + ":d=" + seconds(kMenuFadeSeconds);
+        }
+        sound = {"-af", filter};
+    } else {
+        sound = {"-shortest"};
     }
     a.insert(a.end(), {"-loop", "1", "-framerate", isPal(disc) ? "25" : "30000/1001", "-i", menuPictureName(page.number),
-                       "-i", ffmpegInput(page.sound.file), "-map", "0:v:0", "-map", "1:a:0", "-af", sound, "-t",
-                       seconds(page.sound.seconds), "-ac", "2"});
+                       "-i", ffmpegInput(page.sound.file), "-map", "0:v:0", "-map", "1:a:0"});
+    a.insert(a.end(), sound.begin(), sound.end());
+    a.insert(a.end(), {"-t", seconds(page.sound.seconds), "-ac", "2"});
     appendTarget(a, disc, disc.aspect == DisplayAspect::Wide16x9, menuVideoName(page.number),
                  EncodeRates{kMenuVideoKbps, kStereoKbps});
     call.what = "encoding the menu of page " + std::to_string(page.number) + " with the sound of " + page.sound.file;

@@ -17,10 +17,50 @@
 #include <memory>
 
 #include "core/media.h"
+#include "dvdcheck/program_chain.h"
 #include "dvdcheck/subpicture.h"
 #include "subtitles/dvd_subpicture.h"
 
 namespace kestrel::dvdcheck {
+
+Page::End pageEnd(const pgc_t& pgc, int pgcn)
+{
+    if (stillSeconds(pgc) == 0xFF) {
+        return Page::End::Waits;
+    }
+    if (pgc.command_tbl == nullptr) {
+        return Page::End::GoesOn;
+    }
+    for (int k = 0; k < pgc.command_tbl->nr_of_post; ++k) {
+        const std::uint8_t* b = pgc.command_tbl->post_cmds[k].bytes;
+        const int type = b[0] >> 5;
+        const bool conditional = (b[1] & 0x70) != 0;
+        if (type != 1 || conditional) {
+            continue;   // registers set and compared, or a link taken only on a condition
+        }
+        if ((b[0] & 0x10) != 0) {
+            return Page::End::GoesOn;   // a jump or call out of the domain
+        }
+        const int link = b[1] & 0x0F;
+        const int operand = ((b[6] << 8) | b[7]) & 0x7FFF;
+        const int subset = b[7] & 0x1F;
+        const bool toStart = (link == 7 && b[7] == 1) ||                       // LinkCN 1
+                             (link == 6 && (b[7] & 0x7F) == 1) ||              // LinkPGN 1
+                             (link == 4 && operand == pgcn) ||                 // LinkPGCN itself
+                             (link == 1 && (subset == 1 || subset == 5 || subset == 9));   // its top cell, program or chain
+        return toStart ? Page::End::Repeats : Page::End::GoesOn;
+    }
+    return Page::End::GoesOn;
+}
+
+int stillSeconds(const pgc_t& pgc)
+{
+    int longest = pgc.still_time;
+    for (int c = 0; pgc.cell_playback != nullptr && c < pgc.nr_of_cells; ++c) {
+        longest = std::max<int>(longest, pgc.cell_playback[c].still_time);
+    }
+    return longest;
+}
 
 namespace {
 
@@ -289,42 +329,6 @@ long timeMs(const dvd_time_t& time)
     return playbackMs(time.hour, time.minute, time.second, time.frame_u);
 }
 
-// A still kept on the screen until a key (a still time of 255) waits; otherwise the first
-// command after the chain that leaves it decides: a link to the chain's own start repeats it.
-// Commands that only set or compare registers and jump within the commands come before it.
-Page::End pageEnd(const pgc_t& pgc, int pgcn)
-{
-    const bool still = pgc.still_time == 0xFF ||
-                       (pgc.nr_of_cells > 0 && pgc.cell_playback != nullptr &&
-                        pgc.cell_playback[pgc.nr_of_cells - 1].still_time == 0xFF);
-    if (still) {
-        return Page::End::Waits;
-    }
-    if (pgc.command_tbl == nullptr) {
-        return Page::End::GoesOn;
-    }
-    for (int k = 0; k < pgc.command_tbl->nr_of_post; ++k) {
-        const std::uint8_t* b = pgc.command_tbl->post_cmds[k].bytes;
-        const int type = b[0] >> 5;
-        const bool conditional = (b[1] & 0x70) != 0;
-        if (type != 1 || conditional) {
-            continue;   // registers set and compared, or a link taken only on a condition
-        }
-        if ((b[0] & 0x10) != 0) {
-            return Page::End::GoesOn;   // a jump or call out of the domain
-        }
-        const int link = b[1] & 0x0F;
-        const int operand = ((b[6] << 8) | b[7]) & 0x7FFF;
-        const int subset = b[7] & 0x1F;
-        const bool toStart = (link == 7 && b[7] == 1) ||                       // LinkCN 1
-                             (link == 6 && (b[7] & 0x7F) == 1) ||              // LinkPGN 1
-                             (link == 4 && operand == pgcn) ||                 // LinkPGCN itself
-                             (link == 1 && (subset == 1 || subset == 5 || subset == 9));   // its top cell, program or chain
-        return toStart ? Page::End::Repeats : Page::End::GoesOn;
-    }
-    return Page::End::GoesOn;
-}
-
 void readMenus(dvd_reader_t* dvd, const ifo_handle_t* ifo, int titleset, Disc& disc)
 {
     if (ifo == nullptr || ifo->pgci_ut == nullptr || ifo->pgci_ut->nr_of_lus == 0) {
@@ -348,6 +352,7 @@ void readMenus(dvd_reader_t* dvd, const ifo_handle_t* ifo, int titleset, Disc& d
         page.streams = subpictureStreams(*srp.pgc);
         page.lengthMs = timeMs(srp.pgc->playback_time);
         page.end = pageEnd(*srp.pgc, i + 1);
+        page.stillSeconds = stillSeconds(*srp.pgc);
         if (vobs == nullptr) {
             page.problem = failureText(Failure::MenuVideoUnopened);
         } else {
@@ -703,6 +708,7 @@ bool Player::run(PlayerState& state, std::string& error, Until until, long ms)
     int menuTitleset = -1;
     int menuChain = 0;
     std::uint32_t menuTime = 0;
+    std::uint32_t menuEnd = 0;   // where that unit of the chain's video ended
     std::vector<std::uint8_t> buffer(DVD_VIDEO_LB_LEN);
     for (long n = 0; n < kMaxBlocksPerStep; ++n) {
         int event = 0;
@@ -777,12 +783,24 @@ bool Player::run(PlayerState& state, std::string& error, Until until, long ms)
                 int32_t pgcn = 0;
                 int32_t pgn = 0;
                 dvdnav_current_title_program(nav_.get(), &title, &pgcn, &pgn);
-                if (menuTitleset == titleset_ && menuChain == pgcn && from < menuTime) {
+                const bool sameChain = menuTitleset == titleset_ && menuChain == pgcn;
+                if (sameChain && from < menuTime) {
                     ++state.repeats;   // the same chain again from an earlier point: its start
+                }
+                if (until == Until::Time) {
+                    // A pause in the page's own clock: a unit that starts after the last one
+                    // ended, or one without buttons, where a key does nothing.
+                    if (sameChain && from > menuEnd) {
+                        state.pauseMs += long((from - menuEnd) / 90);
+                    }
+                    if (!buttons) {
+                        state.pauseMs += long((to > from ? to - from : 0) / 90);
+                    }
                 }
                 menuTitleset = titleset_;
                 menuChain = pgcn;
                 menuTime = from;
+                menuEnd = to;
                 const int page = pageOf(titleset_, pgcn);
                 // A page that plays shows its buttons as it plays: the viewer can press a key.
                 const bool moving = page > 0 && disc_.pages[std::size_t(page - 1)].end != Page::End::Waits;
@@ -811,6 +829,9 @@ bool Player::run(PlayerState& state, std::string& error, Until until, long ms)
             }
             if (until == Until::Time && still->length != 0xFF) {
                 elapsed += std::int64_t(still->length) * 90'000;
+                if (menu) {
+                    state.pauseMs += long(still->length) * 1000;   // the picture stands, the sound is gone
+                }
             }
             dvdnav_still_skip(nav_.get());
             break;

@@ -121,6 +121,8 @@ struct Page {
     // (plays again from its start) or goes on elsewhere.
     enum class End { Waits, Repeats, GoesOn };
     End end = End::Waits;
+    int stillSeconds = 0;                 // how long its picture stays when played (the chain's
+                                          // or a cell's still time, the longest); 255 until a key
 };
 
 // "waits", "repeats", "goes on".
@@ -195,6 +197,9 @@ struct PlayerState {
     // subtitles show or none is chosen)
     std::vector<std::string> forcedLanguages;
     int repeats = 0;              // how often a page started again from its beginning
+    // Of the time waited at a page that plays: how long its picture stood still (a still
+    // time), showed no buttons or skipped in its own clock, in milliseconds.
+    long pauseMs = 0;
 };
 
 // Follows key presses like a player: starts at the first play and plays until a menu shows its

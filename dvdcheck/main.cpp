@@ -12,13 +12,15 @@
 // activate, select N, the remote's menu and title keys, wait SECONDS (the disc plays on), and
 // the checks expect page P, expect button B, expect title T (played by the step before),
 // expect titles T..., expect chapter C (where that title started), expect no title, expect
-// playing, expect menu, expect repeats N (how often the page started again), audio N and
-// subtitle N (the remote's keys), expect audio LANG and expect subtitle LANG (the streams the
-// title played with) and expect forced LANG (it played with subtitles off and stream LANG
-// chosen, whose forced pictures show). Each title is listed with its chapters, its sound and
-// subtitle streams and, when its video is at most 256 MiB, each subpicture stream's pictures
-// and how many of them are forced. With --play only the steps and their results are printed,
-// unless --list asks for the disc's listing too. An unknown step is a usage error. Exit status: 0 all well, 1 a check failed or the
+// playing, expect menu, expect repeats N (how often the page started again), expect pause MS
+// (the waits at a page that plays paused at most MS milliseconds: a still, a stretch without
+// buttons or a skip in its clock), audio N and subtitle N (the remote's keys), expect audio
+// LANG and expect subtitle LANG (the streams the title played with) and expect forced LANG (it
+// played with subtitles off and stream LANG chosen, whose forced pictures show). Each title is
+// listed with its chapters, its sound and subtitle streams and, when its video is at most
+// 256 MiB, each subpicture stream's pictures and how many of them are forced. With --play only
+// the steps and their results are printed, unless --list asks for the disc's listing too. An
+// unknown step is a usage error. Exit status: 0 all well, 1 a check failed or the
 // disc cannot be played, 2 the disc cannot be read, 64 usage error.
 
 #include <QCommandLineParser>
@@ -234,7 +236,11 @@ std::string pageText(const Page& page, const Domain* domain)
                       (page.titleset == 0 ? std::string("video manager") : "titleset " + std::to_string(page.titleset)) +
                       ", menu " + std::to_string(page.menu) + (page.entry.empty() ? "" : ", " + page.entry) +
                       "): " + std::to_string(page.buttons.size()) + " buttons, " + timeText(page.lengthMs) +
-                      ", " + endName(page.end) + "\n";
+                      ", " + endName(page.end) +
+                      (page.stillSeconds > 0 && page.stillSeconds < 255
+                           ? " after a still of " + std::to_string(page.stillSeconds) + " s"
+                           : "") +
+                      "\n";
     if (!page.problem.empty()) {
         out += "  problem: " + page.problem + "\n";
     }
@@ -319,6 +325,7 @@ QJsonObject pageJson(const Page& page)
                        {QStringLiteral("problem"), QString::fromStdString(page.problem)},
                        {QStringLiteral("lengthMs"), double(page.lengthMs)},
                        {QStringLiteral("ends"), QString::fromStdString(endName(page.end))},
+                       {QStringLiteral("stillSeconds"), page.stillSeconds},
                        {QStringLiteral("subpicture"), shadesJson(page.normal)},
                        {QStringLiteral("buttons"), buttons},
                        {QStringLiteral("subpictureStreams"), streams},
@@ -344,6 +351,9 @@ std::string stateText(const PlayerState& s)
     if (s.repeats > 0) {
         out += "started again " + std::to_string(s.repeats) + (s.repeats == 1 ? " time; " : " times; ");
     }
+    if (s.pauseMs > 0) {
+        out += "paused " + timeText(s.pauseMs) + "; ";
+    }
     out += "page " + std::to_string(s.page) + ", button " + std::to_string(s.button);
     if (s.viewed) {
         out += "; " + s.view.mode + ": stream " + std::to_string(s.view.stream) + ", group " +
@@ -361,6 +371,7 @@ QJsonObject stateJson(const PlayerState& s)
     QJsonObject out{{QStringLiteral("stopped"), s.stopped},
                     {QStringLiteral("playing"), s.playing},
                     {QStringLiteral("repeats"), s.repeats},
+                    {QStringLiteral("pauseMs"), double(s.pauseMs)},
                     {QStringLiteral("page"), s.page},
                     {QStringLiteral("button"), s.button},
                     {QStringLiteral("titles"), titles}};
@@ -426,6 +437,9 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
             } else if (what == QLatin1String("repeats")) {
                 good = state.repeats == value;
                 found = std::to_string(state.repeats) + (state.repeats == 1 ? " repeat" : " repeats");
+            } else if (what == QLatin1String("pause")) {
+                good = state.pauseMs <= value;
+                found = "a pause of " + std::to_string(state.pauseMs) + " ms";
             } else if (what == QLatin1String("titles")) {
                 std::vector<int> expected;
                 for (qsizetype w = 2; w < words.size(); ++w) {
@@ -498,7 +512,7 @@ QString unknownStep(const QString& steps)
 {
     static const QRegularExpression known(QStringLiteral(
         "^(up|down|left|right|activate|activate then menu|select [0-9]+|menu|title|wait [0-9]+(\\.[0-9]+)?|"
-        "expect (page|button|title|chapter|repeats) [0-9]+|expect titles( [0-9]+)+|expect no title|expect playing|"
+        "expect (page|button|title|chapter|repeats|pause) [0-9]+|expect titles( [0-9]+)+|expect no title|expect playing|"
         "expect menu|(audio|subtitle) [0-9]+|expect (audio|subtitle|forced) [a-z][a-z])$"));
     for (QString step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         step = step.simplified();
@@ -529,10 +543,12 @@ int main(int argc, char** argv)
         "title T, expect titles T... (the titles the step played, in order), expect chapter C\n"
         "(where that title started), expect no title, expect playing (a title plays), expect menu\n"
         "(a page shows its buttons), expect repeats N (how often the page started again during\n"
-        "the step), expect audio LANG and expect subtitle LANG (the languages of the streams the\n"
-        "title played with), expect forced LANG (the title played with subtitles off and stream\n"
-        "LANG chosen, whose forced pictures show). With --play only the steps and their results\n"
-        "are printed, unless --list asks for the listing of the disc too.\n"
+        "the step), expect pause MS (its waits at a page that plays paused at most MS ms: a still,\n"
+        "no buttons, a skip in its clock), expect audio LANG and expect subtitle LANG (the\n"
+        "languages of the streams the title played with), expect forced LANG (the title played\n"
+        "with subtitles off and stream LANG chosen, whose forced pictures show). With --play only\n"
+        "the steps and their results are printed, unless --list asks for the listing of the disc\n"
+        "too.\n"
         "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("DISC"), QStringLiteral("the disc to check"));
@@ -571,7 +587,7 @@ int main(int argc, char** argv)
                          "kestrel-dvdcheck: --play: '%s' is not a step (up, down, left, right, activate, "
                          "activate then menu, select N, menu, title, wait SECONDS, audio N, subtitle N, "
                          "expect page P, expect button B, expect title T, expect titles T..., expect chapter C, "
-                         "expect no title, expect playing, expect menu, expect repeats N, expect audio LANG, "
+                         "expect no title, expect playing, expect menu, expect repeats N, expect pause MS, expect audio LANG, "
                          "expect subtitle LANG, expect forced LANG)\n",
                          qPrintable(step));
             return 64;

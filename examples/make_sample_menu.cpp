@@ -402,13 +402,39 @@ QImage composite(const QImage& back, const QImage& art, const QImage& masks)
     return out;
 }
 
+const char* const kUsage = "usage: make_sample_menu [--mistakes | [--pal] [--wide]] OUTPUT.psd [PNG_FOLDER]\n";
+
+const char* const kHelp =
+    "Writes Kestrel's example menu design, a layered Photoshop document of 720 x 480 pixels\n"
+    "(NTSC, 4:3), into OUTPUT.psd; with PNG_FOLDER, also every layer as a PNG picture there.\n"
+    "\n"
+    "  --mistakes   the example page with mistakes, which kestrel check finds\n"
+    "               (examples/menu-with-mistakes.psd)\n"
+    "  --pal        a PAL design, 720 x 576 pixels\n"
+    "  --wide       a 16:9 design, drawn anamorphic (the pixel aspect ratio image editors\n"
+    "               give widescreen video)\n"
+    "  -h, --help   print this help and write nothing\n"
+    "\n"
+    "A file name that begins with '-' goes after '--'.\n"
+    "Exit status: 0 written, 1 the file cannot be written, 64 usage error.\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<char*> args(argv, argv + argc);
-    while (args.size() > 1 && std::string(args[1]).starts_with("--")) {
+    while (args.size() > 1 && args[1][0] == '-' && args[1][1] != 0) {
         const std::string option = args[1];
+        args.erase(args.begin() + 1);
+        if (option == "--") {
+            break;
+        }
+        if (option == "-h" || option == "--help") {
+            std::fputs(kUsage, stdout);
+            std::fputs("\n", stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         if (option == "--mistakes") {
             g_mistakes = true;
         } else if (option == "--pal") {
@@ -416,12 +442,13 @@ int main(int argc, char** argv)
         } else if (option == "--wide") {
             g_wide = true;
         } else {
-            break;
+            std::fprintf(stderr, "make_sample_menu: unknown option '%s'\n%sTry 'make_sample_menu --help'.\n",
+                         option.c_str(), kUsage);
+            return 64;
         }
-        args.erase(args.begin() + 1);
     }
     if ((args.size() != 2 && args.size() != 3) || (g_mistakes && (g_pal || g_wide))) {
-        std::fputs("usage: make_sample_menu [--mistakes | [--pal] [--wide]] OUTPUT.psd [PNG_FOLDER]\n", stderr);
+        std::fputs(kUsage, stderr);
         return 64;
     }
     if (g_pal) {

@@ -12,15 +12,25 @@
 
 #include <unistd.h>
 
+#include <QImage>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
 #include "dvd/build_progress.h"
+#include "dvd/disc_outputs.h"
 #include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
+#include "dvd/languages.h"
 #include "dvd/menu_pictures.h"
 #include "dvd/output_record.h"
 #include "dvd/size_model.h"
 #include "dvd/subtitle_packets.h"
 #include "dvd/title_media.h"
+#include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
+#include "generate/output_naming.h"
+#include "generate/text_buffer.h"
 #include "subtitles/dvd_subpicture.h"
 #include "subtitles/pgs.h"
 #include "subtitles/picture_fit.h"
@@ -83,6 +93,41 @@ public:
 private:
     fs::path path_;
 };
+
+// Every picture GP1.txt names beside the background, cut from the background where it can be
+// read: the buttons' artwork and masks, the thumbnails' masks (none for a rectangle larger than
+// the reader takes, so that a record's size never becomes a file's).
+void writeButtonPictures(const fs::path& folder, const MenuDesign& design)
+{
+    QImageReader reader(QString::fromStdString((folder / "DSC_BG.bmp").string()));
+    reader.setAutoTransform(false);
+    const QImage background = reader.read();
+    if (background.isNull()) {
+        return;
+    }
+    const auto cut = [&](const Rect16& r, void (*name)(ButtonId, TextBuffer&), ButtonId id) {
+        if (rectWidth(r) > 2 * design.frame.width || rectHeight(r) > 2 * design.frame.height) {
+            return;
+        }
+        TextBuffer file;
+        name(id, file);
+        background.copy(r.left, r.top, rectWidth(r), rectHeight(r))
+            .save(QString::fromStdString((folder / file.text()).string()), "BMP");
+    };
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        const Rect16& r = design.buttonRegions.rects[id];
+        if (rectHasArea(r)) {
+            cut(r, buttonArtFileName, id);
+            cut(r, buttonMaskFileName, id);
+        }
+    }
+    for (ButtonId id = 0; id < kButtonMain; ++id) {
+        const Rect16& r = design.thumbnailRegions.rects[id];
+        if (rectHasArea(r) && rectHasArea(design.buttonRegions.rects[id])) {
+            cut(r, thumbnailFileName, id);
+        }
+    }
+}
 
 void checkTime(std::string_view text)
 {
@@ -196,11 +241,28 @@ std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size)
 std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
 {
     const std::string text = textOf(data, size);
-    (void)dvd::readMediaFacts(text, designFrameOf(VideoStandard::Pal));
+    const dvd::MediaFacts facts = dvd::readMediaFacts(text, designFrameOf(VideoStandard::Pal));
     (void)dvd::parseProbedDuration(text);
     const dvd::PacketReport packets = dvd::readPacketReport(text);
     if (!packets.readable && !packets.packets.empty()) {
         brokenPromise("packets were read from a report that is not one", text);
+    }
+    if (!std::is_sorted(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()) ||
+        std::adjacent_find(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()) != facts.chapterMarksMs.end() ||
+        (!facts.chapterMarksMs.empty() && facts.chapterMarksMs.front() < 0)) {
+        brokenPromise("the film's chapter marks are not sorted, once each, from its start", text);
+    }
+    int forced = 0;
+    for (const dvd::SubtitleTrack& track : facts.subtitles) {
+        forced += track.forced ? 1 : 0;
+        if (!track.language.empty() && !dvd::knownLanguage(track.language)) {
+            brokenPromise("a subtitle track's language is no two-letter code", text);
+        }
+    }
+    for (const dvd::AudioTrack& track : facts.audio) {
+        if ((!track.language.empty() && !dvd::knownLanguage(track.language)) || track.channels < 1) {
+            brokenPromise("a sound track's language is no two-letter code, or it has no channel", text);
+        }
     }
     dvd::FfmpegProgressReader whole;
     whole.feed(text);
@@ -217,29 +279,56 @@ std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
     if (whole.outTimeUs() != pieces.outTimeUs() || whole.ended() != pieces.ended()) {
         brokenPromise("ffmpeg's progress read in pieces differs from the progress read whole", text);
     }
-    return "read";
+    return "read: " + std::to_string(facts.audio.size()) + " sound, " + std::to_string(facts.subtitles.size()) +
+           " subtitle (" + std::to_string(forced) + " forced), " + std::to_string(facts.chapterMarksMs.size()) +
+           " chapter marks";
 }
 
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
 {
     static ScratchFolder scratch("assets");
-    const std::size_t textLength = size < 2 ? 0 : std::min<std::size_t>(size - 2, std::size_t(data[0]) * 256 + data[1]);
-    const std::string text = size < 2 ? std::string() : textOf(data + 2, textLength);
-    const std::string picture = size < 2 ? std::string() : textOf(data + 2 + textLength, size - 2 - textLength);
+    // GP1.txt's length; its top bit says that the format record follows GP1.txt, after a length
+    // of its own in two bytes.
+    const bool withRecord = size >= 2 && (data[0] & 0x80) != 0;
+    std::size_t at = size < 2 ? size : 2;
+    const std::size_t textLength = size < 2 ? 0 : std::min<std::size_t>(size - 2, std::size_t(data[0] & 0x7F) * 256 + data[1]);
+    const std::string text = textOf(data + at, textLength);
+    at += textLength;
+    std::string record;
+    if (withRecord && size - at >= 2) {
+        const std::size_t recordLength = std::min<std::size_t>(size - at - 2, std::size_t(data[at]) * 256 + data[at + 1]);
+        record = textOf(data + at + 2, recordLength);
+        at += 2 + recordLength;
+    } else if (withRecord) {
+        at = size;
+    }
+    const std::string picture = textOf(data + at, size - at);
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path(), error)) {
         fs::remove_all(entry.path(), error);
     }
     writeAll(scratch.path() / "GP1.txt", text);
     writeAll(scratch.path() / "DSC_BG.bmp", picture);
-    MenuDesign design;
-    MenuDescriptionError problem;
-    if (!readMenuDescriptionFile(scratch.path() / "GP1.txt", design, &problem)) {
-        if (problem.text().empty()) {
-            brokenPromise("GP1.txt was refused without a reason", text);
-        }
-        return "refused: " + problem.text();
+    writeAll(scratch.path() / "DSC_SP.bmp", picture);
+    if (withRecord) {
+        writeAll(scratch.path() / kFormatRecordName, record);
     }
+    MenuDesign design;
+    AssetFolderProblem problem;
+    if (!readAssetFolder(scratch.path(), design, problem)) {
+        if (problem.message.empty() || problem.file.empty()) {
+            brokenPromise("the asset folder was refused without a file and a reason", text);
+        }
+        return "refused: " + problem.file + ": " + problem.message;
+    }
+    if (withRecord) {
+        // An accepted record's frame comes back from the record written for it.
+        DesignFrame again;
+        if (!readFormatRecord(formatRecordText(design.frame), again) || again != design.frame) {
+            brokenPromise("an accepted record's frame does not come back from its written form", record);
+        }
+    }
+    writeButtonPictures(scratch.path(), design);
     dvd::PagePictures pictures;
     std::string why;
     if (!dvd::loadPagePictures(scratch.path(), design, pictures, why)) {
@@ -248,7 +337,37 @@ std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size)
         }
         return "refused: " + why;
     }
-    return "read";
+    // What the page's kit makes of the pictures: the slots, the menu frame and the state pictures.
+    const dvd::SlotMap slotMap = dvd::mapSlots(pictures.subpicture, design.stateColors[0]);
+    dvd::Problems problems;
+    const QImage frame = dvd::composeMenuFrame(design, pictures, {}, {}, 1, problems);
+    const QSize pageSize(design.frame.width, design.frame.height);
+    if (frame.size() != pageSize || slotMap.width != pageSize.width() || slotMap.height != pageSize.height()) {
+        brokenPromise("the menu frame or the slots do not have the page's size", text);
+    }
+    for (int state = 1; state <= 3; ++state) {
+        const QImage drawn = dvd::statePicture(slotMap, design, state);
+        if (drawn.size() != pageSize || dvd::blendOver(frame, drawn).size() != pageSize) {
+            brokenPromise("a state picture does not have the page's size", text);
+        }
+    }
+    int pictureCount = 2;
+    for (ButtonId id = 0; id < kButtonCount; ++id) {
+        const Rect16& r = design.buttonRegions.rects[id];
+        if (rectHasArea(r)) {
+            (void)dvd::edgeOnlySlots(slotMap, r);
+            pictureCount += 2;
+        }
+    }
+    for (ButtonId id = 0; id < kButtonMain; ++id) {
+        pictureCount += !pictures.thumbnailMask[id].isNull() ? 1 : 0;
+    }
+    std::string outcome = "read " + std::to_string(pictureCount) + " pictures, " + std::to_string(pageSize.width()) +
+                          " x " + std::to_string(pageSize.height());
+    if (slotMap.foldedPixels > 0) {
+        outcome += ", " + std::to_string(slotMap.foldedPixels) + " pixels of no slot colour";
+    }
+    return outcome;
 }
 
 std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
@@ -315,6 +434,38 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
         brokenPromise("a file of the user's in an old disc set aside was removed", text);
     }
 
+    // Whatever the record says, a disc folder or image with something in it that Kestrel did not
+    // write is never to be replaced, nor a file of the user's where the build writes; Kestrel's
+    // own file is (the true line is in the record, unless the record is of names alone).
+    writeAll(out / "AUDIO_TS", "a file of the user's where a disc folder goes");
+    writeAll(outside / "disc.iso", "the user's image");
+    const auto kestrels = [&](const std::string& entry) {
+        return dvd::ownership(out, record, entry) == dvd::Ownership::Ours;
+    };
+    std::string why;
+    const bool videoReplaceable = dvd::replaceableDiscFolder(out, "VIDEO_TS", record, why);
+    if (videoReplaceable && !kestrels("VIDEO_TS/notes.txt")) {
+        brokenPromise("a disc folder holding a file of the user's counts as replaceable", text);
+    }
+    if (dvd::replaceableDiscFolder(out, "AUDIO_TS", record, why)) {
+        brokenPromise("a file of the user's where a disc folder goes counts as replaceable", text);
+    }
+    const bool imageReplaceable = dvd::replaceableImage(out, record, outside / "disc.iso", why);
+    if (imageReplaceable && !dvd::ownImage(out, record, outside / "disc.iso")) {
+        brokenPromise("an image Kestrel did not write counts as replaceable", text);
+    }
+    const std::vector<std::string> planned = {"kit/ours.png", "user.txt", "link.png", "linked/menu.png", "kit/"};
+    const std::vector<std::string> foreign = dvd::foreignFiles(out, record, planned);
+    const auto listed = [&foreign](const std::string& entry) {
+        return std::find(foreign.begin(), foreign.end(), entry) != foreign.end();
+    };
+    if ((!listed("user.txt") && !kestrels("user.txt")) || !listed("link.png") || !listed("linked/menu.png")) {
+        brokenPromise("a file of the user's, a link or a file behind a linked folder is not in the way", text);
+    }
+    if (!record.older && listed("kit/ours.png")) {
+        brokenPromise("Kestrel's own file, in the record, is in the way", text);
+    }
+
     const dvd::StaleRemoval removal = dvd::removeStaleFiles(out, record, {});
     const auto intact = [](const fs::path& file, const char* expected) { return readAll(file) == expected; };
     if (!intact(outside / "precious.txt", "outside") ||
@@ -325,7 +476,8 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size)
     }
     const auto files = std::count_if(removal.removed.begin(), removal.removed.end(),
                                      [](const std::string& entry) { return entry.back() != '/'; });
-    return "removed " + std::to_string(files);
+    return "removed " + std::to_string(files) + "; in the way " + std::to_string(foreign.size()) +
+           "; replaceable: VIDEO_TS " + (videoReplaceable ? "yes" : "no") + ", image " + (imageReplaceable ? "yes" : "no");
 }
 
 std::string exerciseSubtitles(const std::uint8_t* data, std::size_t size)

@@ -17,19 +17,33 @@ namespace kestrel {
 std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size);
 
 // The bytes as ffprobe's JSON report (of a film, and of a subtitle track's packets) and as
-// ffmpeg's progress output fed in pieces. "read".
-// Aborts when the progress read in pieces differs from the progress read whole.
+// ffmpeg's progress output fed in pieces. "read: A sound, S subtitle (F forced), C chapter
+// marks". Aborts when the progress read in pieces differs from the progress read whole, when
+// the chapter marks are not sorted and once each from the start, when a track's language is no
+// two-letter code, or when packets are read from a report that is not one.
 std::string exerciseToolReports(const std::uint8_t* data, std::size_t size);
 
-// The first two bytes give the length of GP1.txt's text, which follows; the rest is
-// DSC_BG.bmp. Both are written into a scratch folder that is read as a page. "read" or
-// "refused: <reason>". Aborts when a refusal has no reason.
+// The first two bytes give the length of GP1.txt's text, which follows; when the top bit of the
+// first is set, two more bytes give the length of the format record (KestrelFormat.txt), which
+// follows them; the rest is DSC_BG.bmp, which is also the subpicture DSC_SP.bmp, and from which
+// every other picture GP1.txt names (the buttons' artwork and masks, the thumbnails' masks) is
+// cut at its rectangle. All are written into a scratch folder that is read as a page, through
+// the reader kestrel dvd and the disc window use, and the page's slots, menu frame and state
+// pictures are made from what it read. "read N pictures, W x H" (with ", K pixels of no slot
+// colour" when the subpicture has some) or "refused: FILE: <reason>". Aborts when a refusal
+// names no file or reason, when an accepted record's frame does not come back from its written
+// form, or when the frame, slots or state pictures are not of the page's size.
 std::string exerciseAssetFolder(const std::uint8_t* data, std::size_t size);
 
 // The bytes as OUTDIR's record, in a scratch OUTDIR that holds a file of Kestrel's (whose
 // true record line is added), a file of the user's, a link to a file outside and a linked
-// folder, and the stale files removed. "removed N" (files). Aborts when anything outside OUTDIR, the
-// user's file or a link's target is touched, or an entry does not read back as written.
+// folder, a VIDEO_TS with a file of the user's in it, a file of the user's where AUDIO_TS goes
+// and an image of the user's outside; what is in the way of a build, what may be replaced and
+// the stale files removed. "removed N; in the way F; replaceable: VIDEO_TS yes|no, image
+// yes|no". Aborts when anything outside OUTDIR, the user's files or a link's target is touched,
+// when a disc folder or image that holds what Kestrel did not write counts as replaceable, when
+// a file of the user's, a link or a file behind a linked folder is not in the way (or Kestrel's
+// own file is), or when an entry does not read back as written.
 std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size);
 
 // The bytes as a subtitle file (SubRip, WebVTT or ASS, as its text says). "cues N" or

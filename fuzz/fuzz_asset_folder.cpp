@@ -1,4 +1,5 @@
-// libFuzzer entry point for an asset folder given as a page: GP1.txt and DSC_BG.bmp.
+// libFuzzer entry point for an asset folder given as a page: GP1.txt, the format record
+// (KestrelFormat.txt) and DSC_BG.bmp.
 #include <cstddef>
 #include <cstdint>
 

@@ -38,8 +38,11 @@ enum class ValueCheck { None, Title, Text, Chapters, Subtitles, MenuAudio, PlayA
 // project's value with the same key (the same button, area or film); other values are added.
 enum class ListKey {
     None,              // values are added
-    BeforeFirstEqual,  // PAGE:BUTTON=..., PAGE:KEY=...
+    BeforeFirstEqual,  // PAGE:KEY=..., PAGE=...
     BeforeLastEqual,   // FILE=... (compared as absolute paths)
+    Button,            // what a numbered button plays, PAGE:BUTTON[=...]: a command line's value for
+                       // a button replaces the project's of every option keyed so (a film or Play All)
+    Subtitle,          // FILE=SUBFILE[:LANG]: the same film and subtitle file, whatever the language
     Whole,             // the list is replaced (the pages)
 };
 
@@ -74,7 +77,7 @@ inline const DiscOption kDiscOptions[] = {
      "The video that numbered button BUTTON of page PAGE plays (repeatable). Buttons naming the same file "
      "share one title; @TIME (seconds or [HH:]MM:SS[.mmm]) starts the button at a chapter there. Files that are "
      "not DVD MPEG-2 of the disc's standard are converted.",
-     PathsIn::TitleFile, ValueCheck::Title, ListKey::BeforeFirstEqual, true, nullptr, nullptr, &DvdOptions::titles},
+     PathsIn::TitleFile, ValueCheck::Title, ListKey::Button, true, nullptr, nullptr, &DvdOptions::titles},
     {"chapters", 0, false, true, "chapters", OptionKind::List, "FILE=TIME,TIME,...",
      "More chapter points of a film that a button plays, for the remote's next and previous keys (repeatable); "
      "every:DURATION puts one every so long. The film's own chapter marks are used when it has none given.",
@@ -83,7 +86,8 @@ inline const DiscOption kDiscOptions[] = {
     {"subtitles", 0, false, true, "subtitles", OptionKind::List, "FILE=SUBFILE[:LANG]",
      "A subtitle file (SubRip, WebVTT, ASS/SSA) for a film a button plays, in language LANG (a two-letter code; "
      "repeatable).",
-     PathsIn::SubtitleFiles, ValueCheck::Subtitles, ListKey::None, false, nullptr, nullptr, &DvdOptions::subtitles},
+     PathsIn::SubtitleFiles, ValueCheck::Subtitles, ListKey::Subtitle, false, nullptr, nullptr,
+     &DvdOptions::subtitles},
     {"menu-audio", 0, false, true, "menu-audio", OptionKind::List, "PAGE=FILE",
      "The sound under a page (PAGE a page number, or all), played again from its start for as long as the viewer "
      "stays; any file ffmpeg reads (repeatable).",
@@ -91,7 +95,7 @@ inline const DiscOption kDiscOptions[] = {
      &DvdOptions::menuAudio},
     {"play-all", 0, false, true, "play-all", OptionKind::List, "PAGE:BUTTON",
      "That numbered button plays every title of the disc in order, and comes back to it.", PathsIn::None,
-     ValueCheck::PlayAll, ListKey::None, true, nullptr, nullptr, &DvdOptions::playAll},
+     ValueCheck::PlayAll, ListKey::Button, true, nullptr, nullptr, &DvdOptions::playAll},
     {"intro", 0, false, true, "intro", OptionKind::Value, "FILE",
      "A film the disc plays first, before page 1 (the menu and title keys skip it).", PathsIn::Whole,
      ValueCheck::None, ListKey::None, false, nullptr, &DvdOptions::intro, nullptr},
@@ -115,7 +119,7 @@ inline const DiscOption kDiscOptions[] = {
      "The disc to fill: dvd5 (4.70 GB, the default), dvd9 (8.54 GB) or a size such as 700MB or 4GiB. The films' "
      "video rate is chosen to fill it.",
      PathsIn::None, ValueCheck::Medium, ListKey::None, false, nullptr, &DvdOptions::medium, nullptr},
-    {"kit-only", 0, false, false, "kit-only", OptionKind::Flag, "", "Write the authoring kit and stop; run no tool.",
+    {"kit-only", 0, false, false, "kit-only", OptionKind::Flag, "", "Write the authoring kit and stop; run no tool but ffprobe (the --menu-audio lengths).",
      PathsIn::None, ValueCheck::None, ListKey::None, false, &DvdOptions::kitOnly, nullptr, nullptr},
     {"plan", 0, false, false, "plan", OptionKind::Flag, "",
      "Read the films, print the disc's plan (its size, each title's length and rate) and stop; write nothing.",
@@ -125,6 +129,10 @@ inline const DiscOption kDiscOptions[] = {
     {"quiet", 'q', false, false, "quiet", OptionKind::Flag, "", "Print nothing but problems.", PathsIn::None,
      ValueCheck::None, ListKey::None, false, &DvdOptions::quiet, nullptr, nullptr},
 };
+
+// A flag that a project keeps is turned off on the command line by this prefix and its name
+// (--no-placeholder-titles): the project's flag is left out.
+inline constexpr std::string_view kFlagOffPrefix = "no-";
 
 // The row of a long option or a project key; null for none.
 inline const DiscOption* optionNamed(std::string_view name)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <system_error>
 
@@ -123,6 +124,102 @@ std::string formProblem(ValueCheck check, const std::string& value)
 
 int lineOf(const toml::node& node) { return int(node.source().begin.line); }
 
+// The TOML parser asks of some characters whether they are whitespace in a way that reaches a
+// branch it marks unreachable (undefined behaviour): U+00A1 .. U+0499, U+2C5E .. U+3057 but
+// U+3000, and U+FB26 .. U+FEFE, wherever it asks (after a key or a value, after a backslash in
+// a multi-line string, ...). It is handed the text with each of them moved to the private use
+// plane (U+F0000 + the character), which it takes for no whitespace, and every text it gives
+// back has them moved back. Such characters of the private use planes in a project are refused.
+constexpr char32_t kHidden = 0xF0000;
+bool riskyForToml(char32_t c)
+{
+    return (c >= 0xA1 && c <= 0x499) || (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) || (c >= 0xFB26 && c <= 0xFEFE);
+}
+
+// The code point at `at` and its length in bytes; none for bytes that are not UTF-8 (passed on
+// as they are, for the parser to refuse).
+std::optional<std::pair<char32_t, std::size_t>> codePoint(std::string_view text, std::size_t at)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) {
+        return std::nullopt;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    return std::make_pair(c, length);
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The text for the parser; the line of a character of the private use planes when there is one.
+std::string hiddenFromToml(std::string_view text, int& privateUseLine)
+{
+    std::string out;
+    out.reserve(text.size());
+    int line = 1;
+    privateUseLine = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = codePoint(text, i);
+        if (!c) {
+            out += text[i++];
+            continue;
+        }
+        if (c->first == U'\n') {
+            ++line;
+        }
+        if (c->first >= kHidden && privateUseLine == 0) {
+            privateUseLine = line;
+        }
+        if (riskyForToml(c->first)) {
+            appendUtf8(out, kHidden + c->first);
+        } else {
+            out.append(text.substr(i, c->second));
+        }
+        i += c->second;
+    }
+    return out;
+}
+
+// A text the parser gave back, its characters where the project has them.
+std::string fromToml(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = codePoint(text, i);
+        if (c && c->first >= kHidden && riskyForToml(c->first - kHidden)) {
+            appendUtf8(out, c->first - kHidden);
+        } else {
+            out.append(text.substr(i, c ? c->second : 1));
+        }
+        i += c ? c->second : 1;
+    }
+    return out;
+}
+
 class Reader {
 public:
     Reader(const fs::path& file, bool checkFiles)
@@ -133,11 +230,19 @@ public:
 
     ProjectReading read(std::string_view text)
     {
-        toml::parse_result parsed = toml::parse(text, shown_);
+        int privateUseLine = 0;
+        const std::string hidden = hiddenFromToml(text, privateUseLine);
+        if (privateUseLine > 0) {
+            problem(Kind::Syntax, privateUseLine,
+                    "a character of Unicode's private use planes (U+F0000 and above) has no place in a disc "
+                    "project; remove it, or make the project again in the disc window");
+            return std::move(reading_);
+        }
+        toml::parse_result parsed = toml::parse(hidden, shown_);
         if (!parsed) {
             const toml::parse_error& error = parsed.error();
             problem(Kind::Syntax, int(error.source().begin.line),
-                    "this is not TOML as a disc project is written: " + std::string(error.description()) +
+                    "this is not TOML as a disc project is written: " + fromToml(error.description()) +
                         " (column " + std::to_string(error.source().begin.column) +
                         "); correct the line, or make the project again in the disc window");
             return std::move(reading_);
@@ -150,7 +255,7 @@ public:
             if (key.str() == kVersionKey) {
                 continue;
             }
-            readKey(std::string(key.str()), node);
+            readKey(fromToml(key.str()), node);
         }
         // The table's keys come in their own order: the problems go in the file's.
         std::stable_sort(reading_.problems.begin(), reading_.problems.end(),
@@ -176,8 +281,9 @@ private:
                         "' line; make the project in the disc window, or with kestrel dvd ... --save");
             return false;
         }
-        const std::optional<std::int64_t> number = version->value<std::int64_t>();
-        if (!number || !version->is_integer() || *number < 1) {
+        // A whole number alone: asking a float for one converts it, beyond a 64-bit number's range too.
+        const std::optional<std::int64_t> number = version->value_exact<std::int64_t>();
+        if (!number || *number < 1) {
             problem(Kind::NotAProject, lineOf(*version),
                     "'" + std::string(kVersionKey) + "' is the project's version, a whole number; write '" + expected +
                         "'");
@@ -233,7 +339,7 @@ private:
             return;
         case OptionKind::Value:
             if (const std::optional<std::string> value = node.value_exact<std::string>()) {
-                if (std::optional<std::string> read = readValue(*option, *value, lineOf(node))) {
+                if (std::optional<std::string> read = readValue(*option, fromToml(*value), lineOf(node))) {
                     reading_.options.*(option->value) = *read;
                 }
             } else {
@@ -257,7 +363,7 @@ private:
                                 std::string(option->valueName) + "\"");
                     continue;
                 }
-                if (std::optional<std::string> read = readValue(*option, *value, lineOf(item))) {
+                if (std::optional<std::string> read = readValue(*option, fromToml(*value), lineOf(item))) {
                     values.push_back(*read);
                 }
             }
@@ -282,11 +388,13 @@ private:
         const std::string absolute =
             rewritePaths(option.paths, value, [this](std::string_view p) { return absoluteFrom(folder_, p); });
         if (checkFiles_ && option.paths != PathsIn::WholeOutput) {
-            for (const PathSpan& span : pathSpans(option.paths, absolute)) {
-                const std::string file = absolute.substr(span.offset, span.length);
+            const std::vector<PathSpan> given = pathSpans(option.paths, value);
+            const std::vector<PathSpan> spans = pathSpans(option.paths, absolute);
+            for (std::size_t i = 0; i < spans.size() && i < given.size(); ++i) {
+                const std::string file = absolute.substr(spans[i].offset, spans[i].length);
                 std::error_code code;
                 if (!fs::exists(pathFromUtf8(file), code)) {
-                    const std::string written = value.substr(pathSpans(option.paths, value).at(0).offset);
+                    const std::string written = value.substr(given[i].offset, given[i].length);
                     problem(Kind::MissingFile, line,
                             key + ": " + file + " is not there" +
                                 (pathFromUtf8(file) != pathFromUtf8(std::string(written)) ? " (the project's folder is " +
@@ -334,6 +442,7 @@ std::string quotedString(std::string_view text)
     return out + "\"";
 }
 
+// The part of a list's value that a command line's value of the same key replaces.
 std::string keyOfValue(ListKey listKey, const std::string& value)
 {
     switch (listKey) {
@@ -341,6 +450,28 @@ std::string keyOfValue(ListKey listKey, const std::string& value)
         return value.substr(0, value.find('='));
     case ListKey::BeforeLastEqual:
         return value.substr(0, value.rfind('='));
+    case ListKey::Button: {
+        // PAGE:BUTTON of a --title or a --play-all, as numbers ("01:4" is "1:4").
+        const std::string head = value.substr(0, value.find('='));
+        const std::size_t colon = head.find(':');
+        int page = 0;
+        int button = 0;
+        if (colon == std::string::npos ||
+            std::from_chars(head.data(), head.data() + colon, page).ptr != head.data() + colon ||
+            std::from_chars(head.data() + colon + 1, head.data() + head.size(), button).ptr !=
+                head.data() + head.size()) {
+            return head;
+        }
+        return std::to_string(page) + ":" + std::to_string(button);
+    }
+    case ListKey::Subtitle: {
+        dvd::SubtitleOption subtitle;
+        std::string error;
+        if (!dvd::parseSubtitleOption(value, subtitle, error)) {
+            return value;
+        }
+        return subtitle.file + '\n' + subtitle.subtitleFile;
+    }
     case ListKey::None:
     case ListKey::Whole:
         break;
@@ -522,13 +653,26 @@ dvd::DvdOptions withAbsolutePaths(const dvd::DvdOptions& options, const fs::path
     return out;
 }
 
-dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& commandLine)
+dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& commandLine,
+                        const std::vector<std::string>& flagsOff)
 {
     dvd::DvdOptions out = project;
+    // What the command line has a numbered button play (a film or every title) replaces what
+    // the project has it play, of either kind.
+    std::vector<std::string> buttons;
+    for (const DiscOption& option : kDiscOptions) {
+        if (option.kind == OptionKind::List && option.listKey == ListKey::Button) {
+            for (const std::string& value : commandLine.*(option.list)) {
+                buttons.push_back(keyOfValue(ListKey::Button, value));
+            }
+        }
+    }
     for (const DiscOption& option : kDiscOptions) {
         switch (option.kind) {
         case OptionKind::Flag:
-            out.*(option.flag) = project.*(option.flag) || commandLine.*(option.flag);
+            out.*(option.flag) =
+                (project.*(option.flag) || commandLine.*(option.flag)) &&
+                std::find(flagsOff.begin(), flagsOff.end(), std::string(option.name)) == flagsOff.end();
             break;
         case OptionKind::Value:
             if (!(commandLine.*(option.value)).empty()) {
@@ -538,6 +682,16 @@ dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& c
         case OptionKind::List: {
             const std::vector<std::string>& given = commandLine.*(option.list);
             std::vector<std::string>& values = out.*(option.list);
+            if (option.listKey == ListKey::Button) {
+                values.erase(std::remove_if(values.begin(), values.end(),
+                                            [&buttons](const std::string& v) {
+                                                return std::find(buttons.begin(), buttons.end(),
+                                                                 keyOfValue(ListKey::Button, v)) != buttons.end();
+                                            }),
+                             values.end());
+                values.insert(values.end(), given.begin(), given.end());
+                break;
+            }
             if (given.empty()) {
                 break;
             }
@@ -545,12 +699,16 @@ dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& c
                 values = given;
                 break;
             }
+            const std::size_t projectCount = values.size();
             for (const std::string& value : given) {
+                // The project's value of the same key is replaced; one the same as the project's
+                // is not given twice.
                 const std::string key = keyOfValue(option.listKey, value);
-                const auto same = std::find_if(values.begin(), values.end(), [&](const std::string& v) {
-                    return option.listKey != ListKey::None && keyOfValue(option.listKey, v) == key;
+                const auto end = values.begin() + std::ptrdiff_t(projectCount);
+                const auto same = std::find_if(values.begin(), end, [&](const std::string& v) {
+                    return option.listKey == ListKey::None ? v == value : keyOfValue(option.listKey, v) == key;
                 });
-                if (same != values.end()) {
+                if (same != end) {
                     *same = value;
                 } else {
                     values.push_back(value);

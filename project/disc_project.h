@@ -76,10 +76,14 @@ bool writeProject(const dvd::DvdOptions& options, const std::filesystem::path& f
 dvd::DvdOptions withAbsolutePaths(const dvd::DvdOptions& options, const std::filesystem::path& base);
 
 // The disc of a project with a command line's options over it: a flag given, a value given
-// and the pages given replace the project's; a list's values replace the project's values of
-// the same key (a --title for the same button, a --text for the same area, --chapters for the
-// same film) and are added otherwise. Both with absolute paths.
-dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& commandLine);
+// and the pages given replace the project's, and a flag named in `flagsOff` (its option's
+// name, "placeholder-titles": --no-placeholder-titles) is off. A list's values replace the
+// project's values of the same key and are added otherwise: a --title or --play-all for the
+// same button (either replaces the other), a --text for the same area, --menu-audio for the
+// same page, --chapters for the same film, --subtitles for the same film and subtitle file.
+// Both with absolute paths.
+dvd::DvdOptions overlay(const dvd::DvdOptions& project, const dvd::DvdOptions& commandLine,
+                        const std::vector<std::string>& flagsOff = {});
 
 // The problems of the values themselves (their forms, as a project's reader checks them), for
 // a command line that is saved as a project: "--title 1:x=a.mp4: ..." each.

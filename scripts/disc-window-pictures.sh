@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the disc window: docs/disc-window.png (the README's disc
-# example as a project, a film on the first button, its plan in) and docs/disc-window-build.png
-# (the same disc built with Ctrl+B), in a real window of a virtual X server. Installs what it
-# needs when missing (as root), builds kestrel, makes the project and its film in a scratch
-# folder, and closes the program again.
+# Takes the README's pictures of the disc window: docs/disc-window.png (a disc of the README's
+# examples as a project: a film on the first button, Play All on the fourth, music under the
+# pages, an opening film; its plan in), docs/disc-window-films.png (its film's chapter points
+# and subtitles, Alt+H) and docs/disc-window-build.png (the same disc built with Ctrl+B), in a
+# real window of a virtual X server. Installs what it needs when missing (as root), builds
+# kestrel, makes the project, its films and sound in a scratch folder, and closes the program
+# again.
 #
 #     bash scripts/disc-window-pictures.sh [SCREEN]
 #
@@ -35,13 +37,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The README's disc example, kept as a project, with a film on page 1's first button.
+# The README's disc examples, kept as a project: a film on page 1's first button and page 2's
+# third, Play All on page 1's fourth, a chord under every page, an opening film.
 cp examples/sample-menu.psd "$workdir/"
 mkdir -p "$workdir/films"
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=640x360:rate=30000/1001:duration=20 "$workdir/films/holiday.mp4"
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x480:rate=30000/1001:duration=3 "$workdir/films/logo.mp4"
+ffmpeg -nostdin -v error -y -f lavfi \
+  -i "aevalsrc=0.2*sin(2*PI*220*t)+0.15*sin(2*PI*277.2*t)+0.1*sin(2*PI*329.6*t):d=12" -ac 2 "$workdir/theme.flac"
+printf '1\n00:00:01,000 --> 00:00:04,000\nHola\n' >"$workdir/films/holiday.es.srt"
 ./build/bin/kestrel dvd "$workdir/sample-menu.psd" "$workdir/sample-menu.psd" "$workdir/out/disc" \
-  --placeholder-titles --text 1:main="Summer 2024" --title 1:1="$workdir/films/holiday.mp4" \
-  --title 2:3="$workdir/films/holiday.mp4@0:10" --plan --save "$workdir/summer.kdisc" >/dev/null
+  --placeholder-titles --text 1:main="Summer 2024" --menu-audio all="$workdir/theme.flac" \
+  --title 1:1="$workdir/films/holiday.mp4" --title 2:3="$workdir/films/holiday.mp4@0:10" \
+  --chapters "$workdir/films/holiday.mp4=5,12.5" \
+  --subtitles "$workdir/films/holiday.mp4=$workdir/films/holiday.es.srt:es" \
+  --play-all 1:4 --intro "$workdir/films/logo.mp4" --plan --save "$workdir/summer.kdisc" >/dev/null
 
 Xvfb ":$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -66,6 +76,12 @@ sleep 6   # the pages read, the film probed and its frames taken, the plan in
 mkdir -p docs
 import -window "$window" docs/disc-window.png
 echo "wrote docs/disc-window.png"
+
+xdotool key --window "$window" alt+h
+sleep 1
+import -window "$window" docs/disc-window-films.png
+echo "wrote docs/disc-window-films.png"
+xdotool key --window "$window" alt+t
 
 xdotool key --window "$window" ctrl+b
 for _ in $(seq 600); do

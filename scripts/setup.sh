@@ -19,7 +19,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-ipafont-gothic
   valgrind clang libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick libxcb-damage0-dev
   dvdauthor ffmpeg genisoimage libdvdnav-dev
   dpkg-dev file lintian appstream desktop-file-utils shared-mime-info man-db groff-base bash-completion
 )

@@ -808,27 +808,25 @@ bool readSubtitles(std::string_view text, Track& track, ReadError& error)
 
 bool readSubtitleFile(const std::filesystem::path& file, Track& track, std::string& error)
 {
-    const std::string name = file.string();
     std::error_code code;
     const std::uintmax_t size = std::filesystem::file_size(file, code);
     if (code) {
-        error = name + ": " + code.message();
+        error = code.message();
         return false;
     }
     if (size > kMaxSubtitleBytes) {
-        error = name + ": at " + std::to_string(size / (1024 * 1024)) + " MiB it is too large to be subtitles";
+        error = "at " + std::to_string(size / (1024 * 1024)) + " MiB it is too large to be subtitles";
         return false;
     }
     std::ifstream in(file, std::ios::binary);
     std::string text(std::size_t(size), '\0');
     if (!in.read(text.data(), std::streamsize(text.size()))) {
-        error = name + ": it cannot be read";
+        error = "it cannot be read";
         return false;
     }
     ReadError problem;
     if (!readSubtitles(text, track, problem)) {
-        error = name + ": " + (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : std::string()) +
-                problem.text;
+        error = (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : std::string()) + problem.text;
         return false;
     }
     return true;

@@ -35,7 +35,8 @@ struct ReadError {
 // line and the reason, for a text that is not subtitles of its format.
 bool readSubtitles(std::string_view text, Track& track, ReadError& error);
 
-// Reads a subtitle file. False, with "FILE: line N: reason" (or "FILE: reason") in `error`.
+// Reads a subtitle file. False, with "line N: reason" (or the reason alone) in `error`; the
+// caller names the file.
 bool readSubtitleFile(const std::filesystem::path& file, Track& track, std::string& error);
 
 }  // namespace kestrel::subtitles

@@ -95,7 +95,8 @@ int runDvdCommand(const DvdCommand& command)
             return kExitDesignRefused;
         }
         options = project::overlay(reading.options,
-                                   project::withAbsolutePaths(options, std::filesystem::current_path()));
+                                   project::withAbsolutePaths(options, std::filesystem::current_path()),
+                                   command.flagsOff);
         if (options.pages.empty()) {
             report.problem(command.project + ": the project has no pages: add them in the disc window (kestrel disc " +
                            command.project + ")");

@@ -26,6 +26,7 @@ extern "C" Q_DECL_EXPORT const kestrel::GuiRuns* kestrel_gui_runs()
         makeDvdApplicationObject,
         kestrel::runDvdCommand,
         kestrel::runDiscWindow,
+        kestrel::showStartProblem,
     };
     return &runs;
 }

@@ -29,6 +29,7 @@
 #include "app/cli.h"
 #include "app/gui/window_system.h"
 #include "check/check_design.h"
+#include "generate/asset_set.h"
 #include "generate/generate.h"
 #include "generate/output_report.h"
 #include "imaging/file_spec.h"
@@ -202,7 +203,7 @@ QString outputFolderProblem(const QString& folder)
 }  // namespace
 
 QString writeFailureSummary(const QString& folder, const std::vector<OutputFailure>& failures,
-                            std::size_t writtenCount)
+                            std::size_t heldBackCount)
 {
     std::vector<std::string> reasons;   // in the order met
     std::map<std::string, int> counts;
@@ -219,10 +220,13 @@ QString writeFailureSummary(const QString& folder, const std::vector<OutputFailu
                      .arg(n == 1 ? QStringLiteral("file") : QStringLiteral("files"))
                      .arg(QDir::toNativeSeparators(folder), fromUtf8(reason));
     }
-    lines << (writtenCount == 0 ? QStringLiteral("None were written.")
-                                : QStringLiteral("%1 other %2 written.")
-                                      .arg(writtenCount)
-                                      .arg(writtenCount == 1 ? QStringLiteral("file was") : QStringLiteral("files were")));
+    lines << (heldBackCount == 0
+                  ? QStringLiteral("None were written.")
+                  : QStringLiteral("The %1 other %2 of the set %3 not put in without %4: the folder is as it was.")
+                        .arg(heldBackCount)
+                        .arg(heldBackCount == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                        .arg(heldBackCount == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                        .arg(failures.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
     lines << QStringLiteral("Your settings are kept: choose another folder, or go back to the dialog.");
     return lines.join(QLatin1Char('\n'));
 }
@@ -260,6 +264,15 @@ InteractivePrompts systemPrompts()
     prompts.showProblem = showProblemBox;
     prompts.chooseAnotherFolder = chooseAnotherFolderWithDialog;
     return prompts;
+}
+
+int showStartProblem(int argc, char** argv, const char* text, int status)
+{
+    const std::unique_ptr<QApplication> app = startWindowSystemForMessage(argc, argv, status);
+    if (app) {
+        showProblemBox(QString::fromUtf8(text));
+    }
+    return status;
 }
 
 int runInteractiveSession(const QString& designPath, const QString& outputFolder,
@@ -338,23 +351,26 @@ int runInteractiveSession(const QString& designPath, const QString& outputFolder
                 if (problem.isEmpty()) {
                     // The record is written as edited: generate fits the thumbnails of a copy, so
                     // that every write (Apply, then OK) starts from the design's own rectangles.
+                    // The whole set or nothing: a set that fails leaves the folder as it was.
                     MenuDesign written = menu;
-                    std::vector<std::string> names;
-                    const std::vector<OutputFailure> failures =
-                        generateMenuAssets(*importer, folderSpec, written, &names);
-                    if (failures.empty()) {
+                    const AssetSetResult set = writeAssetSet(*importer, folderSpec, written);
+                    if (set.complete()) {
                         writeFailed = false;
                         return WriteOutcome::Written;
                     }
-                    printError(failureLines(folderSpec, failures));
+                    QString lines = failureLines(folderSpec, set.failures);
+                    const std::string heldBack = heldBackLine(QDir::toNativeSeparators(folder).toStdString(), set);
+                    if (!heldBack.empty()) {
+                        lines += QLatin1Char('\n') + fromUtf8(heldBack);
+                    }
+                    printError(lines);
                     writeFailed = true;
                     if (!prompts.chooseAnotherFolder) {
                         // No other folder to offer: the run ends with the list of what failed.
-                        prompts.showProblem(QStringLiteral("Some outputs could not be written:\n\n") +
-                                            failureLines(folderSpec, failures));
+                        prompts.showProblem(QStringLiteral("Some outputs could not be written:\n\n") + lines);
                         return WriteOutcome::NotWrittenFinally;
                     }
-                    problem = writeFailureSummary(folder, failures, names.size());
+                    problem = writeFailureSummary(folder, set.failures, set.heldBack);
                 } else {
                     printError(problem);
                 }

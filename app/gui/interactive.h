@@ -35,11 +35,16 @@ struct InteractivePrompts {
 
 InteractivePrompts systemPrompts();
 
+// `text` in a message box, for a problem found before the interactive run could start (a design
+// that is not there), when a display can show one; returns `status`.
+int showStartProblem(int argc, char** argv, const char* text, int status);
+
 // What a write at OK did not do, in a few lines for a message: each distinct reason once, with
 // how many files it stopped ("22 files not written into OUT: Operation not permitted"), then
-// "None were written." or how many others were, and that the settings are kept.
+// "None were written." or how many others of the set were written beside but held back, so that
+// the folder is as it was, and that the settings are kept.
 QString writeFailureSummary(const QString& folder, const std::vector<OutputFailure>& failures,
-                            std::size_t writtenCount);
+                            std::size_t heldBackCount);
 
 // One interactive run under the running QApplication. A design path or output folder given
 // here is not asked for. `settings` keeps what the next run starts from: the folder of the last

@@ -13,6 +13,7 @@ namespace {
 
 QString gWhat;
 QString gInstead;
+int gQuietStatus = -1;   // when not negative, a window system that cannot start ends with it, silently
 
 // The one line a run ends with when the window system cannot be started.
 QString noDisplayMessage()
@@ -47,6 +48,11 @@ std::vector<HeldMessage>& heldMessages()
 
 void holdStartMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& text)
 {
+    if (type == QtFatalMsg && gQuietStatus >= 0) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(gQuietStatus);
+    }
     if (type == QtFatalMsg) {
         std::fflush(stdout);
         const QByteArray line = (noDisplayMessage() + QLatin1Char('\n')).toUtf8();
@@ -70,6 +76,27 @@ std::unique_ptr<QApplication> startWindowSystem(int& argc, char** argv, const QS
         previous(message.type, QMessageLogContext(), message.text);
     }
     heldMessages().clear();
+    QApplication::setOrganizationName(QStringLiteral("Kestrel"));
+    QApplication::setApplicationName(QStringLiteral("Kestrel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kestrel.Kestrel"));
+    QApplication::setWindowIcon(applicationIcon());
+    return app;
+}
+
+std::unique_ptr<QApplication> startWindowSystemForMessage(int& argc, char** argv, int status)
+{
+    // A platform that shows nobody anything would only wait for an answer.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+        (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
+        return nullptr;
+    }
+    gQuietStatus = status;
+    const QtMessageHandler previous = qInstallMessageHandler(holdStartMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    heldMessages().clear();
+    gQuietStatus = -1;
     QApplication::setOrganizationName(QStringLiteral("Kestrel"));
     QApplication::setApplicationName(QStringLiteral("Kestrel"));
     QApplication::setDesktopFileName(QStringLiteral("org.kestrel.Kestrel"));

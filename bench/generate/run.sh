@@ -140,7 +140,7 @@ print("targets (wall; cpu in brackets where the machine is busy):")
 for d in ("example", "full"):
     g, f, p = (f"generate {d}", f"floor {d}", f"pipeline {d}")
     r = med(wall[g]) / med(wall[f])
-    ratio_line(f"generate {d} / floor [cpu {med(cpu[g]) / med(cpu[f]):.2f}]", r, "at most 2", r <= 2)
+    ratio_line(f"generate {d} / floor [cpu {med(cpu[g]) / med(cpu[f]):.2f}]", r, "at most 1.25", r <= 1.25)
     r = med(wall[p]) / med(wall[g])
     ratio_line(f"pipeline {d} / generate [cpu {med(cpu[p]) / med(cpu[g]):.1f}]", r, "at least 150", r >= 150)
 r = med(wall["kestrel --version"]) / med(wall["startup floor"])

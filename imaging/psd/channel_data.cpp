@@ -443,8 +443,11 @@ void decodeChannel(const Source& source, const ChannelEntry& channel, const Plan
         forEachRow(
             data, static_cast<std::size_t>(payload), channel.compression, shape, 1, 1, context,
             [&](int, std::uint64_t y, const std::uint8_t* s) {
+                // A row outside the window has no place in `out`: not even its address is made.
+                if (!keep(y))
+                    return;
                 std::uint8_t* const row = out + (y - window.y0) * w;
-                if (keep(y) && s + window.x0 != row)
+                if (s + window.x0 != row)
                     std::memcpy(row, s + window.x0, w);
             },
             wholeRows ? inPlace : nullptr, &place);

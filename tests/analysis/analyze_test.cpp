@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "analysis/analyze.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/same_record.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -39,12 +39,12 @@ class AnalyzeDesign : public ::testing::Test {
 protected:
     FileSpec write(const MenuFixture& fixture, const char* name = "menu.psd")
     {
-        const std::filesystem::path path = std::filesystem::path(dir_.path().toStdString()) / name;
+        const std::filesystem::path path = scratch_.path() / name;
         testing::writeMenuFixture(fixture, path);
         return FileSpec{path};
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 TEST_F(AnalyzeDesign, NineImagesGetTheSeededColoursAndDefaults)
@@ -158,7 +158,7 @@ TEST_F(AnalyzeDesign, RefusalsSayWhyAndLeaveTheRecordAlone)
         SCOPED_TRACE(c.what);
         testing::PsdDocument doc = testing::menuDocument(menuFixture(c.width, c.height));
         doc.layers.resize(doc.layers.size() - std::size_t(c.dropLayers));
-        const std::filesystem::path path = std::filesystem::path(dir_.path().toStdString()) / "refused.psd";
+        const std::filesystem::path path = scratch_.path() / "refused.psd";
         testing::writePsdFile(doc, path);
         MenuDesign design = scribbled();
         std::string reason;
@@ -170,7 +170,7 @@ TEST_F(AnalyzeDesign, RefusalsSayWhyAndLeaveTheRecordAlone)
 
 TEST_F(AnalyzeDesign, UnreadableFilesGiveTheReadersReason)
 {
-    const std::filesystem::path base(dir_.path().toStdString());
+    const std::filesystem::path base = scratch_.path();
     std::ofstream(base / "text.psd") << "these are not the bytes of a layered picture";
     const std::filesystem::path paths[] = {base / "text.psd", base / "missing.psd", base};
     for (const auto& path : paths) {
@@ -245,7 +245,7 @@ TEST_F(AnalyzeDesign, FrameFollowsTheSizeAndThePixelAspectRatio)
         testing::PsdDocument doc = testing::menuDocument(menuFixture(720, c.height));
         doc.resources = c.resources;
         doc.rawResources = c.raw;
-        const std::filesystem::path path = std::filesystem::path(dir_.path().toStdString()) / "frame.psd";
+        const std::filesystem::path path = scratch_.path() / "frame.psd";
         testing::writePsdFile(doc, path);
         MenuDesign design;
         std::string reason;

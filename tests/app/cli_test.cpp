@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ ProgramResult runKestrelBinary(const QStringList& arguments, const RunOptions& o
 
 class CommandLine : public ::testing::Test {
 protected:
-    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QString path(const char* name) const { return kestrel::testing::qtPath(scratch_ / name); }
     QString design(const MenuFixture& fixture, const char* name = "menu.psd")
     {
         kestrel::testing::writeMenuFixture(fixture, path(name).toStdString());
@@ -42,7 +43,7 @@ protected:
         return doc.object();
     }
 
-    QTemporaryDir dir_;
+    kestrel::testing::ScratchFolder scratch_;
 };
 
 TEST_F(CommandLine, HelpVersionAndUsageErrors)
@@ -151,8 +152,9 @@ TEST_F(CommandLine, GenerateWritesEveryFileAndNamesIt)
     EXPECT_EQ(run.status, 0) << run.errText().toStdString();
     EXPECT_TRUE(run.errText().isEmpty()) << run.errText().toStdString();
     const QStringList lines = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 13);
+    ASSERT_EQ(lines.size(), 14);
     EXPECT_EQ(lines.first(), out + QStringLiteral("/GroupList.txt"));
+    EXPECT_EQ(lines.at(1), out + QStringLiteral("/KestrelFormat.txt"));
     EXPECT_EQ(lines.last(), out + QStringLiteral("/GP1.txt"));
     for (const QString& line : lines) {
         EXPECT_TRUE(std::filesystem::exists(line.toStdString())) << line.toStdString();
@@ -206,14 +208,17 @@ TEST_F(CommandLine, OutputsThatCannotBeWrittenExitWithOne)
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_TRUE(noFolder.errText().startsWith(path("plain-file/out") + QStringLiteral(": "))) << noFolder.errText().toStdString();
 
-    // One output in the way: the others are written, that one is reported.
+    // One output in the way: that one is reported, and the 13 others are held back with it, so
+    // that the folder holds no half set.
     const QString out = path("out");
     std::filesystem::create_directories((out + QStringLiteral("/GP1.txt")).toStdString());
     const ProgramResult blocked = runKestrelBinary({QStringLiteral("generate"), menu, out});
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_TRUE(blocked.errText().startsWith(out + QStringLiteral("/GP1.txt: not written: "))) << blocked.errText().toStdString();
-    EXPECT_EQ(blocked.errText().count(QLatin1Char('\n')), 1);
-    EXPECT_EQ(blocked.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 12);
+    EXPECT_EQ(blocked.errText(), out + QStringLiteral("/GP1.txt: not written: Is a directory\n") + out +
+                                     QStringLiteral(": left as it was: the 13 other files of the set are not put in "
+                                                    "without the one above\n"));
+    EXPECT_TRUE(blocked.outText().isEmpty()) << blocked.outText().toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("GP1.txt")});
 }
 
 TEST_F(CommandLine, InspectJson)

@@ -10,12 +10,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <ostream>
 
 #include "app/gui_module.h"
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 
@@ -80,7 +80,10 @@ QStringList guiObjects(const QSet<QString>& loaded)
 
 class GuiModule : public ::testing::Test {
 protected:
-    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString path(const QString& name) const
+    {
+        return QString::fromStdString((scratch_.path() / name.toStdString()).string());
+    }
     QString design()
     {
         const QString file = path(QStringLiteral("menu.psd"));
@@ -97,7 +100,7 @@ protected:
         return folder;
     }
 
-    QTemporaryDir dir_;
+    kestrel::testing::ScratchFolder scratch_;
     int traces_ = 0;
 };
 

@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/virtual_display.h"
@@ -50,9 +51,8 @@ class InteractiveWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("runtime")));
-        ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("config")));
+        ASSERT_TRUE(QDir(scratch_.path()).mkpath(QStringLiteral("runtime")));
+        ASSERT_TRUE(QDir(scratch_.path()).mkpath(QStringLiteral("config")));
         QFile::setPermissions(path(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(display_.problem().empty()) << display_.problem();
@@ -60,7 +60,7 @@ protected:
             << "xdotool is missing; scripts/setup.sh installs it";
     }
 
-    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString path(const QString& name) const { return kestrel::testing::qtPath(scratch_ / name.toStdString()); }
     static std::filesystem::path binary() { return kestrel::testing::builtProgram(); }
 
     // Runs kestrel on the virtual display and presses Return in every window whose title ends
@@ -122,18 +122,12 @@ protected:
         return run;
     }
 
-    static std::map<std::string, QByteArray> folderContents(const QString& folder)
+    static std::map<std::string, std::string> folderContents(const QString& folder)
     {
-        std::map<std::string, QByteArray> files;
-        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
-            QFile file(info.filePath());
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << info.filePath().toStdString();
-            files[info.fileName().toStdString()] = file.readAll();
-        }
-        return files;
+        return kestrel::testing::folderContents(folder.toStdString());
     }
 
-    QTemporaryDir dir_;
+    kestrel::testing::ScratchFolder scratch_;
     VirtualDisplay display_;
 };
 
@@ -153,7 +147,8 @@ TEST_F(InteractiveWindow, OkWithTheDefaultSettingsWritesWhatGenerateWrites)
     ASSERT_EQ(generate.status, 0) << kestrel::testing::describe(generate);
     const auto interactive = folderContents(path(QStringLiteral("out")));
     const auto command = folderContents(path(QStringLiteral("by-command")));
-    EXPECT_EQ(interactive.size(), 13u);
+    EXPECT_EQ(interactive.size(), 14u);
+    EXPECT_TRUE(interactive.count("KestrelFormat.txt"));
     ASSERT_EQ(interactive.size(), command.size());
     for (const auto& [name, bytes] : command) {
         EXPECT_TRUE(interactive.count(name) && interactive.at(name) == bytes) << name << " differs";
@@ -181,8 +176,39 @@ TEST_F(InteractiveWindow, RefusedDesignIsToldOnStderrAndInAMessage)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
 }
 
+// A design that cannot be opened, in a run without a terminal (from the desktop: the test's
+// pipes are no terminal either): the line on stderr as ever, and a message box that says it too.
+TEST_F(InteractiveWindow, ADesignThatCannotBeOpenedIsToldInAMessageWithoutATerminal)
+{
+    QFile notes(path(QStringLiteral("notes.psd")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text, not a picture");
+    notes.close();
+    const struct {
+        const char* what;
+        QString design;
+        int status;
+        QString line;   // how stderr starts
+    } cases[] = {
+        {"a design that is not there", path(QStringLiteral("absent.psd")), 64,
+         QStringLiteral("kestrel: '%1': no such file, and no command of that name\n").arg(path(QStringLiteral("absent.psd")))},
+        {"a file that is no design", path(QStringLiteral("notes.psd")), 2, path(QStringLiteral("notes.psd")) + QStringLiteral(": ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowRun run = runAnswering({c.design, path(QStringLiteral("out"))});
+        SCOPED_TRACE(run.log);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+        EXPECT_EQ(run.windowsAnswered, 1) << "the message";
+        EXPECT_TRUE(run.err.startsWith(c.line)) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out"))));
+    }
+}
+
 // A write that fails at OK keeps the dialog and the edits: the message offers another folder
-// (the folder choice opens at the design's folder), and the outputs go there.
+// (the folder choice opens at the design's folder), and the outputs go there; the folder that
+// failed gets none of them.
 TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
 {
     const QString design = path(QStringLiteral("menu.psd"));
@@ -202,7 +228,7 @@ TEST_F(InteractiveWindow, AWriteThatFailsAtOkIsToldAndSucceedsIntoAnotherFolder)
         notWritten += line.startsWith(out + QStringLiteral("/GP1.txt: not written: ")) ? 1 : 0;
     }
     EXPECT_EQ(notWritten, 1) << run.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/DSC_BG.bmp"))) << "no half set in the folder that failed";
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("GP1.txt"))).isFile()) << "written into the other folder";
 }
 
@@ -219,21 +245,20 @@ class DialogOnScreens : public ::testing::TestWithParam<ScreenCase> {};
 TEST_P(DialogOnScreens, TheDialogAndItsFindingsFitTheScreen)
 {
     const ScreenCase c = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    kestrel::testing::ScratchFolder dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("runtime")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+    QFile::setPermissions(kestrel::testing::qtPath(dir / "runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     VirtualDisplay display(QStringLiteral("%1x%2x24").arg(c.width).arg(c.height));
     ASSERT_TRUE(display.problem().empty()) << display.problem();
 
-    RunOptions options = display.on(dir.filePath(QStringLiteral("runtime")), dir.filePath(QStringLiteral("config")));
+    RunOptions options = display.on(kestrel::testing::qtPath(dir / "runtime"), kestrel::testing::qtPath(dir / "config"));
     if (*c.fontDpi != 0) {
         options.environment["QT_FONT_DPI"] = c.fontDpi;
     }
     const QString design =
         qEnvironmentVariable("KESTREL_SOURCE_DIR") + QStringLiteral("/examples/menu-with-mistakes.psd");
-    RunningProgram kestrel(kestrel::testing::builtProgram(), {design, dir.filePath(QStringLiteral("out"))}, options);
+    RunningProgram kestrel(kestrel::testing::builtProgram(), {design, kestrel::testing::qtPath(dir / "out")}, options);
     ASSERT_TRUE(kestrel.result().started);
 
     waitForWindows(display.name(), QStringLiteral("."), kWindowMs);

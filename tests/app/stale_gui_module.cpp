@@ -21,6 +21,6 @@ int mustNotBeCalled(int /*argc*/, char** /*argv*/)
 extern "C" Q_DECL_EXPORT const kestrel::GuiRuns* kestrel_gui_runs()
 {
     static const kestrel::GuiRuns runs{kestrel::kGuiInterface + 1, "0.0.1", mustNotBeCalled,
-                                       nullptr, nullptr, mustNotBeCalled};
+                                       nullptr, nullptr, mustNotBeCalled, nullptr};
     return &runs;
 }

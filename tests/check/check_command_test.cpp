@@ -5,10 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include "tests/check/check_fixture.h"
+#include "check/finding.h"
 #include "tests/hostile/hostile_files.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -37,11 +38,11 @@ class CheckCommand : public ::testing::Test {
 protected:
     QString design(const MenuFixture& fixture, const char* name)
     {
-        const QString path = dir_.filePath(QString::fromLatin1(name));
+        const QString path = kestrel::testing::qtPath(scratch_ / name);
         kestrel::testing::writeMenuFixture(fixture, path.toStdString());
         return path;
     }
-    QTemporaryDir dir_;
+    kestrel::testing::ScratchFolder scratch_;
 };
 
 constexpr std::uint32_t kOpaque = 0xFF000000;
@@ -163,11 +164,95 @@ TEST_F(CheckCommand, JsonShapeAndInspectCarryTheSameFindings)
     EXPECT_EQ(parse(inspected.outText()).value(QStringLiteral("findings")).toArray(), findings);
 }
 
+// No button a player can choose: an error of check (exit status 4), the one kestrel dvd refuses
+// the page for later.
+TEST_F(CheckCommand, ADesignWithoutButtonsIsAnErrorAsTheDiscSays)
+{
+    MenuFixture none = cleanMenu();
+    none.buttonAreas = kestrel::testing::keyColorLayer("Button areas", {});
+    MenuFixture onlyMain = cleanMenu();
+    onlyMain.buttonAreas = kestrel::testing::keyColorLayer("Button areas", {{kestrel::kButtonMain, 60, 200, 100, 521}});
+    const struct {
+        const char* what;
+        MenuFixture fixture;
+        const char* sentence;   // how the finding starts
+    } cases[] = {
+        {"no button area", none, "There is no button area"},
+        {"M alone", onlyMain, "The only button area is M's"},
+    };
+    for (const auto& [what, fixture, sentence] : cases) {
+        SCOPED_TRACE(what);
+        const QString path = design(fixture, "menu.psd");
+        const ProgramResult text = runKestrel({QStringLiteral("check"), path});
+        EXPECT_EQ(text.status, 4) << text.outText().toStdString();
+        EXPECT_TRUE(text.outText().contains(QStringLiteral("\n  error:   ") + QString::fromLatin1(sentence)))
+            << text.outText().toStdString();
+
+        const ProgramResult json = runKestrel({QStringLiteral("check"), QStringLiteral("--json"), path});
+        EXPECT_EQ(json.status, 4);
+        int found = 0;
+        for (const QJsonValue& value : parse(json.outText()).value(QStringLiteral("findings")).toArray()) {
+            const QJsonObject finding = value.toObject();
+            if (finding.value(QStringLiteral("kind")).toString() != QStringLiteral("no-button-area")) {
+                continue;
+            }
+            ++found;
+            EXPECT_EQ(finding.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));
+            EXPECT_EQ(finding.value(QStringLiteral("image")).toInt(), 4);
+            EXPECT_EQ(finding.value(QStringLiteral("role")).toString(), QStringLiteral("button areas"));
+            EXPECT_TRUE(finding.value(QStringLiteral("button")).isNull());
+            EXPECT_TRUE(finding.value(QStringLiteral("rect")).isNull());
+        }
+        EXPECT_EQ(found, 1) << json.outText().toStdString();
+
+        const ProgramResult disc = runKestrel({QStringLiteral("dvd"), path, kestrel::testing::qtPath(scratch_ / "disc"),
+                                               QStringLiteral("--kit-only"), QStringLiteral("--placeholder-titles")});
+        EXPECT_EQ(disc.status, 2);
+        EXPECT_TRUE(disc.errText().contains(QStringLiteral("page 1 has no button"))) << disc.errText().toStdString();
+    }
+}
+
+// The README's excerpt of what check says about the example with mistakes is what check prints,
+// its count line included, and its table lists every kind of finding.
+TEST_F(CheckCommand, TheReadmeShowsWhatCheckPrints)
+{
+    const QString source = qEnvironmentVariable("KESTREL_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    const std::string readme = kestrel::testing::readWholeFile((source + QStringLiteral("/README.md")).toStdString());
+    const std::string start = "An excerpt of what `kestrel check` says";
+    const std::size_t at = readme.find(start);
+    ASSERT_NE(at, std::string::npos) << "the README no longer shows an excerpt";
+    const std::size_t end = readme.find("`examples/sample-menu.psd` has no findings.", at);
+    ASSERT_NE(end, std::string::npos);
+
+    kestrel::testing::RunOptions inSource;
+    inSource.workingFolder = source.toStdString();
+    const ProgramResult run = kestrel::testing::runProgram(
+        kestrel::testing::builtProgram(), QStringList{QStringLiteral("check"), QStringLiteral("examples/menu-with-mistakes.psd")},
+        inSource);
+    EXPECT_EQ(run.status, 4);
+    const QStringList printed = run.outText().split(QLatin1Char('\n'));
+    int shown = 0;
+    for (const QString& line : QString::fromStdString(readme.substr(at, end - at)).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("    ")) && line.trimmed().size() > 0) {
+            ++shown;
+            EXPECT_TRUE(printed.contains(line.mid(4))) << "the README shows what check does not print: " << line.toStdString();
+        }
+    }
+    EXPECT_GT(shown, 5);
+    EXPECT_TRUE(printed.first().startsWith(QStringLiteral("examples/menu-with-mistakes.psd: "))) << run.out;
+
+    for (int k = 0; k < kestrel::kFindingKindCount; ++k) {
+        const std::string row = std::string("| `") + kestrel::kindId(kestrel::FindingKind(k)) + "` |";
+        EXPECT_NE(readme.find(row), std::string::npos) << "the README's table has no row for " << row;
+    }
+}
+
 // Image 6 is read by the check alone: where it cannot be read, check refuses the design with
 // the reader's reason, and inspect still shows the analysis, without findings.
 TEST_F(CheckCommand, AnImageOnlyTheCheckReadsIsDamaged)
 {
-    const QString path = dir_.filePath(QStringLiteral("damaged.psd"));
+    const QString path = kestrel::testing::qtPath(scratch_ / "damaged.psd");
     kestrel::testing::writeBytes(path.toStdString(), kestrel::testing::rleRowOverrun(6));
 
     const ProgramResult checked = runKestrel({QStringLiteral("check"), path});

@@ -1,10 +1,10 @@
 #include "tests/check/check_fixture.h"
 
-#include <QTemporaryDir>
 
 #include <algorithm>
 
 #include "check/check_design.h"
+#include "tests/support/files.h"
 
 namespace kestrel::testing {
 
@@ -53,8 +53,8 @@ void paint(PsdLayer& layer, const ColorArea& area)
 CheckRun runCheck(const MenuFixture& fixture)
 {
     CheckRun run;
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("menu.psd")).toStdString();
+    testing::ScratchFolder dir;
+    const std::string path = (dir / "menu.psd").string();
     writeMenuFixture(fixture, path);
     FileSpec spec;
     pathToFileSpec(path, spec);

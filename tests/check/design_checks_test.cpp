@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include <QTemporaryDir>
 
 #include "analysis/analyze.h"
 #include "check/check_design.h"
 #include "tests/check/check_fixture.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -150,6 +150,44 @@ TEST(DesignCheck, AreasOnePixelHighOrWide)
          [](MenuFixture& f) { paint(f.thumbnailAreas, {320, 400, 321, 500, key(0)}); },
          {{FindingKind::AreaTooThin, Severity::Error, 7, 0}}},
     });
+}
+
+// A page needs a button a player can choose: a numbered one, N or P. The thumbnail of button 2
+// and the text area of button 1 are left without their buttons as well.
+TEST(DesignCheck, ADesignWithoutAnyButtonArea)
+{
+    const FindingKey none{FindingKind::NoButtonArea, Severity::Error, 4, kNoButton};
+    const FindingKey thumbnailAlone{FindingKind::AreaWithoutButton, Severity::Warning, 7, 1};
+    const FindingKey textAlone{FindingKind::AreaWithoutButton, Severity::Warning, 9, 0};
+    runCases({
+        {"no area in any key colour",
+         [](MenuFixture& f) { f.buttonAreas = testing::keyColorLayer("Button areas", {}); },
+         {none, thumbnailAlone, textAlone}},
+        {"M's area alone",
+         [](MenuFixture& f) { f.buttonAreas = testing::keyColorLayer("Button areas", {{kButtonMain, 60, 200, 100, 521}}); },
+         {none, thumbnailAlone, textAlone}},
+        {"N's area alone is a page",
+         [](MenuFixture& f) { f.buttonAreas = testing::keyColorLayer("Button areas", {{kButtonNext, 380, 500, 420, 601}}); },
+         {thumbnailAlone, textAlone}},
+        {"P's area alone is a page",
+         [](MenuFixture& f) { f.buttonAreas = testing::keyColorLayer("Button areas", {{kButtonPrev, 380, 500, 420, 601}}); },
+         {thumbnailAlone, textAlone}},
+    });
+
+    // The only areas are one level off their key colours: the near misses say which, and the
+    // page still has no button.
+    MenuFixture f = cleanMenu();
+    f.buttonAreas = testing::areaLayer("Button areas", kOpaque | 0xFFFFFF, {{150, 80, 192, 301, kOpaque | 0xEEFD00}});
+    const testing::CheckRun run = runCheck(f);
+    ASSERT_TRUE(run.accepted) << run.reason;
+    const Finding* finding = findKind(run.findings, FindingKind::NoButtonArea);
+    ASSERT_NE(finding, nullptr) << testing::describe(run.findings);
+    EXPECT_FALSE(finding->hasRect);
+    EXPECT_EQ(finding->message,
+              "There is no button area: no pixel of the layer is in the exact key colour of a numbered button, N "
+              "or P, so the page has nothing to choose and kestrel dvd refuses it. Paint each button's area in "
+              "its key colour.");
+    EXPECT_NE(findKind(run.findings, FindingKind::KeyColorNearMiss), nullptr) << testing::describe(run.findings);
 }
 
 TEST(DesignCheck, KeyLayersThatDoNotCoverTheCanvas)
@@ -346,8 +384,9 @@ TEST(DesignCheck, ExampleDesigns)
         kinds.insert(f.kind);
     }
     for (int k = 0; k < kFindingKindCount; ++k) {
-        // The page with mistakes is 4:3: it has no letterbox view.
-        const bool shows = FindingKind(k) != FindingKind::LetterboxThinLine;
+        // The page with mistakes is 4:3: it has no letterbox view; and it has buttons, since
+        // the mistakes are in them.
+        const bool shows = FindingKind(k) != FindingKind::LetterboxThinLine && FindingKind(k) != FindingKind::NoButtonArea;
         EXPECT_EQ(kinds.count(FindingKind(k)), shows ? 1u : 0u) << kindId(FindingKind(k));
     }
 
@@ -367,8 +406,8 @@ TEST(DesignCheck, AnalysisRecordIsTheSameWithTheCheck)
     f.thumbnailAreas = testing::areaLayer("Thumbnail areas", kTransparent, {{240, 340, 301, 461, key(1)}});
     paint(f.subpicture, {0, 0, 50, 50, 0x80FF0000});
     paint(f.buttonAreas, {300, 400, 310, 420, kTransparent});
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("menu.psd")).toStdString();
+    kestrel::testing::ScratchFolder dir;
+    const std::string path = kestrel::testing::qtPath(dir / "menu.psd").toStdString();
     testing::writeMenuFixture(f, path);
     FileSpec spec;
     pathToFileSpec(path, spec);

@@ -9,9 +9,9 @@
 #include <QGroupBox>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QListWidget>
 
@@ -20,6 +20,7 @@
 
 #include "app/gui/interactive.h"
 #include "tests/check/check_fixture.h"
+#include "tests/support/files.h"
 #include "ui/dialog/panel_grip.h"
 #include "ui/dialog/kestrel_dlg.h"
 #include "ui/findings/findings_window.h"
@@ -38,8 +39,8 @@ constexpr std::uint32_t kOpaque = 0xFF000000;
 // then cancels it.
 void runSession(const MenuFixture& fixture, const std::function<void(CKestrelDlg&)>& inspect)
 {
-    QTemporaryDir dir;
-    const QString design = dir.filePath(QStringLiteral("menu.psd"));
+    kestrel::testing::ScratchFolder dir;
+    const QString design = kestrel::testing::qtPath(dir / "menu.psd");
     testing::writeMenuFixture(fixture, design.toStdString());
     InteractivePrompts prompts;
     prompts.chooseDesignFile = [](const QString&) { return QString(); };
@@ -53,8 +54,8 @@ void runSession(const MenuFixture& fixture, const std::function<void(CKestrelDlg
         inspect(dialog);
         return int(QDialog::Rejected);
     };
-    QSettings settings{dir.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
-    EXPECT_EQ(runInteractiveSession(design, dir.path(), prompts, settings), 0);
+    QSettings settings{kestrel::testing::qtPath(dir / "kestrel.ini"), QSettings::IniFormat};
+    EXPECT_EQ(runInteractiveSession(design, kestrel::testing::qtPath(dir.path()), prompts, settings), 0);
     EXPECT_EQ(runs, 1);
 }
 
@@ -349,6 +350,41 @@ TEST_F(HandMadeFindings, ThePanelGrowsOnlyAsFarAsTheScreenHasRoom)
     EXPECT_LE(dialog.height(), screen.height() - CKestrelDlg::frameAllowance().height());
     EXPECT_GT(dialog.setPanelHeight(got + 1), got - 1);
     EXPECT_EQ(dialog.setPanelHeight(got + 1), got) << "the largest height that fits";
+}
+
+// A design without any button area: the error is among the findings the dialog shows before
+// OK, and OK still writes the page, as the design format allows one.
+TEST(FindingsPanel, ADesignWithoutButtonsIsShownAsAnErrorAndOkStillWrites)
+{
+    MenuFixture f = cleanMenu();
+    f.buttonAreas = testing::keyColorLayer("Button areas", {});
+    kestrel::testing::ScratchFolder dir;
+    const QString design = kestrel::testing::qtPath(dir / "menu.psd");
+    testing::writeMenuFixture(f, design.toStdString());
+    InteractivePrompts prompts;
+    prompts.chooseDesignFile = [](const QString&) { return QString(); };
+    prompts.chooseOutputFolder = [](const QString&) { return QString(); };
+    prompts.showProblem = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    bool listed = false;
+    prompts.runSettings = [&](CKestrelDlg& dialog) {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* panel = dialog.findChild<FindingsPanel*>(QStringLiteral("findingsPanel"));
+        EXPECT_NE(panel, nullptr);
+        if (panel != nullptr) {
+            for (int i = 0; i < panel->list()->count(); ++i) {
+                listed = listed || panel->list()->item(i)->text().contains(QStringLiteral("There is no button area"));
+            }
+        }
+        return int(QDialog::Accepted);
+    };
+    QSettings settings{kestrel::testing::qtPath(dir / "kestrel.ini"), QSettings::IniFormat};
+    const QString out = kestrel::testing::qtPath(dir / "out");
+    EXPECT_EQ(runInteractiveSession(design, out, prompts, settings), 0);
+    EXPECT_TRUE(listed) << "the finding is in the dialog's list";
+    for (const char* name : {"GroupList.txt", "GP1.txt", "DSC_BG.bmp", "DSC_SP.bmp"}) {
+        EXPECT_TRUE(QFileInfo::exists(out + QLatin1Char('/') + QLatin1String(name))) << name;
+    }
 }
 
 }  // namespace

@@ -2,20 +2,20 @@
 // by the test.
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "app/cli.h"
 #include "app/commands.h"
 #include "app/gui/interactive.h"
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_program.h"
 #include "ui/dialog/kestrel_dlg.h"
@@ -33,19 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> folderContents(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            QFile file(QString::fromStdString(entry.path().string()));
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << entry.path();
-            files[entry.path().filename().string()] = file.readAll().toStdString();
-        }
-    }
-    return files;
-}
+using testing::folderContents;
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
 
@@ -99,8 +88,7 @@ class InteractiveRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp.isValid());
-        root = fs::path(temp.path().toStdString());
+        root = temp.path();
         fs::create_directories(root / "designs");
         fs::create_directories(root / "out");
         design = root / "designs" / "menu.psd";
@@ -112,12 +100,12 @@ protected:
         return runInteractiveSession(designPath, folder, user.prompts(), settings);
     }
 
-    QTemporaryDir temp;
+    testing::ScratchFolder temp;
     fs::path root;
     fs::path design;
     ScriptedUser user;
     // What the runs remember, in the test's own folder.
-    QSettings settings{temp.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
+    QSettings settings{testing::qtPath(temp / "kestrel.ini"), QSettings::IniFormat};
 };
 
 // `kestrel generate` run as a program of its own, without a display: its bitmaps must not
@@ -254,6 +242,39 @@ TEST_F(InteractiveRunTest, RefusedDesignShowsTheReasonAndNeverOpensTheDialog)
     EXPECT_TRUE(fs::is_empty(root / "out"));
 }
 
+// OK records the design's standard and aspect beside the assets, as generate does, and the disc
+// of that folder is authored at that aspect.
+TEST_F(InteractiveRunTest, OkKeepsTheDesignsAspectForTheDisc)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const fs::path example = fs::path(source) / "examples/sample-menu-pal-wide.psd";
+    ASSERT_EQ(run(qpath(example), qpath(root / "ok")), kExitOk);
+    EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+    const auto written = folderContents(root / "ok");
+    ASSERT_TRUE(written.count("KestrelFormat.txt"));
+    EXPECT_EQ(written.at("KestrelFormat.txt"), "kestrel-format 1\nstandard PAL\naspect 16:9\n");
+
+    const testing::ProgramResult generate = testing::runProgram(
+        testing::builtProgram(), {QStringLiteral("generate"), QStringLiteral("--quiet"), qpath(example), qpath(root / "generated")});
+    ASSERT_EQ(generate.status, 0) << testing::describe(generate);
+    EXPECT_TRUE(written == folderContents(root / "generated")) << "OK and generate write the same set";
+
+    for (const auto& [aspect, expected] : {std::pair{QString(), "aspect=\"16:9\""}, std::pair{QStringLiteral("4:3"), "aspect=\"4:3\""}}) {
+        SCOPED_TRACE(aspect.isEmpty() ? std::string("the folder's own aspect") : "--aspect " + aspect.toStdString());
+        const fs::path disc = root / (aspect.isEmpty() ? "disc" : "disc-4x3");
+        QStringList arguments{QStringLiteral("dvd"), QStringLiteral("--kit-only"), QStringLiteral("--quiet"), qpath(root / "ok"),
+                              qpath(disc), QStringLiteral("--placeholder-titles")};
+        if (!aspect.isEmpty()) {
+            arguments << QStringLiteral("--aspect") << aspect;
+        }
+        const testing::ProgramResult dvd = testing::runProgram(testing::builtProgram(), arguments);
+        ASSERT_EQ(dvd.status, 0) << testing::describe(dvd);
+        const std::string text = testing::readWholeFile(disc / "kit/dvdauthor.xml");
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+    }
+}
+
 TEST_F(InteractiveRunTest, OutputsThatCannotBeWrittenAreListed)
 {
     // A folder where GP1.txt should go: that one output cannot be written.
@@ -262,7 +283,9 @@ TEST_F(InteractiveRunTest, OutputsThatCannotBeWrittenAreListed)
               kExitOutputFailed);
     ASSERT_EQ(user.problems.size(), 1);
     EXPECT_TRUE(user.problems[0].contains("GP1.txt: not written: ")) << user.problems[0].toStdString();
-    EXPECT_TRUE(fs::exists(root / "out" / "DSC_BG.bmp")) << "every other output is still written";
+    EXPECT_TRUE(user.problems[0].contains(": left as it was: the 13 other files of the set are not put in"))
+        << user.problems[0].toStdString();
+    EXPECT_FALSE(fs::exists(root / "out" / "DSC_BG.bmp")) << "no other file of the set is put in without it";
 
     // An output folder that cannot be made.
     user.problems.clear();

@@ -3,17 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
 
 #include "app/gui/interactive.h"
 #include "core/exit_status.h"
+#include "tests/support/files.h"
 #include "tests/support/menu_fixture.h"
 #include "ui/dialog/kestrel_dlg.h"
 
@@ -24,11 +31,10 @@ class OutputFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
         testing::writeMenuFixture(testing::menuFixture(), design.toStdString());
     }
 
-    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QString path(const char* name) const { return kestrel::testing::qtPath(dir / name); }
 
     // Prompts that record what the user is asked; `onOther` answers each offer of another
     // folder, `inDialog` runs in the shown dialog before OK is pressed.
@@ -71,6 +77,8 @@ protected:
             }
             QTimer::singleShot(0, &dialog, [this, &dialog] { pressOk(dialog); });
         } else if (dialog.isVisible()) {
+            // The user gives up: the edits that could not be written are discarded.
+            dialog.setDiscardQuestion([] { return true; });
             dialog.reject();
         }
     }
@@ -80,9 +88,9 @@ protected:
         return runInteractiveSession(design, folder, prompts(), settings);
     }
 
-    QTemporaryDir dir;
-    QString design = dir.filePath(QStringLiteral("menu.psd"));
-    QSettings settings{dir.filePath(QStringLiteral("kestrel.ini")), QSettings::IniFormat};
+    kestrel::testing::ScratchFolder dir;
+    QString design = kestrel::testing::qtPath(dir / "menu.psd");
+    QSettings settings{kestrel::testing::qtPath(dir / "kestrel.ini"), QSettings::IniFormat};
     QStringList problems;
     QStringList offers;
     QList<bool> dialogOpenAtOffer;
@@ -155,11 +163,64 @@ TEST_F(OutputFolderTest, AFailedWriteKeepsTheDialogAndItsEditsUntilAnotherFolder
     EXPECT_TRUE(dialogOpenAtOffer[0]);
     EXPECT_TRUE(offers[0].startsWith(QStringLiteral("1 file not written into ") + path("out") + QStringLiteral(": ")))
         << offers[0].toStdString();
-    EXPECT_TRUE(offers[0].contains(QStringLiteral("other files were written"))) << offers[0].toStdString();
+    EXPECT_TRUE(offers[0].contains(QStringLiteral("The 13 other files of the set are not put in without it: the "
+                                                  "folder is as it was.")))
+        << offers[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path("out/DSC_BG.bmp"))) << "nothing of the set in the folder that failed";
     EXPECT_EQ(contrastShown, QStringLiteral("03")) << "the edit is still in the dialog";
     EXPECT_EQ(okPresses, 2);
     EXPECT_TRUE(QFile::exists(path("other/GP1.txt")));
     EXPECT_TRUE(problems.isEmpty());
+}
+
+// OK on a nearly full disk that holds the set of an earlier OK (of a page with one button) and
+// files of the user's: the new set does not fit, the message says so and that the folder is as
+// it was, and it is: every file as it was, nothing of the new set, nothing left of the writing.
+// (Written over in place, the earlier set would have become half of each.)
+TEST_F(OutputFolderTest, AFailedOkOnAFullDiskLeavesTheFolderAsItWas)
+{
+    const std::filesystem::path out = path("out").toStdString();
+    std::filesystem::create_directories(out);
+    kestrel::testing::ScratchFolder mounts;
+    std::string why;
+    if (!mounts.mountTmpfs(out, 4 * 1024, false, why)) {
+        GTEST_SKIP() << why;
+    }
+    testing::MenuFixture earlier = testing::menuFixture();
+    earlier.buttonAreas = testing::keyColorLayer("Button areas", {{0, 150, 80, 190, 300}});
+    testing::writeMenuFixture(earlier, design.toStdString());
+    EXPECT_EQ(run(path("out")), kExitOk);
+    ASSERT_TRUE(QFile::exists(path("out/btn1plusBG.bmp")));
+    ASSERT_FALSE(QFile::exists(path("out/btn2plusBG.bmp")));
+    testing::writeWholeFile(out / "notes.txt", "mine");
+    // The user's other files fill the disk but for a few kilobytes.
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(out.c_str(), &disk), 0);
+    const std::uintmax_t free = std::uintmax_t(disk.f_bavail) * disk.f_frsize;
+    ASSERT_GT(free, std::uintmax_t(16 * 1024));
+    testing::writeWholeFile(out / "filler.bin", std::string(std::size_t(free - 8 * 1024), 'x'));
+    const auto state = [&out] {
+        std::map<std::string, testing::FileState> files;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            files[entry.path().filename().string()] = testing::fileState(entry.path());
+        }
+        return files;
+    };
+    const auto before = state();
+
+    testing::writeMenuFixture(testing::menuFixture(), design.toStdString());   // buttons 1, 2, N and M
+    inDialog = [](CKestrelDlg& dialog) {
+        dialog.findChild<QComboBox*>(QStringLiteral("contrast_5"))->setCurrentIndex(3);
+    };
+    EXPECT_EQ(run(path("out")), kExitOutputFailed);
+    ASSERT_GE(offers.size(), 1);
+    EXPECT_TRUE(dialogOpenAtOffer[0]) << "asked with the dialog and its edit still open";
+    EXPECT_TRUE(offers[0].contains(QStringLiteral("not written into ") + path("out") +
+                                   QStringLiteral(": No space left on device")))
+        << offers[0].toStdString();
+    EXPECT_TRUE(offers[0].contains(QStringLiteral("the folder is as it was"))) << offers[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path("out/btn2plusBG.bmp"))) << "a file of the new set";
+    EXPECT_TRUE(state() == before) << "the earlier set or the user's files changed, or something was left";
 }
 
 TEST(WriteFailureSummary, NamesEachReasonOnceWithItsCount)
@@ -175,11 +236,14 @@ TEST(WriteFailureSummary, NamesEachReasonOnceWithItsCount)
         QStringList lines;   // the first lines of the summary
     } cases[] = {
         {denied, 0, {"22 files not written into OUT: Operation not permitted", "None were written."}},
-        {{{"GP1.txt", "Is a directory"}}, 12, {"1 file not written into OUT: Is a directory", "12 other files were written."}},
+        {{{"GP1.txt", "Is a directory"}},
+         12,
+         {"1 file not written into OUT: Is a directory",
+          "The 12 other files of the set are not put in without it: the folder is as it was."}},
         {{{"a.bmp", "No space left on device"}, {"b.bmp", "Read-only file system"}, {"c.bmp", "No space left on device"}},
          1,
          {"2 files not written into OUT: No space left on device", "1 file not written into OUT: Read-only file system",
-          "1 other file was written."}},
+          "The 1 other file of the set is not put in without them: the folder is as it was."}},
     };
     for (const auto& c : cases) {
         const QStringList lines = writeFailureSummary(out, c.failures, c.written).split(QLatin1Char('\n'));

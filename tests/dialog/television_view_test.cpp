@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUndoStack>
@@ -30,6 +29,7 @@
 #include "imaging/image_importer.h"
 #include "screen/page_screen.h"
 #include "tests/dialog/dialog_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "ui/dialog/color_control.h"
 #include "ui/dialog/kestrel_dlg.h"
@@ -93,10 +93,10 @@ public:
     // `page`: a design file or a folder that generate wrote; `design`: its record.
     ExampleKit(const QString& page, const MenuDesign& design, const QStringList& more = {})
     {
-        QFile title(dir_.filePath(QStringLiteral("title.mpg")));
+        QFile title(at(QStringLiteral("title.mpg")));
         title.open(QIODevice::WriteOnly);
         title.close();
-        QStringList arguments{QStringLiteral("dvd"), page, dir_.filePath(QStringLiteral("out")),
+        QStringList arguments{QStringLiteral("dvd"), page, at(QStringLiteral("out")),
                               QStringLiteral("--kit-only"), QStringLiteral("--quiet")};
         for (ButtonId id = 0; id < kButtonNext; ++id) {
             const Rect16& r = design.buttonRegions.rects[id];
@@ -111,14 +111,14 @@ public:
         }
     }
 
-    QImage picture(const QString& name) const { return QImage(dir_.filePath(QStringLiteral("out/") + name)); }
+    QImage picture(const QString& name) const { return QImage(at(QStringLiteral("out/") + name)); }
 
     // The buttons' highlights as spumux's file gives them (inclusive bounds), by name ("1",
     // "n").
     std::map<QString, Rect16> highlights(const QString& spumuxFile) const
     {
         std::map<QString, Rect16> found;
-        QFile file(dir_.filePath(QStringLiteral("out/") + spumuxFile));
+        QFile file(at(QStringLiteral("out/") + spumuxFile));
         if (!file.open(QIODevice::ReadOnly)) {
             return found;
         }
@@ -140,7 +140,9 @@ public:
     std::string problem;
 
 private:
-    QTemporaryDir dir_;
+    QString at(const QString& name) const { return QString::fromStdString((scratch_.path() / name.toStdString()).string()); }
+
+    testing::ScratchFolder scratch_;
 };
 
 // An example design: its file, its record and its kit, made once per test program.
@@ -633,10 +635,9 @@ TEST_P(SampleTextTest, SampleTextsAreDrawnAsTheDiscDrawsTexts)
 
     // The folder OK writes, on a disc with the sample texts.
     dialog->accept();
-    QTemporaryDir folder;
+    testing::ScratchFolder folder;
     MenuDesign written = shown.design;
-    ASSERT_TRUE(
-        generateMenuAssets(FileSpec{e.path.toStdString()}, FileSpec{folder.path().toStdString()}, written).empty());
+    ASSERT_TRUE(generateMenuAssets(FileSpec{e.path.toStdString()}, FileSpec{folder.path()}, written).empty());
     QStringList texts;
     const screen::PageTexts samples = TelevisionView::sampleTexts(shown.design);
     for (ButtonId id = 0; id < kButtonCount; ++id) {
@@ -649,7 +650,7 @@ TEST_P(SampleTextTest, SampleTextsAreDrawnAsTheDiscDrawsTexts)
     if (e.design.frame.aspect == DisplayAspect::Wide16x9) {
         texts << QStringLiteral("--aspect") << QStringLiteral("16:9");
     }
-    const ExampleKit kit(folder.path(), written, texts);
+    const ExampleKit kit(QString::fromStdString(folder.path().string()), written, texts);
     ASSERT_TRUE(kit.problem.empty()) << kit.problem;
     const Difference d = differenceOf(edited, kit.picture(QStringLiteral("screens/") + named(shape, "select")));
     EXPECT_EQ(d.count, 0) << "differs in " << d.count << " pixels";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dvd/authoring_xml.h"
+#include "dvd/disc_kit.h"
 #include "dvd/disc_plan.h"
 #include "dvd/navigation.h"
 
@@ -357,6 +358,15 @@ TEST(DiscPlan, TheDiscFitsItsMedium)
         f.bytes = bytes;
         return f;
     };
+    // A film with eight 5.1 sound tracks (448 kbit/s each).
+    const auto loud = [&film](double minutes) {
+        MediaFacts f = film(minutes);
+        f.hasAudio = true;
+        for (int i = 0; i < 8; ++i) {
+            f.audio.push_back(AudioTrack{i, "aac", 6, 48000, 0, ""});
+        }
+        return f;
+    };
     std::string error;
     const struct Case {
         const char* name;
@@ -367,20 +377,26 @@ TEST(DiscPlan, TheDiscFitsItsMedium)
         bool secondAsIs;
     } cases[] = {
         {"two films of 50 minutes", {film(50), film(50)}, dvd5(), {}, 5755, false},
-        {"one of them DVD video already, of 2 GB", {film(50), film(50, true, 2000000000)}, dvd5(), {}, 6492, true},
+        {"one of them DVD video already, of 2 GB", {film(50), film(50, true, 2000000000)}, dvd5(), {}, 6491, true},
         {"one short film: the cap", {film(10), film(10, true, 1000000)}, dvd5(), {}, kVideoCapKbps, true},
         {"too long", {film(200), film(200)}, dvd5(),
          {"2 titles, 6 h 40 min, do not fit DVD-5 (4.70 GB): they would need a video rate of 1.2 Mbit/s, and below "
           "2.0 Mbit/s the picture breaks up; at 2.0 Mbit/s it holds about 4 h 26 min of film. Give --medium dvd9, or "
           "put fewer or shorter films on the disc"},
          0, false},
+        {"sound that leaves no room for the video", {loud(200), loud(200)}, dvd5(),
+         {"2 titles, 6 h 40 min, do not fit DVD-5 (4.70 GB): their sound and the menus leave no room for the video; "
+          "at 2.0 Mbit/s it holds about 1 h 46 min of film. Give --medium dvd9, or put fewer or shorter films on the "
+          "disc"},
+         0, false},
         {"long", {film(90), film(90)}, dvd5(),
          {"to fit DVD-5 (4.70 GB) the titles get a video rate of 3.1 Mbit/s: fast motion will show blocks (3.5 Mbit/s "
           "and more looks clean); --medium dvd9 gives them more"},
          3081, false},
         {"menus larger than the medium", {film(1), film(1)}, *parseMedium("1MB", error),
-         {"--medium: the menus alone take about 1.4 MB, more than the 1.0 MB medium holds: give a larger --medium"}, 0,
-         false},
+         {"--medium: the menus and the disc's own files alone take about 1.5 MB, more than the 1.0 MB medium holds: give "
+          "a larger --medium"},
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,8 +470,8 @@ TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
     in.intro = DiscInputs::Intro{"/logo.mp4", "logo.mp4", film(false, 5)};
     const DiscPlan plan = planDisc(in, problems);
     EXPECT_EQ(texts(problems, ProblemKind::Warning),
-              std::vector<std::string>{"--menu-audio all=/theme.flac: /theme.flac lasts 3 min; page 2 plays its first "
-                                       "2 min, fading out, and then again from the start (a longer menu takes more of "
+              std::vector<std::string>{"--menu-audio all=/theme.flac: /theme.flac lasts 3:20; page 2 plays its first "
+                                       "2:00, fading out, and then again from the start (a longer menu takes more of "
                                        "the disc than a viewer stays)"});
     EXPECT_FALSE(hasKind(problems, ProblemKind::Usage));
 
@@ -495,7 +511,8 @@ TEST(DiscPlan, PlayAllPageSoundsAndTheOpeningFilm)
     EXPECT_EQ(plan.pages[1].sound.file, "/theme.flac");
     EXPECT_DOUBLE_EQ(plan.pages[1].sound.seconds, kMaxMenuSoundSeconds);
     EXPECT_TRUE(plan.pages[1].sound.cut);
-    EXPECT_EQ(plan.size.rates.fixedBytes, menuPageBytes(10.5) + menuPageBytes(kMaxMenuSoundSeconds) + kStructureBytes);
+    EXPECT_EQ(plan.size.rates.fixedBytes,
+              menuPageBytes(10.5) + menuPageBytes(kMaxMenuSoundSeconds) + structureBytes(4, 600 + 300 + 60 + 5));
     EXPECT_GT(menuPageBytes(60), 7u * 1000 * 1000) << "a minute of menu with sound, as measured";
 
     // The pages with sound repeat without a pause; the disc's title menu leads to the pages.
@@ -535,18 +552,101 @@ TEST(DiscPlan, PlayAllAndPageSoundsThatDoNotFit)
         EXPECT_EQ(texts(choice.problems, ProblemKind::Usage), c.usage);
     }
 
-    // A sound for a page that is not there.
+    // What the plan finds: sounds for pages that are not there or that have one already, and a
+    // Play All button on a disc where no other button plays anything.
+    MenuDesign lone = chainPage();
+    lone.buttonRegions.rects[1] = Rect16{};
+    lone.navLinks[0] = NavLinks{kButtonPrev, kButtonPrev, kButtonNext, kButtonNext};
+    lone.navLinks[kButtonNext] = NavLinks{0, 0, kButtonNext, kButtonNext};
+    const struct PlanCase {
+        const char* name;
+        MenuDesign page;
+        std::vector<std::string> sounds;   // --menu-audio values, each of a file /NAME
+        std::vector<PlayAllRequest> playAll;
+        std::vector<std::string> usage;
+    } planCases[] = {
+        {"a sound for a page that is not there", chainPage(), {"3=/a.flac"}, {}, {"--menu-audio 3=/a.flac: there is 1 page"}},
+        {"two sounds for one page", chainPage(), {"1=/a.flac", "1=/b.flac"}, {},
+         {"--menu-audio 1=/b.flac: page 1 has a sound already (1=/a.flac)"}},
+        {"two sounds for every page", chainPage(), {"all=/a.flac", "all=/b.flac"}, {},
+         {"--menu-audio all=/b.flac: every page has a sound already (all=/a.flac)"}},
+        {"a page's own sound and every page's", chainPage(), {"all=/a.flac", "1=/b.flac"}, {}, {}},
+        {"Play All with nothing else to play", lone, {}, {playAll("1:1")},
+         {"--play-all 1:1: no other button plays a title, so there is nothing to play; give the pages' buttons titles"}},
+    };
+    for (const PlanCase& c : planCases) {
+        SCOPED_TRACE(c.name);
+        DiscInputs in;
+        in.designs = {c.page};
+        in.frame = designFrameOf(VideoStandard::Ntsc);
+        in.choice = chooseTitles(in.designs, {}, true, c.playAll);
+        EXPECT_TRUE(in.choice.problems.empty());
+        for (const std::string& value : c.sounds) {
+            MenuAudioRequest request;
+            std::string error;
+            ASSERT_TRUE(parseMenuAudioOption(value, request, error)) << error;
+            in.sounds.push_back(DiscInputs::Sound{request, request.file, MediaFacts{}});
+        }
+        Problems problems;
+        planDisc(in, problems);
+        EXPECT_EQ(texts(problems, ProblemKind::Usage), c.usage);
+    }
+}
+
+// Play All over a film that three buttons share, one of them at a chapter, and a second film:
+// each film is one title, played once from its start, and Play All's thumbnail is title 1's
+// frame (none is taken when title 1 is a placeholder: its picture shows).
+TEST(DiscPlan, PlayAllPlaysASharedFilmOnceFromItsStart)
+{
+    MenuDesign page = chainPage();
+    page.buttonRegions.rects[2] = area(60, 272, 299, 315);
+    page.buttonRegions.rects[3] = area(60, 348, 299, 391);
+    for (ButtonId id = 0; id < 4; ++id) {
+        page.thumbnailRegions.rects[id] = area(400, 120 + 76 * id, 479, 163 + 76 * id);
+    }
+    const std::vector<MenuDesign> pages = {page};
+    TitleRequest atChapter = titleRequest(1, 1, "/a.mp4");
+    atChapter.startMs = 30000;
+    PlayAllRequest playAll;
+    std::string error;
+    ASSERT_TRUE(parsePlayAllOption("1:4", playAll, error)) << error;
+    MediaFacts film;
+    film.readable = true;
+    film.hasVideo = true;
+    film.duration = 60;
+
     DiscInputs in;
     in.designs = pages;
     in.frame = designFrameOf(VideoStandard::Ntsc);
-    in.choice = chooseTitles(pages, {}, true);
-    MenuAudioRequest request;
-    std::string error;
-    ASSERT_TRUE(parseMenuAudioOption("3=/a.flac", request, error)) << error;
-    in.sounds = {DiscInputs::Sound{request, "/a.flac", MediaFacts{}}};
+    in.choice = chooseTitles(pages, {titleRequest(1, 0, "/a.mp4"), atChapter, titleRequest(1, 2, "/b.mp4")}, false,
+                             {playAll});
     Problems problems;
-    planDisc(in, problems);
-    EXPECT_EQ(texts(problems, ProblemKind::Usage), std::vector<std::string>{"--menu-audio 3=/a.flac: there is 1 page"});
+    in.films = chooseFilms(in.choice, {}, problems);
+    in.facts = {film, film};
+    const DiscPlan plan = planDisc(in, problems);
+    EXPECT_FALSE(hasKind(problems, ProblemKind::Usage));
+    ASSERT_EQ(plan.titles.size(), 2u) << "one title for each film";
+    EXPECT_EQ(plan.title(1).buttons.size(), 2u);
+    EXPECT_EQ(command(plan, 0, 1), "g0 = 1; g1 = 2048; g3 = 0; jump title 1 chapter 2;");
+    EXPECT_EQ(command(plan, 0, 3), "g0 = 1; g1 = 4096; g3 = 1; jump title 1;") << "from the film's start";
+    EXPECT_EQ(titleEndCommands(plan, plan.title(1)), "if (g3 eq 1) { jump title 2; } call menu entry root;");
+    EXPECT_EQ(titleEndCommands(plan, plan.title(2)), "g3 = 0; call menu entry root;");
+
+    DiscPlaces places;
+    places.kit = "/out/kit";
+    const KitCalls calls = kitCalls(plan, places);
+    ASSERT_EQ(calls.titles.size(), 2u);
+    std::vector<std::string> framed;
+    for (const auto& [button, call] : calls.titles[0].thumbnails) {
+        framed.push_back(buttonName(button.button) + ": " + call.what);
+    }
+    EXPECT_EQ(framed, (std::vector<std::string>{"1: taking the thumbnail of title 1 (page 1, button 1)",
+                                                "2: taking the thumbnail of page 1, button 2 (title 1 (page 1, button 1))",
+                                                "4: taking the thumbnail of page 1, button 4 (title 1 (page 1, button 1))"}));
+    EXPECT_EQ(calls.titles[1].thumbnails.size(), 1u) << "button 3's own only";
+
+    const DiscPlan placeholders = planOf(pages, problems);
+    EXPECT_TRUE(kitCalls(placeholders, places).titles[0].thumbnails.empty());
 }
 
 // The film's sound and subtitle tracks become the title's streams: at most 8 sound streams

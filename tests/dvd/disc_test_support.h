@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <map>
@@ -35,18 +34,14 @@ QString q(const std::filesystem::path& p);
 // A scratch folder for each test, with menu designs written into it.
 class DvdTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    std::filesystem::path path(const std::string& name) const
-    {
-        return std::filesystem::path(dir_.path().toStdString()) / name;
-    }
+    std::filesystem::path path(const std::string& name) const { return scratch_ / name; }
     QString design(const MenuFixture& fixture, const std::string& name = "menu.psd") const
     {
         writeMenuFixture(fixture, path(name));
         return q(path(name));
     }
 
-    QTemporaryDir dir_;
+    ScratchFolder scratch_;
 };
 
 // A film from one of ffmpeg's lavfi sources ("testsrc=size=320x240:rate=25:duration=3").

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -23,6 +22,7 @@
 
 #include "generate/menu_description_reader.h"
 #include "tests/dvd/disc_test_support.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -98,8 +98,9 @@ TEST_F(DvdCommand, UsageErrorsNameTheOptionAndWriteNothing)
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const QString palWide = q(fs::path(source) / "examples/sample-menu-pal-wide.psd");
-    // A folder of PAL assets is a 4:3 page.
+    // A folder of PAL assets without its format record (as Kestrel wrote them before it) is a 4:3 page.
     ASSERT_EQ(kestrel({QStringLiteral("generate"), palWide, q(path("pal-assets"))}).status, 0);
+    ASSERT_TRUE(fs::remove(path("pal-assets/KestrelFormat.txt")));
     struct Case {
         QStringList arguments;
         const char* message;
@@ -252,6 +253,73 @@ TEST_F(DvdCommand, AFolderPageCarriesTheEditsOfTheSettingsDialog)
     EXPECT_EQ(clash.status, 64);
     EXPECT_NE(clash.err.find("page 1's assets are written into this folder"), std::string::npos) << clash.err;
     EXPECT_EQ(readText(path("out/page1/GP1.txt")), text);
+}
+
+// The design's standard and aspect travel with the assets in KestrelFormat.txt: the disc of the
+// PAL 16:9 example's folder is 16:9 as the design's would be, --aspect still decides, a folder
+// written before the record is 4:3 as it was, and a record that is wrong is refused by its name.
+TEST_F(DvdCommand, TheAspectTravelsWithTheAssetFolder)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const QString example = q(fs::path(source) / "examples/sample-menu-pal-wide.psd");
+    ASSERT_EQ(kestrel({QStringLiteral("generate"), QStringLiteral("--quiet"), example, q(path("assets"))}).status, 0);
+    EXPECT_EQ(readText(path("assets/KestrelFormat.txt")), "kestrel-format 1\nstandard PAL\naspect 16:9\n");
+    fs::create_directories(path("older"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(path("assets"))) {
+        if (entry.path().filename() != "KestrelFormat.txt") {
+            fs::copy_file(entry.path(), path("older") / entry.path().filename());
+        }
+    }
+
+    const struct {
+        const char* what;
+        const char* folder;
+        QStringList options;
+        bool wide;
+    } cases[] = {
+        {"the folder's own aspect", "assets", {}, true},
+        {"--aspect 4:3 over it", "assets", {QStringLiteral("--aspect"), QStringLiteral("4:3")}, false},
+        {"a folder without the record", "older", {}, false},
+        {"--aspect 16:9 over that", "older", {QStringLiteral("--aspect"), QStringLiteral("16:9")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = path(std::string("disc-") + c.folder + (c.options.isEmpty() ? "" : "-aspect"));
+        const ProgramRun run = kestrel(QStringList{QStringLiteral("dvd"), QStringLiteral("--kit-only"), QStringLiteral("--quiet"),
+                                                   q(path(c.folder)), q(out), QStringLiteral("--placeholder-titles")}
+                                       << c.options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string xml = readText(out / "kit/dvdauthor.xml");
+        const std::string aspect = c.wide ? "aspect=\"16:9\"" : "aspect=\"4:3\"";
+        const std::string other = c.wide ? "aspect=\"4:3\"" : "aspect=\"16:9\"";
+        EXPECT_NE(xml.find(aspect), std::string::npos) << xml;
+        EXPECT_EQ(xml.find(other), std::string::npos) << xml;
+        EXPECT_EQ(fs::exists(out / "kit/page1-spumux-letterbox.xml"), c.wide);
+        EXPECT_EQ(QImage(q(out / "screens/page1-select.png")).size(), c.wide ? QSize(1024, 576) : QSize(720, 576));
+        // The page's folder on the disc keeps the page's own frame.
+        EXPECT_EQ(readText(out / "page1/KestrelFormat.txt"),
+                  std::string("kestrel-format 1\nstandard PAL\naspect ") + (c.folder == std::string("assets") ? "16:9" : "4:3") + "\n");
+    }
+
+    const struct {
+        const char* what;
+        const char* record;
+        const char* message;
+    } refused[] = {
+        {"an unknown aspect", "kestrel-format 1\nstandard PAL\naspect 21:9\n", "/KestrelFormat.txt: line 3: '21:9' is not an aspect"},
+        {"the other standard", "kestrel-format 1\nstandard NTSC\naspect 16:9\n",
+         "/KestrelFormat.txt: it says NTSC, but DSC_BG.bmp is 720 × 576 (PAL)"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        std::ofstream(path("assets/KestrelFormat.txt"), std::ios::binary) << r.record;
+        const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--kit-only"), q(path("assets")),
+                                        q(path("refused")), QStringLiteral("--placeholder-titles")});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(path("assets").string() + r.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(path("refused")));
+    }
 }
 
 TEST_F(DvdCommand, ATextThatCannotBeReadGetsAWarning)

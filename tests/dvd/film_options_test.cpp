@@ -100,6 +100,36 @@ TEST(FilmOptions, ChapterOption)
         EXPECT_FALSE(parseChapterOption(bad, out, error)) << bad;
         EXPECT_NE(error.find("--chapters"), std::string::npos) << bad;
     }
+
+    // every:DURATION, with the points given or alone; once, and a minute or more.
+    const struct {
+        const char* value;
+        std::optional<std::int64_t> everyMs;   // nullopt: refused
+        std::vector<std::int64_t> pointsMs;
+        const char* said;                      // part of the message when refused
+    } every[] = {
+        {"film.mp4=every:5:00", 300000, {}, ""},
+        {"film.mp4=12:30,every:10:00", 600000, {750000}, ""},
+        {"film.mp4=every:1:00,90", 60000, {90000}, ""},
+        {"film.mp4=every:0:30", std::nullopt, {}, "every: takes a minute or more (every:5:00)"},
+        {"film.mp4=every:59.9", std::nullopt, {}, "every: takes a minute or more"},
+        {"film.mp4=every:5:00,every:10:00", std::nullopt, {}, "give every: once"},
+        {"film.mp4=every:x", std::nullopt, {}, ": every: "},
+        {"film.mp4=every:", std::nullopt, {}, ": every: "},
+    };
+    for (const auto& c : every) {
+        SCOPED_TRACE(c.value);
+        const bool parsed = parseChapterOption(c.value, out, error);
+        EXPECT_EQ(parsed, c.everyMs.has_value()) << error;
+        if (parsed) {
+            EXPECT_EQ(out.file, "film.mp4");
+            EXPECT_EQ(out.everyMs, c.everyMs);
+            EXPECT_EQ(out.pointsMs, c.pointsMs);
+        } else {
+            EXPECT_EQ(error.rfind("--chapters ", 0), 0u) << error;
+            EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        }
+    }
 }
 
 struct PlanCase {

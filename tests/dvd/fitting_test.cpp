@@ -60,8 +60,9 @@ TEST_F(DvdFitting, AFilmFillsASmallMediumAndWhatCannotFitIsRefused)
     EXPECT_FALSE(fs::exists(path("out2")));
 }
 
-// Two and a half hours, made cheaply as a still source: --plan reads it in moments and plans a
-// rate that fits DVD-5; on 1 GB the plan is a refusal with its numbers.
+// Two and a half hours, made cheaply as a still source: --plan reads it in moments (with
+// ffprobe the only tool installed) and plans a rate that fits DVD-5; on 1 GB the plan is a
+// refusal with its numbers.
 TEST_F(DvdFitting, TheCheapPlanOfALongFilm)
 {
     const fs::path film = path("long.mp4");
@@ -83,7 +84,11 @@ TEST_F(DvdFitting, TheCheapPlanOfALongFilm)
               9000.0);
     EXPECT_FALSE(fs::exists(path("out")));
 
-    const ProgramRun listing = kestrel(plan);
+    // The plan only reads the films: ffprobe is all it needs.
+    const fs::path bin = path("bin");
+    fs::create_directories(bin);
+    fs::create_symlink("/usr/bin/ffprobe", bin / "ffprobe");
+    const ProgramRun listing = kestrel(plan, q(bin));
     ASSERT_EQ(listing.status, 0) << listing.err;
     EXPECT_NE(listing.out.find("title 1 (page 1, button 1): " + film.string() + ", 2:30:00, video 3."), std::string::npos)
         << listing.out;
@@ -101,8 +106,9 @@ TEST_F(DvdFitting, TheCheapPlanOfALongFilm)
     EXPECT_NE(usage.err.find("--medium 5 GB: give dvd5, dvd9 or a size such as 700MB"), std::string::npos) << usage.err;
 }
 
-// Picture noise defeats the encoder's rate: the disc comes out larger than its medium, and the
-// build fails like any other, the previous disc kept.
+// Per-pixel noise that the encoder cannot bring down to the planned rate of about 2 Mbit/s
+// (its title keeps within what a player reads): the disc comes out larger than its medium, and
+// the build fails like any other, the previous disc kept.
 TEST_F(DvdFitting, ADiscLargerThanItsMediumFailsTheBuild)
 {
     const fs::path noise = path("noise.mkv");
@@ -115,14 +121,47 @@ TEST_F(DvdFitting, ADiscLargerThanItsMediumFailsTheBuild)
     ASSERT_EQ(kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), menu, q(out), kPlaceholders}).status, 0);
     const auto before = discContents(out, out / "none.iso");
     const ProgramRun run = kestrel({QStringLiteral("dvd"), menu, q(out), kPlaceholders,
-                                    QStringLiteral("--title=1:1=") + q(noise), QStringLiteral("--medium=7MB")});
+                                    QStringLiteral("--title=1:1=") + q(noise), QStringLiteral("--medium=3.7MB")});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("the disc came out at "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(", more than the 7.0 MB medium holds"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(", more than the 3.7 MB medium holds"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("the build failed: the previous disc in " + out.string() + " is left as it was"),
               std::string::npos)
         << run.err;
     EXPECT_TRUE(discContents(out, out / "none.iso") == before);
+}
+
+// Colour noise on every pixel needs more than a player reads even at the encoder's coarsest:
+// the build refuses the film, naming it and what to do, and writes no disc; the kit's build
+// script stops at it the same way.
+TEST_F(DvdFitting, AFilmAboveWhatAPlayerReadsIsRefused)
+{
+    const fs::path noise = path("colour noise.mkv");
+    ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("nullsrc=size=720x480:rate=30000/1001:duration=5,"
+                                     "geq=lum='random(1)*255':cb='random(2)*255':cr='random(3)*255'"),
+                      QStringLiteral("-c:v"), QStringLiteral("ffv1"), q(noise)}).status,
+              0);
+    const QString menu = design(menuFixture());
+    const fs::path out = path("out");
+    const QStringList build = {QStringLiteral("dvd"), menu, q(out), kPlaceholders, QStringLiteral("--title=1:1=") + q(noise)};
+    const ProgramRun run = kestrel(build);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("title 1 (page 1, button 1): " + noise.string() + " "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the 10.08 Mbit/s a DVD player reads"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Take the noise out first"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(the encoder's messages are in " + (out / "logs" / "title-p1-b1.log").string() + ")"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(out / "VIDEO_TS"));
+
+    ASSERT_EQ(kestrel(build + QStringList{QStringLiteral("--kit-only")}).status, 0);
+    const ProgramRun script = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit" / "build.sh")});
+    EXPECT_EQ(script.status, 1) << script.err;
+    EXPECT_NE(script.err.find("title 1 (page 1, button 1) needs more than the 10.08 Mbit/s a DVD player reads"),
+              std::string::npos)
+        << script.err;
+    EXPECT_FALSE(fs::exists(out / "VIDEO_TS"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cstdlib>
@@ -43,24 +44,84 @@ int chaptersOf(const QJsonObject& report, int title)
     return titles.at(title - 1).toObject().value(QStringLiteral("chapterStartsMs")).toArray().size();
 }
 
-// A page with ten seconds of sound lasts about ten seconds and repeats; after two repeats the
-// button chosen before the first is still highlighted, and activating it plays its title.
+// A page with ten seconds of sound lasts about ten seconds and repeats at once, with no still
+// and its buttons at every moment (no pause in the disc's own time); after two repeats the
+// button chosen before the first is still highlighted, and activating it plays its title. As
+// NTSC 4:3, and as PAL 16:9 on a 4:3 set (the letterbox view).
 TEST_F(DvdMenus, APageWithSoundRepeatsAndKeepsItsHighlight)
 {
     ASSERT_EQ(makeSound(path("theme.flac"), 10).status, 0);
-    const fs::path out = path("out");
-    const ProgramRun run =
-        kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), design(menuFixture()), q(out),
-                 QStringLiteral("--placeholder-titles"), QStringLiteral("--menu-audio=1=") + q(path("theme.flac"))});
-    ASSERT_EQ(run.status, 0) << run.err;
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const struct {
+        const char* name;
+        QString design;
+        QString display;
+    } cases[] = {
+        {"NTSC 4:3", design(menuFixture()), QString()},
+        {"PAL 16:9", q(fs::path(source) / "examples/sample-menu-pal-wide.psd"), QStringLiteral("4:3")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = path(std::string("out ") + c.name);
+        const ProgramRun run =
+            kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), c.design, q(out), QStringLiteral("--placeholder-titles"),
+                     QStringLiteral("--menu-audio=1=") + q(path("theme.flac"))});
+        ASSERT_EQ(run.status, 0) << run.err;
 
-    const QJsonObject report =
-        check(out, {QStringLiteral("expect menu; select 2; wait 25; expect menu; expect repeats 2; expect page 1; "
-                                   "expect button 2; activate; expect title 2; expect button 2")});
-    expectPlaysPass(report);
-    const QJsonObject page = report.value(QStringLiteral("pages")).toArray().first().toObject();
-    EXPECT_NEAR(page.value(QStringLiteral("lengthMs")).toDouble(), 10000, 200);
-    EXPECT_EQ(page.value(QStringLiteral("ends")).toString(), QStringLiteral("repeats"));
+        QStringList arguments = {q(out), QStringLiteral("--json"), QStringLiteral("--play"),
+                                 QStringLiteral("expect menu; select 2; wait 25; expect menu; expect repeats 2; "
+                                                "expect pause 0; expect page 1; expect button 2; activate; "
+                                                "expect title 2; expect button 2")};
+        if (!c.display.isEmpty()) {
+            arguments << QStringLiteral("--display") << c.display;
+        }
+        const ProgramRun checked = runProgram(QStringLiteral("kestrel-dvdcheck"), arguments);
+        EXPECT_EQ(checked.status, 0) << checked.out;
+        const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(checked.out)).object();
+        expectPlaysPass(report);
+        const QJsonObject page = report.value(QStringLiteral("pages")).toArray().first().toObject();
+        EXPECT_NEAR(page.value(QStringLiteral("lengthMs")).toDouble(), 10000, 200);
+        EXPECT_EQ(page.value(QStringLiteral("ends")).toString(), QStringLiteral("repeats"));
+        EXPECT_EQ(page.value(QStringLiteral("stillSeconds")).toInt(), 0);
+    }
+}
+
+// The kit of a page with ten seconds of sound makes a page of ten seconds: Kestrel reads the
+// sound's length with --kit-only too, and where ffprobe is not there the kit lets the sound end
+// the page's video.
+TEST_F(DvdMenus, TheKitOfAPageWithSoundLastsAsLongAsTheSound)
+{
+    ASSERT_EQ(makeSound(path("theme.flac"), 10).status, 0);
+    const fs::path bin = path("bin");
+    fs::create_directories(bin);
+    for (const char* tool : {"ffmpeg", "spumux", "dvdauthor"}) {
+        fs::create_symlink(fs::path("/usr/bin") / tool, bin / tool);
+    }
+    const struct {
+        const char* name;
+        QString path;        // for kestrel; "" the usual
+        std::string words;   // in the menu's call of build.sh
+    } cases[] = {
+        {"with ffprobe", QString(), "-af apad -t 10.000 "},
+        {"without ffprobe", q(bin), "-shortest -t 120.000 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = path(std::string("out ") + c.name);
+        const ProgramRun run = kestrel({QStringLiteral("dvd"), QStringLiteral("--quiet"), design(menuFixture()), q(out),
+                                        QStringLiteral("--placeholder-titles"), QStringLiteral("--kit-only"),
+                                        QStringLiteral("--menu-audio=1=") + q(path("theme.flac"))},
+                                       c.path);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(readText(out / "kit" / "build.sh").find(c.words), std::string::npos) << readText(out / "kit" / "build.sh");
+        const ProgramRun script = runProgram(QStringLiteral("/bin/sh"), {q(out / "kit" / "build.sh")});
+        ASSERT_EQ(script.status, 0) << script.err;
+        const QJsonObject report = check(out, {QStringLiteral("wait 25; expect repeats 2; expect pause 0")});
+        expectPlaysPass(report);
+        const QJsonObject page = report.value(QStringLiteral("pages")).toArray().first().toObject();
+        EXPECT_NEAR(page.value(QStringLiteral("lengthMs")).toDouble(), 10000, 200);
+    }
 }
 
 // Play All on a page of three films plays titles 1, 2 and 3 in that order and returns to its

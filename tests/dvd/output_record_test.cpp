@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -20,21 +19,21 @@ namespace {
 namespace fs = std::filesystem;
 using testing::readWholeFile;
 
+// The file with its folders made.
 void writeFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    testing::writeWholeFile(path, text);
 }
 
 class Rebuild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        out_ = fs::path(dir_.path().toStdString()) / "out";
+        out_ = scratch_.path() / "out";
         fs::create_directories(out_);
     }
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
     fs::path out_;
 };
 

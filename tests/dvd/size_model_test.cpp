@@ -96,6 +96,105 @@ TEST(SizeModel, TheVideoRateFillsTheMedium)
     EXPECT_EQ(lengthWords(tooLong.secondsAtFloor).rfind("4 h ", 0), 0u) << lengthWords(tooLong.secondsAtFloor);
 }
 
+// A converted title against what a player reads: its average, and the packets that ffmpeg's
+// DVD muxer says would come too late.
+TEST(SizeModel, WhatAPlayerReads)
+{
+    const std::string late = "[dvd @ 0x55] buffer underflow st=0 bufi=67551 size=68437\n";
+    const struct {
+        const char* name;
+        std::uint64_t bytes;
+        double seconds;
+        std::string log;
+        int averageKbps;
+        int latePackets;
+        std::string problem;   // the start of what is said after the title's words; "" readable
+    } cases[] = {
+        {"a film at its planned rate", 130000000, 240, "frame= 7192 q=4.0 ... muxing overhead: 2.2%\n", 4333, 0, ""},
+        {"at the cap with eight loud tracks", 74000000, 60, "", 9867, 0, ""},
+        {"just what a player reads", 1260000, 1, "", kMuxRateKbps, 0, ""},
+        {"above it on average", 38700000, 30, late + late, 10320, 2,
+         " came out at 10.3 Mbit/s on average, more than the 10.08 Mbit/s a DVD player reads: its picture holds "},
+        {"late at its hardest moments", 6160384, 5, late, 9857, 1,
+         " needs more than the 10.08 Mbit/s a DVD player reads at its hardest moments (1 packet would come too late): "},
+        {"no length read", 1000, 0, late + late + late, 0, 3, " needs more than the 10.08 Mbit/s a DVD player reads at its "
+                                                              "hardest moments (3 packets would come too late): "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitleRate rate = titleRate(c.bytes, c.seconds, c.log);
+        EXPECT_EQ(rate.averageKbps, c.averageKbps);
+        EXPECT_EQ(rate.latePackets, c.latePackets);
+        EXPECT_EQ(rate.readable(), c.problem.empty());
+        const std::string problem = titleRateProblem(rate, "title 1 (page 1, button 1): /films/rain.mkv");
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_EQ(problem.rfind("title 1 (page 1, button 1): /films/rain.mkv" + c.problem, 0), 0u) << problem;
+            EXPECT_NE(problem.find("Take the noise out first (ffmpeg's hqdn3d filter, for one) and build again"),
+                      std::string::npos);
+        }
+    }
+}
+
+// After the build, the disc's folder and its image must each fit the medium; the image is
+// checked on its own (its file system can make it the one that does not).
+TEST(SizeModel, TheFinishedDiscAgainstItsMedium)
+{
+    std::string error;
+    const Medium small = *parseMedium("60MB", error);
+    const struct {
+        const char* name;
+        std::uint64_t disc;
+        std::uint64_t image;
+        Medium medium;
+        std::string problem;
+    } cases[] = {
+        {"both fit", 58000000, 58931840, small, ""},
+        {"no image", 59000000, 0, small, ""},
+        {"exactly the medium", 60000000, 60000000, small, ""},
+        {"the image one byte over", 59068160, 60000001, small,
+         "the image came out at 60.0 MB, more than the 60.0 MB medium holds: give a larger --medium, or fewer or "
+         "shorter films"},
+        {"the disc over, said first", 61000000, 61931840, small,
+         "the disc came out at 61.0 MB, more than the 60.0 MB medium holds: give a larger --medium, or fewer or "
+         "shorter films"},
+        {"a DVD-5", 4700000000ULL, 4700931840ULL, dvd5(),
+         "the image came out at 4.70 GB, more than DVD-5 (4.70 GB) holds: give a larger --medium, or fewer or shorter "
+         "films"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mediumProblem(c.disc, c.image, c.medium), c.problem);
+    }
+}
+
+// The plan's figures for the fixed parts against what bench/dvd/fit.sh and
+// bench/dvd/menu_music.sh measured on the disc (the largest of each): never less, and for a
+// page with sound, whose size the plan cannot see, with room to spare.
+TEST(SizeModel, TheFixedPartsCoverWhatWasMeasured)
+{
+    const struct {
+        const char* name;
+        std::uint64_t planned;
+        std::uint64_t measured;
+        double headroom;
+    } cases[] = {
+        {"a silent page of a busy picture (PAL 16:9)", menuPageBytes(0), 483328, 1.0},
+        {"a busy page with 10 s of sound", menuPageBytes(10), 3211264, 1.05},
+        {"a busy page with a minute of sound", menuPageBytes(60), 17248256, 1.05},
+        {"a busy page with two minutes of sound", menuPageBytes(120), 34220032, 1.05},
+        {"a placeholder at the DVD target's rates", kPlaceholderBytes, 293000, 1.0},
+        {"the structures of a page and four titles of 126 s", structureBytes(4, 126), 931840 + 49152, 1.0},
+        {"the structures of a page and four titles of 1,206 s", structureBytes(4, 1206), 931840 + 69632, 1.0},
+        {"the structures of eight pages and 32 titles", structureBytes(32, 64), 931840 + 73728, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(double(c.planned), double(c.measured) * c.headroom);
+    }
+}
+
 TEST(SizeModel, Words)
 {
     EXPECT_EQ(sizeWords(4412345678ULL), "4.41 GB");
@@ -136,6 +235,8 @@ TEST(SpaceNeeded, TitlesPagesAndTheImageOnEachDisk)
     const std::uint64_t minute = streamBytes(60, kTargetVideoKbps, kTargetAudioKbps);
     const std::uint64_t placeholder = streamBytes(kPlaceholderSeconds, kTargetVideoKbps, kTargetAudioKbps);
     const std::uint64_t mb50 = 50'000'000;
+    const std::uint64_t structures = structureBytes(1, 60);
+    const std::uint64_t placeholderStructures = structureBytes(1, kPlaceholderSeconds);
     const struct {
         const char* name;
         std::vector<DiscTitle> titles;
@@ -144,15 +245,15 @@ TEST(SpaceNeeded, TitlesPagesAndTheImageOnEachDisk)
         std::uint64_t outdir;
         std::uint64_t image;
     } cases[] = {
-        {"a film converted, no size planned", {film(false, 0, 60)}, "", false, pages + 2 * menus + kStructureBytes + 2 * minute, 0},
+        {"a film converted, no size planned", {film(false, 0, 60)}, "", false, pages + 2 * menus + structures + 2 * minute, 0},
         {"a film converted to its planned size", {film(false, mb50, 60)}, "", false,
-         pages + 2 * menus + kStructureBytes + 2 * mb50, 0},
-        {"a film used as it is", {film(true, mb50, 60)}, "", false, pages + 2 * menus + kStructureBytes + mb50, 0},
-        {"a placeholder", {DiscTitle{}}, "", false, pages + 2 * menus + kStructureBytes + 2 * placeholder, 0},
+         pages + 2 * menus + structures + 2 * mb50, 0},
+        {"a film used as it is", {film(true, mb50, 60)}, "", false, pages + 2 * menus + structures + mb50, 0},
+        {"a placeholder", {DiscTitle{}}, "", false, pages + 2 * menus + placeholderStructures + 2 * placeholder, 0},
         {"the image beside OUTDIR", {film(false, mb50, 60)}, "here", false,
-         pages + 3 * menus + 2 * kStructureBytes + 3 * mb50, 0},
+         pages + 3 * menus + 2 * structures + 3 * mb50, 0},
         {"the image on another disk", {film(false, mb50, 60)}, "elsewhere", false,
-         pages + 2 * menus + kStructureBytes + 2 * mb50, menus + kStructureBytes + mb50},
+         pages + 2 * menus + structures + 2 * mb50, menus + structures + mb50},
         {"a kit alone", {film(false, mb50, 60)}, "here", true, pages, 0},
     };
     for (const auto& c : cases) {

@@ -85,7 +85,8 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-          "-target", "ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3", "-ac:a:0", "2", "-b:a:0", "192k", "title-p2-b12.mpg"},
+          "-non_linear_quant", "1", "-qmax", "28", "-target", "ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3",
+          "-ac:a:0", "2", "-b:a:0", "192k", "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
         {"thumbnail", thumbnailCall(userTitle(), userTitle().buttons[0], "title-p2-b12.mpg", kNtsc), "ffmpeg",
@@ -96,7 +97,8 @@ TEST(ToolCalls, ArgumentListsOfADisc)
          {"-nostdin", "-hide_banner", "-y", "-progress", "pipe:1", "-nostats", "-i", "file:/home/u/film.mp4", "-map", "0:v:0", "-map", "0:a:0", "-vf",
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
-          "-force_key_frames", "0.000,12.000,12.500,38.540,39.040", "-target", "ntsc-dvd", "-aspect", "4:3",
+          "-force_key_frames", "0.000,12.000,12.500,38.540,39.040", "-non_linear_quant", "1", "-qmax", "28",
+          "-target", "ntsc-dvd", "-aspect", "4:3",
           "-c:a:0", "ac3", "-ac:a:0", "2", "-b:a:0", "192k",
           "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
@@ -256,6 +258,120 @@ TEST(ToolCalls, EachFormat)
             EXPECT_EQ(main.output, "page1-menu-sp.mpg");
         }
     }
+}
+
+// The rates the plan gives a title reach ffmpeg after its DVD target: the video's average,
+// its peak (lowered so that the video and every sound stream together stay within 9.8 Mbit/s)
+// and the DVD's buffer, and each converted sound stream's rate; a copied stream keeps its own.
+// A title not planned (--kit-only) keeps the target's rates; a placeholder gets the plan's.
+TEST(ToolCalls, PlannedRates)
+{
+    const auto tracks = [](int count, int channels, int kbps, bool copy = false) {
+        std::vector<TitleAudio> audio;
+        for (int i = 0; i < count; ++i) {
+            audio.push_back(TitleAudio{i, "", channels, kbps, copy});
+        }
+        return audio;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<TitleAudio> audio;
+        int videoKbps;
+        Words rates;   // from -target's value on, without the output
+    } cases[] = {
+        {"a stereo film at 4.1 Mbit/s", tracks(1, 2, kStereoKbps), 4100,
+         {"ntsc-dvd", "-aspect", "4:3", "-b:v", "4100k", "-maxrate", "9000k", "-bufsize", "1835k", "-c:a:0", "ac3",
+          "-ac:a:0", "2", "-b:a:0", "192k"}},
+        {"stereo and mono at the cap", {TitleAudio{0, "en", 2, kStereoKbps}, TitleAudio{1, "fr", 1, kMonoKbps}}, 8000,
+         {"ntsc-dvd", "-aspect", "4:3", "-b:v", "8000k", "-maxrate", "9000k", "-bufsize", "1835k", "-c:a:0", "ac3",
+          "-ac:a:0", "2", "-b:a:0", "192k", "-c:a:1", "ac3", "-ac:a:1", "1", "-b:a:1", "96k"}},
+        {"eight 5.1 tracks lower the peak", tracks(8, 6, kSurroundKbps), 6216,
+         {"ntsc-dvd", "-aspect", "4:3", "-b:v", "6216k", "-maxrate", "6216k", "-bufsize", "1835k",
+          "-c:a:0", "ac3", "-ac:a:0", "6", "-b:a:0", "448k", "-c:a:1", "ac3", "-ac:a:1", "6", "-b:a:1", "448k",
+          "-c:a:2", "ac3", "-ac:a:2", "6", "-b:a:2", "448k", "-c:a:3", "ac3", "-ac:a:3", "6", "-b:a:3", "448k",
+          "-c:a:4", "ac3", "-ac:a:4", "6", "-b:a:4", "448k", "-c:a:5", "ac3", "-ac:a:5", "6", "-b:a:5", "448k",
+          "-c:a:6", "ac3", "-ac:a:6", "6", "-b:a:6", "448k", "-c:a:7", "ac3", "-ac:a:7", "6", "-b:a:7", "448k"}},
+        {"a copied AC-3 track of 640 kbit/s counts in the peak", tracks(1, 6, 640, true), 5000,
+         {"ntsc-dvd", "-aspect", "4:3", "-b:v", "5000k", "-maxrate", "9000k", "-bufsize", "1835k", "-c:a:0", "copy"}},
+        {"five copied tracks of 640 kbit/s", tracks(5, 6, 640, true), 5000,
+         {"ntsc-dvd", "-aspect", "4:3", "-b:v", "5000k", "-maxrate", "6600k", "-bufsize", "1835k", "-c:a:0", "copy",
+          "-c:a:1", "copy", "-c:a:2", "copy", "-c:a:3", "copy", "-c:a:4", "copy"}},
+        {"not planned: the target's own video rate, the sound's own", tracks(1, 2, kStereoKbps), 0,
+         {"ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3", "-ac:a:0", "2", "-b:a:0", "192k"}},
+        {"not planned, mono: 96 kbit/s, not the target's 448", tracks(1, 1, kMonoKbps), 0,
+         {"ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3", "-ac:a:0", "1", "-b:a:0", "96k"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscTitle title = userTitle();
+        title.audio = c.audio;
+        title.videoKbps = c.videoKbps;
+        const Words a = titleConversionCall(title, kNtsc).arguments;
+        const auto target = std::find(a.begin(), a.end(), "-target");
+        ASSERT_NE(target, a.end());
+        EXPECT_EQ(Words(target + 1, a.end() - 1), c.rates);
+        // The non-linear quantiser scale, for every conversion.
+        EXPECT_EQ(Words(target - 4, target), (Words{"-non_linear_quant", "1", "-qmax", "28"}));
+    }
+    DiscTitle placeholder = placeholderTitle();
+    placeholder.videoKbps = 3000;
+    const Words a = placeholderVideoCall(placeholder, kNtsc).arguments;
+    EXPECT_EQ(Words(std::find(a.begin(), a.end(), "-target"), a.end()),
+              (Words{"-target", "ntsc-dvd", "-aspect", "4:3", "-b:v", "3000k", "-maxrate", "9000k", "-bufsize", "1835k",
+                     "-b:a", "192k", "title-p1-b1.mpg"}));
+}
+
+// A page with sound: its still for as long as the sound, the sound's first track padded to
+// that length as stereo AC-3 (fading out over its last three seconds where it is cut), at the
+// menu's video rate; PAL and 16:9 as the disc is. A sound whose length was not read ends the
+// video itself, at most at the longest a page lasts.
+TEST(ToolCalls, APageWithSound)
+{
+    const auto page = [](double seconds, bool cut, bool measured = true) {
+        DiscPage p;
+        p.number = 2;
+        p.sound = MenuSound{"/music/theme.flac", "2=theme.flac", seconds, cut, measured};
+        return p;
+    };
+    const struct Case {
+        const char* name;
+        DiscPage page;
+        DesignFrame disc;
+        Words arguments;
+    } cases[] = {
+        {"ten and a half seconds", page(10.5, false), kNtsc,
+         {"-nostdin", "-hide_banner", "-y", "-loop", "1", "-framerate", "30000/1001", "-i", "page2-menu.png", "-i",
+          "file:/music/theme.flac", "-map", "0:v:0", "-map", "1:a:0", "-af", "apad", "-t", "10.500", "-ac", "2",
+          "-target", "ntsc-dvd", "-aspect", "4:3", "-b:v", "2000k", "-maxrate", "9000k", "-bufsize", "1835k", "-b:a",
+          "192k", "page2-menu.mpg"}},
+        {"cut at two minutes", page(kMaxMenuSoundSeconds, true), kNtsc,
+         {"-nostdin", "-hide_banner", "-y", "-loop", "1", "-framerate", "30000/1001", "-i", "page2-menu.png", "-i",
+          "file:/music/theme.flac", "-map", "0:v:0", "-map", "1:a:0", "-af", "apad,afade=t=out:st=117.000:d=3.000",
+          "-t", "120.000", "-ac", "2", "-target", "ntsc-dvd", "-aspect", "4:3", "-b:v", "2000k", "-maxrate", "9000k",
+          "-bufsize", "1835k", "-b:a", "192k", "page2-menu.mpg"}},
+        {"PAL 16:9", page(30, false), designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9),
+         {"-nostdin", "-hide_banner", "-y", "-loop", "1", "-framerate", "25", "-i", "page2-menu.png", "-i",
+          "file:/music/theme.flac", "-map", "0:v:0", "-map", "1:a:0", "-af", "apad", "-t", "30.000", "-ac", "2",
+          "-target", "pal-dvd", "-aspect", "16:9", "-b:v", "2000k", "-maxrate", "9000k", "-bufsize", "1835k", "-b:a",
+          "192k", "page2-menu.mpg"}},
+        {"its length not read", page(kMaxMenuSoundSeconds, false, false), kNtsc,
+         {"-nostdin", "-hide_banner", "-y", "-loop", "1", "-framerate", "30000/1001", "-i", "page2-menu.png", "-i",
+          "file:/music/theme.flac", "-map", "0:v:0", "-map", "1:a:0", "-shortest", "-t", "120.000", "-ac", "2",
+          "-target", "ntsc-dvd", "-aspect", "4:3", "-b:v", "2000k", "-maxrate", "9000k", "-bufsize", "1835k", "-b:a",
+          "192k", "page2-menu.mpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolCall call = menuVideoCall(c.page, c.disc);
+        EXPECT_EQ(call.tool, "ffmpeg");
+        EXPECT_EQ(call.arguments, c.arguments);
+        EXPECT_EQ(call.log, "../logs/page2-menu.log");
+        EXPECT_EQ(call.what, "encoding the menu of page 2 with the sound of /music/theme.flac");
+    }
+    // A silent page is the one-second still.
+    DiscPage silent;
+    silent.number = 2;
+    EXPECT_EQ(menuVideoCall(silent, kNtsc).arguments, menuVideoCall(2, kNtsc).arguments);
 }
 
 TEST(ToolCalls, VolumeLabels)

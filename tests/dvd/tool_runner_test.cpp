@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -21,8 +20,7 @@ class Tools : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        kit_ = fs::path(dir_.path().toStdString()) / "kit";
+        kit_ = scratch_.path() / "kit";
         fs::create_directories(kit_);
         fs::create_directories(kit_.parent_path() / "logs");
     }
@@ -37,7 +35,7 @@ protected:
     }
     fs::path log(const char* tool) const { return kit_.parent_path() / "logs" / (std::string(tool) + ".log"); }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
     fs::path kit_;
 };
 

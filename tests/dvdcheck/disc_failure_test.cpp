@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "dvdcheck/disc.h"
+#include "tests/support/files.h"
 
 namespace kestrel::dvdcheck {
 namespace {
@@ -22,9 +22,9 @@ struct BadDisc {
 
 class DiscFailure : public ::testing::TestWithParam<BadDisc> {};
 
-std::string makeDisc(const QTemporaryDir& dir, const std::string& layout)
+std::string makeDisc(const kestrel::testing::ScratchFolder& dir, const std::string& layout)
 {
-    const std::string root = dir.path().toStdString() + "/disc";
+    const std::string root = dir.path().string() + "/disc";
     if (layout == "missing") {
         return root;
     }
@@ -37,8 +37,7 @@ std::string makeDisc(const QTemporaryDir& dir, const std::string& layout)
 
 TEST_P(DiscFailure, ReadingSaysWhyAndOpensNothingToPlay)
 {
-    const QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    testing::ScratchFolder dir;
     const std::string path = makeDisc(dir, GetParam().layout);
     Disc disc;
     std::string error;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dvdcheck/disc.h"
 
@@ -83,6 +85,25 @@ TEST(PlaybackTime, BcdFieldsAndTheFrameRate)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(playbackMs(c.hour, c.minute, c.second, c.frames), c.ms) << c.ms;
+    }
+}
+
+// The media a disc of so many bytes fits, smallest first; none above DVD-9.
+TEST(MediaHolding, SmallestFirst)
+{
+    using Media = std::vector<std::string>;
+    const struct {
+        std::uint64_t bytes;
+        Media media;
+    } cases[] = {
+        {0, {"DVD-5", "DVD-9"}},
+        {4700372992ULL, {"DVD-5", "DVD-9"}},
+        {4700372993ULL, {"DVD-9"}},
+        {8543666176ULL, {"DVD-9"}},
+        {8543666177ULL, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mediaHolding(c.bytes), c.media) << c.bytes;
     }
 }
 

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -53,9 +52,8 @@ class WideMenu : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new QTemporaryDir;
-        ASSERT_TRUE(dir_->isValid());
-        const fs::path root(dir_->path().toStdString());
+        dir_ = new kestrel::testing::ScratchFolder;
+        const fs::path root = dir_->path();
         const auto run = [](const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input = {}) {
             testing::RunOptions options;
@@ -100,11 +98,11 @@ protected:
         dir_ = nullptr;
     }
 
-    static QTemporaryDir* dir_;
+    static kestrel::testing::ScratchFolder* dir_;
     static std::string disc_;
 };
 
-QTemporaryDir* WideMenu::dir_ = nullptr;
+kestrel::testing::ScratchFolder* WideMenu::dir_ = nullptr;
 std::string WideMenu::disc_;
 
 TEST_F(WideMenu, ReportsTheDomainsStreamsAndBothButtonGroups)

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "generate/menu_description_reader.h"
 #include "tests/generate/menu_text.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -42,7 +42,7 @@ MenuFixture exampleFixture()
 
 class GenerateMenuAssets : public ::testing::Test {
 protected:
-    std::filesystem::path base() const { return std::filesystem::path(dir_.path().toStdString()); }
+    std::filesystem::path base() const { return scratch_.path(); }
     FileSpec designSpec() const { return FileSpec{base() / "menu.psd"}; }
     FileSpec folder() const { return FileSpec{base() / "out"}; }
 
@@ -70,7 +70,7 @@ protected:
         return image.convertToFormat(QImage::Format_RGB32);
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 TEST_F(GenerateMenuAssets, WritesTheCompleteExample)

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "generate/generate.h"
 #include "tests/generate/menu_text.h"
 #include "tests/support/rich_menu.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -130,9 +130,8 @@ class GeneratedBytes : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(GeneratedBytes, FullDesignWritesThePinnedBytes)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path base(dir.path().toStdString());
+    testing::ScratchFolder dir;
+    const std::filesystem::path base = dir.path();
     testing::PsdDocument document = testing::menuDocument(testing::richMenuFixture(GetParam().compression));
     document.depth = GetParam().depth;
     testing::writePsdFile(document, base / "menu.psd");
@@ -153,9 +152,8 @@ TEST_P(GeneratedBytes, FullDesignWritesThePinnedBytes)
 // written over in place: nothing of them is left.
 TEST(GeneratedBytesOverOldOutputs, EveryOutputEndsWithThePinnedBytes)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path base(dir.path().toStdString());
+    testing::ScratchFolder dir;
+    const std::filesystem::path base = dir.path();
     testing::writePsdFile(testing::menuDocument(testing::richMenuFixture(PsdCompression::Rle)), base / "menu.psd");
     const FileSpec design{base / "menu.psd"};
     const FileSpec folder{base / "out"};

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "generate/image_export.h"
 #include "generate/thumbnails.h"
 #include "imaging/offscreen.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -33,7 +33,7 @@ protected:
         }
     }
 
-    FileSpec folder() const { return FileSpec{std::filesystem::path(dir_.path().toStdString())}; }
+    FileSpec folder() const { return FileSpec{scratch_.path()}; }
     std::filesystem::path file(const char* name) const { return folder().path / name; }
     QImage decoded(const char* name) const
     {
@@ -62,7 +62,7 @@ protected:
         }
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
     Offscreen layer_;
 };
 

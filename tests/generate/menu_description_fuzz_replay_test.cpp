@@ -17,17 +17,8 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> filesIn(const char* folder)
 {
-    std::vector<fs::path> files;
     const char* source = std::getenv("KESTREL_SOURCE_DIR");
-    if (source == nullptr || !fs::is_directory(fs::path(source) / folder)) {
-        return files;
-    }
-    for (const auto& entry : fs::directory_iterator(fs::path(source) / folder)) {
-        if (entry.is_regular_file() && entry.path().extension() != ".md") {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
+    return source == nullptr ? std::vector<fs::path>{} : testing::filesIn(fs::path(source) / folder);
 }
 
 std::string exercise(const std::string& bytes)

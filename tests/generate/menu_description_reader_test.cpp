@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "generate/thumbnails.h"
 #include "tests/generate/menu_text.h"
 #include "tests/support/same_record.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -23,7 +23,7 @@ class MenuDescriptionReader : public ::testing::Test {
 protected:
     std::string write(const MenuDesign& design)
     {
-        const std::filesystem::path path = std::filesystem::path(dir_.path().toStdString()) / "GP1.txt";
+        const std::filesystem::path path = scratch_.path() / "GP1.txt";
         {
             OutputFile file(FileSpec{path});
             writeMenuDescription(file, design);
@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(write(read(first)), first);
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 // Every button the key colours can find, with the values the dialog can leave behind: an
@@ -203,7 +203,7 @@ TEST_F(MenuDescriptionReader, RefusalsNameTheLineAndTheProblem)
 
 TEST_F(MenuDescriptionReader, FilesThatCannotBeDescriptions)
 {
-    const std::filesystem::path folder(dir_.path().toStdString());
+    const std::filesystem::path folder = scratch_.path();
     MenuDesign design;
     MenuDescriptionError error;
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <fstream>
 #include <string>
@@ -9,6 +8,7 @@
 #include "generate/output_file.h"
 #include "generate/thumbnails.h"
 #include "tests/generate/menu_text.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -20,7 +20,7 @@ class MenuDescription : public ::testing::Test {
 protected:
     std::string textOf(const MenuDesign& design)
     {
-        const std::filesystem::path path = std::filesystem::path(dir_.path().toStdString()) / "GP1.txt";
+        const std::filesystem::path path = scratch_.path() / "GP1.txt";
         {
             OutputFile file(FileSpec{path});
             writeMenuDescription(file, design);
@@ -38,7 +38,7 @@ protected:
         return text.substr(at);
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 TEST_F(MenuDescription, CompleteExampleByteForByte)
@@ -126,8 +126,8 @@ TEST_F(MenuDescription, PreviousButtonThumbnailsAndAutoActions)
 
 TEST(OutputFile, WritesBytesUnchangedAndReplacesLongerFiles)
 {
-    QTemporaryDir dir;
-    const std::filesystem::path path = std::filesystem::path(dir.path().toStdString()) / "out.txt";
+    testing::ScratchFolder dir;
+    const std::filesystem::path path = dir.path() / "out.txt";
     {
         std::ofstream old(path, std::ios::binary);
         old << std::string(5000, 'x');
@@ -145,8 +145,8 @@ TEST(OutputFile, WritesBytesUnchangedAndReplacesLongerFiles)
 
 TEST(OutputFile, AFileThatCannotBeOpenedFailsEveryWriteWithTheSystemsReason)
 {
-    QTemporaryDir dir;
-    const std::filesystem::path base(dir.path().toStdString());
+    testing::ScratchFolder dir;
+    const std::filesystem::path base = dir.path();
     const std::filesystem::path paths[] = {
         base / "missing-folder" / "GP1.txt",
         base,   // a folder, not a file

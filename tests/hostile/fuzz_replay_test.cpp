@@ -15,6 +15,7 @@
 #include "exercise/dvd_exercise.h"
 #include "exercise/generate_exercise.h"
 #include "exercise/menu_description_exercise.h"
+#include "exercise/project_exercise.h"
 #include "exercise/psd_exercise.h"
 #include "tests/hostile/hostile_files.h"
 #include "tests/support/files.h"
@@ -37,6 +38,10 @@ const Target kDiscOptions{"kestrel dvd's option values", exerciseDiscOptions};
 const Target kToolReports{"ffprobe's report and ffmpeg's progress", exerciseToolReports};
 const Target kAssetFolder{"an asset folder", exerciseAssetFolder};
 const Target kOutputRecord{"OUTDIR's record", exerciseOutputRecord};
+const Target kSubtitles{"a subtitle file", exerciseSubtitles};
+const Target kDvdSubpictures{"a DVD subtitle track", exerciseDvdSubpictures};
+const Target kPgsSubtitles{"Blu-ray subtitles", exercisePgsSubtitles};
+const Target kProject{"a disc project", exerciseProject};
 
 struct KeptFolder {
     const char* folder;   // in the source tree; a folder starts with its first finding
@@ -55,6 +60,10 @@ const std::vector<KeptFolder>& keptFolders()
         {"tests/dvd/crashers/tool_reports", {kToolReports}},
         {"tests/dvd/crashers/asset_folder", {kAssetFolder}},
         {"tests/dvd/crashers/output_record", {kOutputRecord}},
+        {"tests/dvd/crashers/subtitles", {kSubtitles}},
+        {"tests/dvd/crashers/dvd_subpictures", {kDvdSubpictures}},
+        {"tests/dvd/crashers/pgs_subtitles", {kPgsSubtitles}},
+        {"tests/project/crashers", {kProject}},
     };
     return folders;
 }
@@ -110,14 +119,11 @@ TEST(KeptCrashFiles, EveryFileRunsCleanlyThroughItsTargets)
         if (!fs::is_directory(dir)) {
             continue;
         }
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            if (!entry.is_regular_file() || entry.path().extension() == ".md") {
-                continue;
-            }
-            const Bytes bytes = readBytes(entry.path());
+        for (const fs::path& file : filesIn(dir)) {
+            const Bytes bytes = readBytes(file);
             for (const Target& target : kept.targets) {
                 const std::string said = target.exercise(bytes.data(), bytes.size());
-                std::printf("[ kept ] %s/%s, %s: %s\n", kept.folder, entry.path().filename().c_str(), target.name,
+                std::printf("[ kept ] %s/%s, %s: %s\n", kept.folder, file.filename().c_str(), target.name,
                             said.empty() ? "read" : said.c_str());
             }
             ++replayed;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ const HostileCase kCases[] = {
      [](const fs::path& p) { bytesOf(p, nestedGroups(10000, true)); }, 0, ""},
     {"RleRowOverrunInButtonAreas", [](const fs::path& p) { bytesOf(p, rleRowOverrun(4)); }, 2,
      "row"},
-    // Image 5 is drawn only by generation: its pictures are reported, the rest is written.
+    // Image 5 is drawn only by generation: its pictures are reported, and the rest of the set is
+    // held back with them.
     {"RleRowOverrunInButtonArtwork", [](const fs::path& p) { bytesOf(p, rleRowOverrun(5)); }, 1,
      "image 5 could not be read: layer 4 'Button artwork': RLE data overruns row 0"},
     {"ZipInflatesBeyondChannelInButtonAreas",
@@ -77,15 +79,25 @@ TEST_P(HostileInput, EndsWithItsOutcome)
     }
     EXPECT_TRUE(endedCleanly(r));
     EXPECT_EQ(r.status, c.status) << describe(r);
-    EXPECT_TRUE(fs::exists(out / "GP1.txt") && fs::exists(out / "DSC_BG.bmp"));
+    if (c.status == 0) {
+        EXPECT_TRUE(fs::exists(out / "GP1.txt") && fs::exists(out / "DSC_BG.bmp"));
+    }
     if (c.status == 1) {
+        // The whole set or nothing: every failure named, then the line that the others are
+        // held back, and the folder as empty as it was made.
         std::istringstream lines(r.err);
-        int failures = 0;
-        for (std::string line; std::getline(lines, line); ++failures) {
-            EXPECT_NE(line.find(": not written: "), std::string::npos) << line;
-            EXPECT_NE(line.find(c.fragment), std::string::npos) << line;
+        std::vector<std::string> all;
+        for (std::string line; std::getline(lines, line);) {
+            all.push_back(line);
         }
-        EXPECT_GT(failures, 0);
+        ASSERT_GE(all.size(), 2u) << r.err;
+        EXPECT_EQ(all.back().rfind(out.string() + ": left as it was: the ", 0), 0u) << all.back();
+        for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+            EXPECT_NE(all[i].find(": not written: "), std::string::npos) << all[i];
+            EXPECT_NE(all[i].find(c.fragment), std::string::npos) << all[i];
+        }
+        EXPECT_TRUE(fs::is_directory(out) && fs::is_empty(out)) << "nothing of a half set is left";
+        EXPECT_TRUE(r.out.empty()) << r.out;
     }
 }
 

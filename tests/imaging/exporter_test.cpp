@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <QTemporaryDir>
-
-#include <fstream>
 
 #include "imaging/image_exporter.h"
 #include "imaging/offscreen.h"
 #include "test_pixels.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -20,20 +18,17 @@ using testing::rect;
 
 class BmpExport : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
     FileSpec specFor(const std::string& utf8Name) const
     {
         FileSpec spec;
-        EXPECT_TRUE(pathToFileSpec(dir_.path().toStdString() + "/" + utf8Name, spec));
+        EXPECT_TRUE(pathToFileSpec(folder() + "/" + utf8Name, spec));
         return spec;
     }
+    std::string folder() const { return pathToUtf8(scratch_.path()); }
 
     static QByteArray readAll(const FileSpec& spec)
     {
-        QFile f(QString::fromStdString(pathToUtf8(spec.path)));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << pathToUtf8(spec.path);
-        return f.readAll();
+        return QByteArray::fromStdString(testing::readWholeFile(spec.path));
     }
 
     static std::uint32_t le32(const QByteArray& b, int at)
@@ -77,7 +72,7 @@ protected:
                     << x << "," << y;
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 TEST_F(BmpExport, WritesUncompressedTwentyFourBitPixelForPixel)
@@ -96,10 +91,7 @@ TEST_F(BmpExport, WritesUncompressedTwentyFourBitPixelForPixel)
 TEST_F(BmpExport, ReadsEveryDepthAndReplacesAnExistingFile)
 {
     const FileSpec spec = specFor("mask.bmp");
-    {
-        std::ofstream old(spec.path, std::ios::binary);
-        old << std::string(100000, 'x');   // longer than the bitmap: must not survive
-    }
+    testing::writeWholeFile(spec.path, std::string(100000, 'x'));   // longer than the bitmap: must not survive
     for (int depth : {1, 16, 40}) {
         Offscreen o(rect(0, 0, 5, 4), static_cast<std::int16_t>(depth));
         writePixelArgb(*o.pixelMap(), 1, 2, 0x000000u);
@@ -120,7 +112,7 @@ TEST_F(BmpExport, WritesToUtf8Names)
     exporter.setInputOffscreen(o->port());
     exporter.setOutputFile(spec);
     ASSERT_EQ(exporter.doExport(), 0) << exporter.errorMessage();
-    EXPECT_TRUE(std::filesystem::exists(pathFromUtf8(dir_.path().toStdString() + "/menü ボタン.bmp")));
+    EXPECT_TRUE(std::filesystem::exists(pathFromUtf8(folder() + "/menü ボタン.bmp")));
     expectBmpOf(spec, *o);
 }
 

@@ -1,20 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <fstream>
 
 #include "imaging/image_importer.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
 
 TEST(ImageImporter, UnreadableFileIsNotOpenAndEveryOperationIsHarmless)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    testing::ScratchFolder dir;
     FileSpec spec;
-    ASSERT_TRUE(pathToFileSpec(dir.path().toStdString() + "/notes.txt", spec));
+    ASSERT_TRUE(pathToFileSpec(dir.path().string() + "/notes.txt", spec));
     {
         std::ofstream f(spec.path, std::ios::binary);
         f << "these are not the layers you are looking for\n";

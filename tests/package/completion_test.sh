@@ -77,7 +77,8 @@ kestrel inspect menu.psd \s             |
 # the interactive run: the design, then the output folder
 kestrel menu.psd \s                     | designs out
 # dvd: pages, options, files for --title after '=', images for --iso, nothing for --text
-kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --intro --iso --json --kit-only --medium --menu-audio --placeholder-titles --plan --play-all --quiet --save --subtitles --text --title
+kestrel dvd menu.psd --                 | --aspect --bake-normal --chapters --help --help-all --intro --iso --json --kit-only --medium --menu-audio --no-bake-normal --no-placeholder-titles --placeholder-titles --plan --play-all --quiet --save --subtitles --text --title
+kestrel dvd holiday.kdisc --no-         | --no-bake-normal --no-placeholder-titles
 # a disc project: built by dvd (its first word), opened by disc, written by --save
 kestrel dvd \s                          | OTHER.PSD designs holiday.kdisc menu.psd out
 kestrel dvd menu.psd \s                 | OTHER.PSD designs menu.psd out

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include <QTemporaryDir>
 
 #include "imaging/copy.h"
 #include "tests/preview/preview_fixture.h"
 #include "tests/support/psd_writer.h"
 #include "ui/preview/kestrel_view.h"
+#include "tests/support/files.h"
 
 namespace kestrel {
 namespace {
@@ -60,8 +60,7 @@ class ViewFileTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        const std::string path = dir.filePath("design.psd").toStdString();
+        const std::string path = (dir / "design.psd").string();
         writePsdFile(designDocument(GetParam()), path);
         ASSERT_TRUE(pathToFileSpec(path, spec));
         view.attachDesignFile(spec);
@@ -71,7 +70,7 @@ protected:
     }
     std::uint32_t px(int x, int y) { return pixelAt(*view.renderer().composed(), x, y); }
 
-    QTemporaryDir dir;
+    testing::ScratchFolder dir;
     FileSpec spec;
     CKestrelView view;
 };
@@ -110,8 +109,8 @@ TEST(ViewFileLayerOverTest, SubpictureAndChartAsTheImporterDrawsThem)
 {
     for (const std::uint8_t opacity : {std::uint8_t{255}, std::uint8_t{128}}) {
         SCOPED_TRACE(opacity);
-        QTemporaryDir dir;
-        const std::string path = dir.filePath("design.psd").toStdString();
+        testing::ScratchFolder dir;
+        const std::string path = (dir / "design.psd").string();
         PsdDocument doc = designDocument(true);
         doc.layers[1].opacity = opacity;   // image 3
         doc.layers[8].opacity = opacity;   // image 10
@@ -169,9 +168,8 @@ TEST(ViewPalTest, APalDesignIsShownAt720By576PixelForPixel)
             doc.layers[0].argb[static_cast<std::size_t>(y) * 720 + static_cast<std::size_t>(x)] = 0xFFFF8000u;
         }
     }
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.filePath("pal.psd").toStdString();
+    testing::ScratchFolder dir;
+    const std::string path = (dir / "pal.psd").string();
     writePsdFile(doc, path);
     FileSpec spec;
     ASSERT_TRUE(pathToFileSpec(path, spec));

@@ -2,40 +2,33 @@
 // refusals with their file and line, and a command line laid over a project.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "project/disc_options.h"
 #include "project/disc_project.h"
+#include "tests/support/files.h"
 
 namespace kestrel::project {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::readWholeFile;
+using testing::writeWholeFile;
+
+// A file that is there, its folders made.
 void touch(const fs::path& file)
 {
     fs::create_directories(file.parent_path());
-    std::ofstream(file) << "x";
+    writeWholeFile(file, "x");
 }
-
-std::string readText(const fs::path& file)
-{
-    QFile in(QString::fromStdString(file.string()));
-    return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string();
-}
-
-void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 class DiscProject : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+    fs::path path(const std::string& name) const { return scratch_ / name; }
     std::string abs(const std::string& name) const { return path(name).lexically_normal().string(); }
 
     // A disc with every option of the table that a project keeps, its files in `folder`.
@@ -66,7 +59,7 @@ protected:
         return options;
     }
 
-    QTemporaryDir dir_;
+    testing::ScratchFolder scratch_;
 };
 
 void expectSame(const dvd::DvdOptions& a, const dvd::DvdOptions& b)
@@ -103,7 +96,7 @@ TEST_F(DiscProject, EveryOptionComesBackAndTheWaysOfRunningAreNotKept)
     running.planOnly = running.json = running.kitOnly = running.quiet = true;
     std::string error;
     ASSERT_TRUE(writeProject(running, path("p/disc.kdisc"), error)) << error;
-    const std::string text = readText(path("p/disc.kdisc"));
+    const std::string text = readWholeFile(path("p/disc.kdisc"));
     for (const char* key : {"plan", "json", "kit-only", "quiet"}) {
         EXPECT_EQ(text.find(std::string("\n") + key + " ="), std::string::npos) << key << "\n" << text;
     }
@@ -139,10 +132,10 @@ TEST_F(DiscProject, APathsFolderMovesWithTheProject)
     dvd::DvdOptions outside = reading.options;
     outside.titles = {"1:1=" + abs("films/far.mp4")};
     ASSERT_TRUE(writeProject(outside, path("after/disc.kdisc"), error)) << error;
-    EXPECT_NE(readText(path("after/disc.kdisc")).find("\"1:1=../films/far.mp4\""), std::string::npos);
+    EXPECT_NE(readWholeFile(path("after/disc.kdisc")).find("\"1:1=../films/far.mp4\""), std::string::npos);
     outside.titles = {"1:1=/dev/null"};
     ASSERT_TRUE(writeProject(outside, path("after/disc.kdisc"), error)) << error;
-    EXPECT_NE(readText(path("after/disc.kdisc")).find("\"1:1=/dev/null\""), std::string::npos);
+    EXPECT_NE(readWholeFile(path("after/disc.kdisc")).find("\"1:1=/dev/null\""), std::string::npos);
 }
 
 TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
@@ -151,10 +144,10 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
     touch(path("film.mp4"));
     using Kind = ProjectProblem::Kind;
     const struct {
-        const char* text;
+        std::string text;
         Kind kind;
         int line;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"kestrel-disc = 1\npages = [\"menu.psd\"\n", Kind::Syntax, 2, "not TOML"},
         {"kestrel-disc = 1\npages = [\"menu.psd\"]\n\ntitel = [\"1:1=film.mp4\"]\n", Kind::UnknownKey, 4,
@@ -179,10 +172,23 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
         {"pages = [\"menu.psd\"]\n", Kind::NotAProject, 1, "not a Kestrel disc project"},
         {"kestrel-disc = 1\npages = [\"menu.psd\"]\npages = [\"menu.psd\"]\n", Kind::Syntax, 3, "not TOML"},
         {"kestrel-disc = 1\r\nmedium = \"dvd9\"\r\nbogus = 1\r\n", Kind::UnknownKey, 3, "the keys are pages, output"},
+        {"kestrel-disc = 1\nsubtitles = [\"film.mp4=film.srt:xx\"]\n", Kind::WrongValue, 2,
+         "'xx' is not a two-letter language code"},
+        {"kestrel-disc = 1\nsubtitles = [\"film.mp4\"]\n", Kind::WrongValue, 2, "not of the form FILE=SUBFILE"},
+        // The second file of a value, written whole: no word about the project's folder.
+        {"kestrel-disc = 1\n\nsubtitles = [\"film.mp4=" + abs("gone.srt") + ":de\"]\n", Kind::MissingFile, 3,
+         "subtitles: " + abs("gone.srt") + " is not there; put it back"},
+        {"kestrel-disc = 1\nsubtitles = [\"lost.mp4=film.mp4\"]\n", Kind::MissingFile, 2, "lost.mp4 is not there"},
+        {"kestrel-disc = 1\nmenu-audio = [\"x=film.mp4\"]\n", Kind::WrongValue, 2, "'x' in 'x=film.mp4' is not a page"},
+        {"kestrel-disc = 1\nmenu-audio = [\"all=sound.flac\"]\n", Kind::MissingFile, 2, "sound.flac is not there"},
+        {"kestrel-disc = 1\nplay-all = [\"1:4\", \"1:n\"]\n", Kind::WrongValue, 2, "not of the form PAGE:BUTTON"},
+        {"kestrel-disc = 1\nplay-all = \"1:4\"\n", Kind::WrongValue, 2, "play-all is a list of strings"},
+        {"kestrel-disc = 1\nintro = \"logo.mp4\"\n", Kind::MissingFile, 2, "intro: " + abs("logo.mp4") + " is not there"},
+        {"kestrel-disc = 1\nintro = [\"film.mp4\"]\n", Kind::WrongValue, 2, "intro is one string"},
     };
     for (const auto& c : cases) {
         const fs::path file = path("case.kdisc");
-        writeText(file, c.text);
+        writeWholeFile(file, c.text);
         const ProjectReading reading = readProject(file);
         ASSERT_FALSE(reading.problems.empty()) << c.text;
         const ProjectProblem& problem = reading.problems.front();
@@ -195,7 +201,7 @@ TEST_F(DiscProject, RefusalsNameTheFileTheLineAndWhatToDo)
     }
     // A file that is not there, or too large, is refused as a whole.
     EXPECT_EQ(readProject(path("nothing.kdisc")).problems.at(0).kind, Kind::Unreadable);
-    writeText(path("huge.kdisc"), std::string(kMaxProjectBytes + 1, '#'));
+    writeWholeFile(path("huge.kdisc"), std::string(kMaxProjectBytes + 1, '#'));
     EXPECT_EQ(readProject(path("huge.kdisc")).problems.at(0).text().rfind(path("huge.kdisc").string() + ": ", 0), 0u);
 }
 
@@ -228,6 +234,10 @@ TEST_F(DiscProject, ACommandLineOverAProject)
     EXPECT_TRUE(both.kitOnly);
     line.pages = {"/q/other.psd"};
     EXPECT_EQ(overlay(project, line).pages, line.pages);
+    // A flag of the project turned off (--no-placeholder-titles), and one given over it.
+    EXPECT_FALSE(overlay(project, line, {"placeholder-titles"}).placeholderTitles);
+    line.bakeNormal = true;
+    EXPECT_TRUE(overlay(project, line, {"placeholder-titles"}).bakeNormal);
 
     // Relative paths of a command line, from its folder.
     dvd::DvdOptions relative;
@@ -242,28 +252,171 @@ TEST_F(DiscProject, ACommandLineOverAProject)
     EXPECT_EQ(valueProblems(relative).front().rfind("--medium floppy: ", 0), 0u);
 }
 
+TEST_F(DiscProject, ACommandLineRepeatingOrReplacingAProjectsListValues)
+{
+    dvd::DvdOptions project;
+    project.titles = {"1:1=/p/a.mp4", "1:2=/p/b.mp4"};
+    project.playAll = {"1:4"};
+    project.subtitles = {"/p/a.mp4=/p/a.de.srt:de", "/p/a.mp4=/p/a.fr.srt:fr"};
+    project.menuAudio = {"all=/p/theme.flac", "2=/p/two.flac"};
+    const struct {
+        const char* what;
+        std::vector<std::string> dvd::DvdOptions::*list;
+        std::vector<std::string> given;
+        std::vector<std::string> titles, playAll, subtitles, menuAudio;   // after the overlay
+    } cases[] = {
+        {"the project's Play All again", &dvd::DvdOptions::playAll, {"1:4"},
+         project.titles, {"1:4"}, project.subtitles, project.menuAudio},
+        {"Play All for a button with a film", &dvd::DvdOptions::playAll, {"01:2"},
+         {"1:1=/p/a.mp4"}, {"1:4", "01:2"}, project.subtitles, project.menuAudio},
+        {"a film for the Play All button", &dvd::DvdOptions::titles, {"1:4=/q/c.mp4"},
+         {"1:1=/p/a.mp4", "1:2=/p/b.mp4", "1:4=/q/c.mp4"}, {}, project.subtitles, project.menuAudio},
+        {"the project's subtitles again", &dvd::DvdOptions::subtitles, {"/p/a.mp4=/p/a.de.srt:de"},
+         project.titles, project.playAll, project.subtitles, project.menuAudio},
+        {"the same subtitle file in another language", &dvd::DvdOptions::subtitles, {"/p/a.mp4=/p/a.de.srt:en"},
+         project.titles, project.playAll, {"/p/a.mp4=/p/a.de.srt:en", "/p/a.mp4=/p/a.fr.srt:fr"}, project.menuAudio},
+        {"another subtitle file", &dvd::DvdOptions::subtitles, {"/p/b.mp4=/p/a.de.srt"},
+         project.titles, project.playAll,
+         {"/p/a.mp4=/p/a.de.srt:de", "/p/a.mp4=/p/a.fr.srt:fr", "/p/b.mp4=/p/a.de.srt"}, project.menuAudio},
+        {"every page's music", &dvd::DvdOptions::menuAudio, {"all=/q/new.flac", "3=/q/three.flac"},
+         project.titles, project.playAll, project.subtitles, {"all=/q/new.flac", "2=/p/two.flac", "3=/q/three.flac"}},
+    };
+    for (const auto& c : cases) {
+        dvd::DvdOptions line;
+        line.*(c.list) = c.given;
+        const dvd::DvdOptions both = overlay(project, line);
+        EXPECT_EQ(both.titles, c.titles) << c.what;
+        EXPECT_EQ(both.playAll, c.playAll) << c.what;
+        EXPECT_EQ(both.subtitles, c.subtitles) << c.what;
+        EXPECT_EQ(both.menuAudio, c.menuAudio) << c.what;
+    }
+}
+
 TEST(DiscProjectPaths, WhereThePathsOfAValueAre)
 {
     const struct {
         PathsIn in;
         const char* value;
-        const char* path;   // "" none
+        std::vector<std::string> paths;
     } cases[] = {
-        {PathsIn::TitleFile, "1:2=me@home.mp4", "me@home.mp4"},
-        {PathsIn::TitleFile, "1:2=clip@2@0", "clip@2"},
-        {PathsIn::TitleFile, "12:3=a:b=c.mp4@1:30", "a:b=c.mp4"},
-        {PathsIn::TitleFile, "1:x=a.mp4", ""},
-        {PathsIn::ChaptersFile, "a=b.mkv=5,10", "a=b.mkv"},
-        {PathsIn::AfterEquals, "2=music.flac", "music.flac"},
-        {PathsIn::Whole, "menu.psd", "menu.psd"},
-        {PathsIn::None, "1:main=text", ""},
+        {PathsIn::TitleFile, "1:2=me@home.mp4", {"me@home.mp4"}},
+        {PathsIn::TitleFile, "1:2=clip@2@0", {"clip@2"}},
+        {PathsIn::TitleFile, "12:3=a:b=c.mp4@1:30", {"a:b=c.mp4"}},
+        {PathsIn::TitleFile, "1:x=a.mp4", {}},
+        {PathsIn::ChaptersFile, "a=b.mkv=5,10", {"a=b.mkv"}},
+        {PathsIn::ChaptersFile, "a.mkv=every:5:00", {"a.mkv"}},
+        {PathsIn::AfterEquals, "2=music.flac", {"music.flac"}},
+        {PathsIn::AfterEquals, "all=a=b.flac", {"a=b.flac"}},
+        {PathsIn::SubtitleFiles, "a=b.mkv=a.es.srt:es", {"a=b.mkv", "a.es.srt"}},
+        {PathsIn::SubtitleFiles, "film:1.mkv=sub", {"film:1.mkv", "sub"}},
+        {PathsIn::SubtitleFiles, "film.mkv=", {}},
+        {PathsIn::Whole, "menu.psd", {"menu.psd"}},
+        {PathsIn::None, "1:main=text", {}},
     };
     for (const auto& c : cases) {
-        const std::vector<PathSpan> spans = pathSpans(c.in, c.value);
-        const std::string found =
-            spans.empty() ? std::string() : std::string(c.value).substr(spans.front().offset, spans.front().length);
-        EXPECT_EQ(found, c.path) << c.value;
+        std::vector<std::string> found;
+        for (const PathSpan& span : pathSpans(c.in, c.value)) {
+            found.push_back(std::string(c.value).substr(span.offset, span.length));
+        }
+        EXPECT_EQ(found, c.paths) << c.value;
     }
+}
+
+// Text that is not ASCII reads as written in strings, keys and comments, and is refused as TOML
+// refuses it outside them (with its line), wherever it stands: the characters that the TOML
+// parser cannot be asked about (whether they are whitespace) never reach it.
+TEST(DiscProjectText, CharactersThatAreNotAsciiReadAsWrittenOrAreRefusedWithTheirLine)
+{
+    const fs::path file = "/nonexistent-kestrel-project/disc.kdisc";
+    const std::string head = "kestrel-disc = 1\n";
+    const struct {
+        std::string text;
+        int line;
+    } refused[] = {
+        {head + "r\xEF\xBB\xBD = 1\n", 2},                          // after a bare key
+        {head + "\"texts\"\xC3\xA9 = []\n", 2},                      // after a quoted key
+        {head + "medium = dvd9 \xC3\xA9\n", 2},                       // after a value
+        {head + "x = [1979-05-2'\xEF\xBB\x9F]\n", 2},                 // in a value that is not a string
+        {head + "intro = \"\"\"\\\xC3\xA9\"\"\"\n", 2},               // escaped in a multi-line string
+        {head + "intro = \"\"\"a \\ \xC3\xA9\"\"\"\n", 2},             // after a backslash and a blank
+        {head + "intro = \"x\xF3\xB0\x83\xA9\"\n", 2},              // a character of a private use plane
+    };
+    for (const auto& [text, line] : refused) {
+        const ProjectReading reading = parseProject(text, file, false);
+        ASSERT_EQ(reading.problems.size(), 1u) << text;
+        EXPECT_EQ(reading.problems[0].kind, ProjectProblem::Kind::Syntax) << text;
+        EXPECT_EQ(reading.problems[0].line, line) << text;
+    }
+    const std::string written = "\xEF\xBB\xBFkestrel-disc = 1 # caf\xC3\xA9\n"
+                                "pages = ['caf\xC3\xA9 \xE3\x80\x80\xEF\xBB\xBD.psd']\n"
+                                "texts = [\"1:main=Caf\xC3\xA9\", \"\"\"2:main=\\\n  Caf\xC3\xA9\"\"\"]\n";
+    const ProjectReading reading = parseProject(written, file, false);
+    EXPECT_TRUE(reading.problems.empty()) << reading.problems.front().text();
+    EXPECT_EQ(reading.options.texts, (std::vector<std::string>{"1:main=Caf\xC3\xA9", "2:main=Caf\xC3\xA9"}));
+    EXPECT_EQ(reading.options.pages,
+              (std::vector<std::string>{"/nonexistent-kestrel-project/caf\xC3\xA9 \xE3\x80\x80\xEF\xBB\xBD.psd"}));
+    // A key that is no option's is named as written.
+    const ProjectReading unknown = parseProject(head + "\"p\xC3\xA1ges\" = []\n", file, false);
+    ASSERT_EQ(unknown.problems.size(), 1u);
+    EXPECT_NE(unknown.problems[0].message.find("p\xC3\xA1ges"), std::string::npos) << unknown.problems[0].message;
+}
+
+// The README's and the manual's lists of a project's keys name every key a project keeps, and
+// the manual's example is a project as the reader takes it.
+TEST(DiscProjectDocuments, TheKeyListsNameEveryKeyAndTheManualsExampleReads)
+{
+    const char* source = std::getenv("KESTREL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string readme = readWholeFile(fs::path(source) / "README.md");
+    const std::string manual = readWholeFile(fs::path(source) / "docs/kestrel.1");
+    const std::size_t list = readme.find("The keys, in the order a project is written:");
+    ASSERT_NE(list, std::string::npos) << "README.md: no list of a project's keys";
+    const std::string readmeKeys = readme.substr(list, readme.find("\n\n", list) - list);
+    const std::size_t section = manual.find(".SH \"DISC PROJECTS\"");
+    ASSERT_NE(section, std::string::npos) << "kestrel.1: no DISC PROJECTS section";
+    const std::string manualSection = manual.substr(section, manual.find("\n.SH ", section + 1) - section);
+    const std::size_t keysAt = manualSection.find("The keys are");
+    ASSERT_NE(keysAt, std::string::npos);
+    const std::string manualKeys = manualSection.substr(keysAt) + "\n";
+    const auto escaped = [](std::string_view key) {
+        std::string out;
+        for (const char c : key) {
+            out += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        return out;
+    };
+    std::vector<std::string_view> keys = {kVersionKey};
+    for (const DiscOption& option : kDiscOptions) {
+        if (option.saved) {
+            keys.push_back(option.key);
+        }
+    }
+    for (const std::string_view key : keys) {
+        EXPECT_NE(readmeKeys.find("`" + std::string(key) + "`"), std::string::npos) << "README.md does not list " << key;
+        const std::string man = escaped(key);
+        bool listed = false;
+        for (const char* form : {"\n.B %\n", "\n.BR % ,\n", "\n.BR % .\n", "\n.B %\n(", "\n.BR % ("}) {
+            std::string line = form;
+            line.replace(line.find('%'), 1, man);
+            listed = listed || manualKeys.find(line) != std::string::npos;
+        }
+        EXPECT_TRUE(listed) << "kestrel.1 does not list " << key << "\n" << manualKeys;
+    }
+
+    // The manual's example, as a project file.
+    const std::size_t from = manualSection.find(".EX\n");
+    const std::size_t to = manualSection.find(".EE\n");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    std::string example = manualSection.substr(from + 4, to - from - 4);
+    for (std::size_t at = example.find("\\-"); at != std::string::npos; at = example.find("\\-", at)) {
+        example.erase(at, 1);
+    }
+    const ProjectReading reading = parseProject(example, "/nonexistent/disc.kdisc", false);
+    for (const ProjectProblem& problem : reading.problems) {
+        ADD_FAILURE() << "kestrel.1's example: " << problem.text();
+    }
+    EXPECT_FALSE(reading.options.playAll.empty());
+    EXPECT_FALSE(reading.options.subtitles.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -99,6 +100,37 @@ void writeWholeFile(const std::filesystem::path& path, std::string_view bytes)
 void writeBytes(const std::filesystem::path& path, const Bytes& bytes)
 {
     writeAll(path, bytes.data(), bytes.size());
+}
+
+QString qtPath(const std::filesystem::path& path)
+{
+    const std::u8string bytes = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && entry.path().extension() != ".md") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error)) {
+            files[entry.path().filename().string()] = readWholeFile(entry.path());
+        }
+    }
+    return files;
 }
 
 FileState fileState(const std::filesystem::path& path)

@@ -2,8 +2,11 @@
 // Files and scratch folders for the tests: reading and writing whole files, and a fresh
 // folder per test that goes with everything in it.
 
+#include <QString>
+
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +23,15 @@ Bytes readBytes(const std::filesystem::path& path);
 // when it cannot be written.
 void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 void writeBytes(const std::filesystem::path& path, const Bytes& bytes);
+
+// A path as Qt takes it (its UTF-8 bytes), for the tests that hand paths to Qt.
+QString qtPath(const std::filesystem::path& path);
+
+// The regular files of a folder, by name, leaving out notes (*.md); none when the folder is not
+// there.
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder);
+// Every regular file of a folder (not of its subfolders) by name, with its bytes.
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder);
 
 // The bytes and modification time of a file, to show that a run left it alone.
 struct FileState {

@@ -4,7 +4,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "tests/support/run_program.h"
+#include "tests/support/files.h"
 
 namespace kestrel::testing {
 namespace {
@@ -34,8 +34,7 @@ TEST(RunProgram, ArgumentsReachTheChildAsGivenAndItsOutputsComeBackApart)
 
 TEST(RunProgram, InputEnvironmentAndWorkingFolder)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    testing::ScratchFolder dir;
     ::setenv("KESTREL_RUN_PROGRAM_KEPT", "kept", 1);
     ::setenv("KESTREL_RUN_PROGRAM_GONE", "still here", 1);
     ::setenv("DISPLAY", ":1234", 1);
@@ -43,7 +42,7 @@ TEST(RunProgram, InputEnvironmentAndWorkingFolder)
     options.input = std::string(300000, 'x') + "\nend\n";   // more than a pipe holds
     options.environment["KESTREL_RUN_PROGRAM_GONE"] = std::nullopt;
     options.environment["KESTREL_RUN_PROGRAM_NEW"] = "new";
-    options.workingFolder = dir.path().toStdString();
+    options.workingFolder = dir.path().string();
     const ProgramResult run = shell(
         "tail -n 1; echo \"$KESTREL_RUN_PROGRAM_KEPT/${KESTREL_RUN_PROGRAM_GONE-unset}/"
         "$KESTREL_RUN_PROGRAM_NEW/${DISPLAY-none}\"; pwd -P",

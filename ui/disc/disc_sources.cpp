@@ -14,8 +14,10 @@
 #include "dvd/tool_calls.h"
 #include "dvd/tool_runner.h"
 #include "generate/generate.h"
+#include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "screen/highlights.h"
 
 namespace kestrel::disc {
@@ -54,14 +56,15 @@ LoadedPage loadPage(const std::string& source)
     std::error_code code;
     if (fs::is_directory(where, code)) {
         page.folder = true;
-        MenuDescriptionError problem;
+        AssetFolderProblem problem;
         if (!fs::exists(where / "GP1.txt", code)) {
             page.problem = "the folder has no GP1.txt; give a design file, or a folder written by OK in the settings "
                            "dialog or by kestrel generate";
             return page;
         }
-        if (!readMenuDescriptionFile(where / "GP1.txt", page.design, &problem)) {
-            page.problem = "GP1.txt: " + problem.text();
+        // As kestrel dvd reads the folder: GP1.txt and the format record with its standard and aspect.
+        if (!readAssetFolder(where, page.design, problem)) {
+            page.problem = problem.file + ": " + problem.message;
             return page;
         }
         if (!dvd::loadPagePictures(where, page.design, page.pictures, page.problem)) {
@@ -70,10 +73,12 @@ LoadedPage loadPage(const std::string& source)
     } else if (fs::exists(where, code)) {
         FileSpec spec;
         pathToFileSpec(source, spec);
+        // Opened and parsed once: the check, analysis and the pictures share it.
+        ImageImporter importer(spec);
         std::string reason;
-        if (!analyzeAndCheckDesign(spec, page.design, page.findings, &reason)) {
+        if (!analyzeAndCheckDesign(importer, page.design, page.findings, &reason)) {
             page.findings.clear();
-            if (!analyzeDesign(spec, page.design, &reason)) {
+            if (!analyzeDesign(importer, page.design, &reason)) {
                 page.problem = reason;
                 return page;
             }
@@ -82,7 +87,7 @@ LoadedPage loadPage(const std::string& source)
         QTemporaryDir scratch;
         FileSpec folder;
         pathToFileSpec(scratch.path().toStdString(), folder);
-        const std::vector<OutputFailure> failures = generateMenuAssets(spec, folder, page.design);
+        const std::vector<OutputFailure> failures = generateMenuAssets(importer, folder, page.design);
         if (!scratch.isValid() || !failures.empty()) {
             page.problem = failures.empty() ? std::string("no scratch folder for its pictures")
                                             : failures.front().fileName + ": " + failures.front().reason;

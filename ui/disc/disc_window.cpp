@@ -31,22 +31,30 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "analysis/analyze.h"
 #include "check/check_design.h"
 #include "core/exit_status.h"
+#include "dvd/dvd_request.h"
 #include "dvd/film_options.h"
+#include "dvd/kit_names.h"
+#include "dvd/placeholder.h"
 #include "dvd/plan_report.h"
 #include "dvd/size_model.h"
+#include "generate/asset_set.h"
 #include "generate/generate.h"
 #include "generate/menu_description_reader.h"
 #include "imaging/file_spec.h"
+#include "imaging/image_importer.h"
 #include "project/disc_project.h"
 #include "ui/dialog/app_icon.h"
 #include "ui/dialog/kestrel_dlg.h"
@@ -61,11 +69,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A row's control goes when the rows are made again, possibly from inside one of its own
+// signals (a list's choice rebuilds the rows): it is hidden now and deleted once that signal
+// has returned.
+void discardRowWidget(QWidget* widget)
+{
+    if (widget != nullptr) {
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    }
+}
+
 const QString kRecentKey = QStringLiteral("disc/recentProjects");
 const QString kFolderKey = QStringLiteral("disc/lastFolder");
 const QString kGeometryKey = QStringLiteral("disc/geometry");
 constexpr int kRecentCount = 8;
-constexpr int kFrameWidth = 96;        // a button's frame at its start
+constexpr int kFrameWidth = 72;        // a button's frame at its start
 constexpr int kThumbnailWidth = 360;   // the frames the television view's thumbnails show
 constexpr int kPlanDelayMs = 400;      // edits in a row make one plan
 
@@ -106,6 +126,14 @@ QStringList localFiles(const QMimeData* mime)
     return files;
 }
 
+// The "..." button beside a line that chooses its file.
+QPushButton* chooserButton(QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("\u2026"), parent);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + 24);
+    return button;
+}
+
 bool hasArea(const Rect16& r) { return r.left >= 0 && r.top >= 0 && r.right >= r.left && r.bottom >= r.top; }
 
 }  // namespace
@@ -122,6 +150,15 @@ DiscPrompts systemDiscPrompts()
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose the film \u2014 Kestrel"), folder,
                                             QStringLiteral("Films (*.mp4 *.mkv *.mov *.avi *.mpg *.mpeg *.vob *.webm "
                                                            "*.m4v *.ts);;All files (*)"));
+    };
+    prompts.chooseMusic = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose the music \u2014 Kestrel"), folder,
+                                            QStringLiteral("Sound (*.flac *.wav *.mp3 *.ogg *.opus *.m4a *.aac *.ac3 "
+                                                           "*.mka);;All files (*)"));
+    };
+    prompts.chooseSubtitles = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a subtitle file \u2014 Kestrel"), folder,
+                                            QStringLiteral("Subtitles (*.srt *.vtt *.ass *.ssa);;All files (*)"));
     };
     prompts.chooseOutputFolder = [](QWidget* parent, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose the output folder \u2014 Kestrel"),
@@ -242,7 +279,7 @@ void DiscWindow::createActions()
     playAction_ = disc->addAction(QStringLiteral("&Play"), this, [this] {
         const QString iso = q(options_.iso);
         prompts_.play(!iso.isEmpty() && QFileInfo::exists(iso) ? iso
-                                                               : QDir(q(options_.outdir)).filePath(QStringLiteral("VIDEO_TS")));
+                                                               : QDir(q(options_.outdir)).filePath(QLatin1String(dvd::kVideoFolder)));
     });
     refreshRecentMenu();
 }
@@ -251,12 +288,11 @@ void DiscWindow::createLayout()
 {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
-    editors_ = new QWidget(central);
-    auto* columns = new QHBoxLayout(editors_);
+    auto* columns = new QHBoxLayout();
     columns->setContentsMargins(0, 0, 0, 0);
 
     // Pages
-    auto* pagesBox = new QGroupBox(QStringLiteral("Pages"), editors_);
+    auto* pagesBox = new QGroupBox(QStringLiteral("Pages"), central);
     auto* pagesLayout = new QVBoxLayout(pagesBox);
     pageList_ = new QListWidget(pagesBox);
     pageList_->setObjectName(QStringLiteral("pageList"));
@@ -284,7 +320,7 @@ void DiscWindow::createLayout()
     columns->addWidget(pagesBox, 0);
 
     // The chosen page
-    auto* pageBox = new QGroupBox(QStringLiteral("The page"), editors_);
+    auto* pageBox = new QGroupBox(QStringLiteral("The page"), central);
     auto* pageLayout = new QVBoxLayout(pageBox);
     pageTitle_ = new QLabel(pageBox);
     pageLayout->addWidget(pageTitle_);
@@ -292,20 +328,55 @@ void DiscWindow::createLayout()
     television_->setObjectName(QStringLiteral("discTelevision"));
     television_->setAcceptDrops(true);
     television_->installEventFilter(this);
-    television_->setFixedSize(480, 320);
+    television_->setFixedSize(kTelevisionWidth, kTelevisionHeight);
     pageLayout->addWidget(television_, 0, Qt::AlignHCenter);
-    auto* scroll = new QScrollArea(pageBox);
+    pageTabs_ = new QTabWidget(pageBox);
+    pageTabs_->setObjectName(QStringLiteral("pageTabs"));
+    pageTabs_->setAccessibleName(QStringLiteral("The page's buttons and the disc's films"));
+    // The page's music, its buttons and texts.
+    auto* buttonsTab = new QWidget(pageTabs_);
+    auto* buttonsLayout = new QVBoxLayout(buttonsTab);
+    auto* musicRow = new QHBoxLayout();
+    pageMusic_ = new QLineEdit(buttonsTab);
+    pageMusic_->setObjectName(QStringLiteral("pageMusic"));
+    pageMusic_->setAccessibleName(QStringLiteral("The page's music"));
+    auto* chooseMusic = chooserButton(buttonsTab);
+    chooseMusic->setAccessibleName(QStringLiteral("Choose the page's music"));
+    auto* musicLabel = new QLabel(QStringLiteral("Musi&c:"), buttonsTab);
+    musicLabel->setBuddy(pageMusic_);
+    musicRow->addWidget(musicLabel);
+    musicRow->addWidget(pageMusic_, 1);
+    musicRow->addWidget(chooseMusic);
+    buttonsLayout->addLayout(musicRow);
+    auto* scroll = new QScrollArea(buttonsTab);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     buttonsBox_ = new QWidget(scroll);
     buttonsGrid_ = new QGridLayout(buttonsBox_);
     buttonsGrid_->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(buttonsBox_);
-    pageLayout->addWidget(scroll, 1);
+    buttonsLayout->addWidget(scroll, 1);
+    pageTabs_->addTab(buttonsTab, QStringLiteral("Buttons and &texts"));
+    // The disc's films: their chapter points and subtitle files.
+    auto* filmsScroll = new QScrollArea(pageTabs_);
+    filmsScroll->setWidgetResizable(true);
+    filmsScroll->setFrameShape(QFrame::NoFrame);
+    filmsBox_ = new QWidget(filmsScroll);
+    filmsGrid_ = new QGridLayout(filmsBox_);
+    filmsScroll->setWidget(filmsBox_);
+    pageTabs_->addTab(filmsScroll, QStringLiteral("Films: c&hapters and subtitles"));
+    filmsTab_ = filmsScroll;
+    connect(pageTabs_, &QTabWidget::currentChanged, this, [this] {
+        if (filmsStale_) {
+            refreshFilms();
+        }
+    });
+    pageTabs_->tabBar()->setAccessibleName(QStringLiteral("The page's buttons, or the disc's films"));
+    pageLayout->addWidget(pageTabs_, 1);
     columns->addWidget(pageBox, 1);
 
     // The disc
-    auto* discBox = new QGroupBox(QStringLiteral("The disc"), editors_);
+    auto* discBox = new QGroupBox(QStringLiteral("The disc"), central);
     auto* form = new QFormLayout(discBox);
     format_ = new QLabel(discBox);
     format_->setAccessibleName(QStringLiteral("Format"));
@@ -325,10 +396,34 @@ void DiscWindow::createLayout()
     bakeNormal_ = new QCheckBox(QStringLiteral("Normal state in the menu &video"), discBox);
     bakeNormal_->setToolTip(QStringLiteral("For players that show only the highlighted button's part of the subpicture"));
     form->addRow(bakeNormal_);
+    const auto fileRow = [discBox, form](QLineEdit*& edit, const QString& label, const QString& name,
+                                         const QString& placeholder) {
+        auto* row = new QHBoxLayout();
+        edit = new QLineEdit(discBox);
+        edit->setAccessibleName(name);
+        edit->setPlaceholderText(placeholder);
+        auto* choose = chooserButton(discBox);
+        choose->setAccessibleName(QStringLiteral("Choose the ") + name.toLower());
+        row->addWidget(edit);
+        row->addWidget(choose);
+        auto* shown = new QLabel(label, discBox);
+        shown->setBuddy(edit);
+        form->addRow(shown, row);
+        return choose;
+    };
+    QPushButton* chooseIntro = fileRow(intro_, QStringLiteral("Ope&ning film:"), QStringLiteral("Opening film"),
+                                       QStringLiteral("none"));
+    intro_->setObjectName(QStringLiteral("intro"));
+    intro_->setToolTip(QStringLiteral("A film the disc plays first, before page 1 (the menu and title keys skip it)"));
+    QPushButton* chooseAllMusic = fileRow(allMusic_, QStringLiteral("Music of every pa&ge:"),
+                                          QStringLiteral("Music of every page"), QStringLiteral("none"));
+    allMusic_->setObjectName(QStringLiteral("allMusic"));
+    allMusic_->setToolTip(QStringLiteral("The sound under every page that has none of its own, played again for as "
+                                         "long as the viewer stays"));
     auto* outputRow = new QHBoxLayout();
     output_ = new QLineEdit(discBox);
     output_->setAccessibleName(QStringLiteral("Output folder"));
-    auto* chooseOutput = new QPushButton(QStringLiteral("\u2026"), discBox);
+    auto* chooseOutput = chooserButton(discBox);
     chooseOutput->setAccessibleName(QStringLiteral("Choose the output folder"));
     outputRow->addWidget(output_);
     outputRow->addWidget(chooseOutput);
@@ -339,7 +434,7 @@ void DiscWindow::createLayout()
     iso_ = new QLineEdit(discBox);
     iso_->setAccessibleName(QStringLiteral("Disc image"));
     iso_->setPlaceholderText(QStringLiteral("none"));
-    auto* chooseIso = new QPushButton(QStringLiteral("\u2026"), discBox);
+    auto* chooseIso = chooserButton(discBox);
     chooseIso->setAccessibleName(QStringLiteral("Choose the disc image"));
     isoRow->addWidget(iso_);
     isoRow->addWidget(chooseIso);
@@ -358,8 +453,22 @@ void DiscWindow::createLayout()
     fillText_->setAccessibleName(QStringLiteral("The disc's plan"));
     fillText_->setMinimumWidth(300);
     form->addRow(fillText_);
-    columns->addWidget(discBox, 0);
-    outer->addWidget(editors_, 3);
+    // The disc, and under it the messages of its plan and build (not disabled by a build).
+    auto* right = new QVBoxLayout();
+    right->addWidget(discBox, 0);
+    auto* messagesBox = new QGroupBox(QStringLiteral("Messages"), central);
+    auto* messagesLayout = new QVBoxLayout(messagesBox);
+    messages_ = new QPlainTextEdit(messagesBox);
+    messages_->setObjectName(QStringLiteral("messages"));
+    messages_->setReadOnly(true);
+    messages_->setAccessibleName(QStringLiteral("Messages"));
+    messages_->setMaximumBlockCount(5000);
+    messages_->setMinimumHeight(60);
+    messagesLayout->addWidget(messages_);
+    right->addWidget(messagesBox, 1);
+    columns->addLayout(right, 0);
+    outer->addLayout(columns, 1);
+    editors_ = {pagesBox, pageBox, discBox};
 
     // The build
     auto* buildRow = new QHBoxLayout();
@@ -380,14 +489,6 @@ void DiscWindow::createLayout()
     buildRow->addWidget(progressText_, 2);
     buildRow->addWidget(playButton_);
     outer->addLayout(buildRow);
-    messages_ = new QPlainTextEdit(central);
-    messages_->setObjectName(QStringLiteral("messages"));
-    messages_->setReadOnly(true);
-    messages_->setAccessibleName(QStringLiteral("Messages"));
-    messages_->setMaximumBlockCount(5000);
-    messages_->setMinimumHeight(90);
-    messages_->setMaximumHeight(150);
-    outer->addWidget(messages_, 1);
     setCentralWidget(central);
 
     connect(pageList_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -466,6 +567,36 @@ void DiscWindow::createLayout()
             changed();
         }
     });
+    connect(pageMusic_, &QLineEdit::editingFinished, this, [this] {
+        if (chosen_ >= 0) {
+            setPageMusic(chosen_ + 1, pageMusic_->text());
+        }
+    });
+    connect(chooseMusic, &QPushButton::clicked, this, [this] {
+        const std::string now = chosen_ >= 0 ? menuAudioOf(options_, chosen_ + 1) : std::string();
+        const QString file =
+            prompts_.chooseMusic(this, now.empty() ? projectFolder() : QFileInfo(q(now)).absolutePath());
+        if (!file.isEmpty() && chosen_ >= 0) {
+            setPageMusic(chosen_ + 1, file);
+        }
+    });
+    connect(allMusic_, &QLineEdit::editingFinished, this, [this] { setPageMusic(0, allMusic_->text()); });
+    connect(chooseAllMusic, &QPushButton::clicked, this, [this] {
+        const std::string now = menuAudioOf(options_, 0);
+        const QString file =
+            prompts_.chooseMusic(this, now.empty() ? projectFolder() : QFileInfo(q(now)).absolutePath());
+        if (!file.isEmpty()) {
+            setPageMusic(0, file);
+        }
+    });
+    connect(intro_, &QLineEdit::editingFinished, this, [this] { setIntro(intro_->text()); });
+    connect(chooseIntro, &QPushButton::clicked, this, [this] {
+        const QString file = prompts_.chooseFilm(
+            this, options_.intro.empty() ? projectFolder() : QFileInfo(q(options_.intro)).absolutePath());
+        if (!file.isEmpty()) {
+            setIntro(file);
+        }
+    });
     connect(buildButton_, &QPushButton::clicked, this, &DiscWindow::build);
     connect(stopButton_, &QPushButton::clicked, this, &DiscWindow::stopBuild);
     connect(playButton_, &QPushButton::clicked, playAction_, &QAction::trigger);
@@ -483,6 +614,7 @@ void DiscWindow::setOptions(const dvd::DvdOptions& options, const QString& proje
     progress_->setValue(0);
     progressText_->clear();
     lastStatus_ = -1;
+    setAside_ = FilmValues{};
     for (const std::string& source : options_.pages) {
         loadPageInBackground(source);
     }
@@ -490,6 +622,7 @@ void DiscWindow::setOptions(const dvd::DvdOptions& options, const QString& proje
     refreshPageList();
     refreshDisc();
     refreshPage();
+    refreshFilms();
     refreshActions();
     requestPlan();
 }
@@ -627,6 +760,7 @@ void DiscWindow::changed()
     refreshPageList();
     refreshDisc();
     refreshPage();
+    refreshFilms();
     refreshActions();
     requestPlan();
 }
@@ -673,6 +807,7 @@ void DiscWindow::removePage(int index)
     }
     disc::removePage(options_, index + 1);
     chosen_ = std::min(index, int(options_.pages.size()) - 1);
+    filmsChanged();
     changed();
 }
 
@@ -700,18 +835,209 @@ void DiscWindow::choosePage(int index)
 void DiscWindow::setButtonFilm(int page, int button, const QString& file, const QString& start)
 {
     ButtonTitle title;
-    title.file = file.isEmpty() ? std::string() : u(QDir::cleanPath(QDir(projectFolder()).absoluteFilePath(file)));
+    title.file = absolutePath(file);
     title.start = u(start.trimmed());
     ButtonTitle before;
     const bool had = titleOf(options_, page, button, before);
-    if (had == !title.file.empty() && before.file == title.file && before.start == title.start) {
+    const bool all = playsAll(options_, page, button);
+    if (had == !title.file.empty() && before.file == title.file && before.start == title.start &&
+        (title.file.empty() || !all)) {
         return;
     }
     setTitle(options_, page, button, title);
     if (!title.file.empty()) {
         probeInBackground(title.file);
+        if (all) {
+            appendMessage(QStringLiteral("page %1 button %2 plays %3 now, no longer every title (Play All)")
+                              .arg(page)
+                              .arg(button)
+                              .arg(shownPath(title.file)),
+                          false);
+        }
+    }
+    filmsChanged();
+    changed();
+}
+
+void DiscWindow::setButtonPlayAll(int page, int button, bool on)
+{
+    ButtonTitle before;
+    const bool had = titleOf(options_, page, button, before);
+    if (on == playsAll(options_, page, button) && !(on && had)) {
+        return;
+    }
+    if (on && had) {
+        setTitle(options_, page, button, ButtonTitle{});
+    }
+    setPlayAll(options_, page, button, on);
+    filmsChanged();
+    changed();
+}
+
+void DiscWindow::setPageMusic(int page, const QString& file)
+{
+    const std::string value = absolutePath(file);
+    if (value == menuAudioOf(options_, page)) {
+        return;
+    }
+    setMenuAudio(options_, page, value);
+    changed();
+}
+
+void DiscWindow::setIntro(const QString& file)
+{
+    const std::string value = absolutePath(file);
+    if (value == options_.intro) {
+        return;
+    }
+    options_.intro = value;
+    changed();
+}
+
+bool DiscWindow::setFilmChapters(const QString& film, const QString& points)
+{
+    const std::string file = absolutePath(film);
+    const std::string before = chaptersOf(options_, file);
+    std::string error;
+    dvd::DvdOptions edited = options_;
+    if (!setChapters(edited, file, u(points), error)) {
+        prompts_.showProblem(this, QStringLiteral("The chapter points of %1 are not kept: %2")
+                                       .arg(shownPath(file), q(error)));
+        return false;
+    }
+    if (chaptersOf(edited, file) != before) {
+        options_ = edited;
+        changed();
+    }
+    return true;
+}
+
+bool DiscWindow::setFilmSubtitle(const QString& film, const QString& subtitleFile, const std::optional<QString>& language)
+{
+    const std::string file = absolutePath(film);
+    FilmSubtitle subtitle;
+    subtitle.file = absolutePath(subtitleFile);
+    subtitle.language = language ? u(language->trimmed().toLower()) : languageOfName(subtitle.file);
+    std::string error;
+    dvd::DvdOptions edited = options_;
+    if (!setSubtitle(edited, file, subtitle, error)) {
+        prompts_.showProblem(this, QStringLiteral("The subtitles of %1 are not kept: %2").arg(shownPath(file), q(error)));
+        return false;
+    }
+    if (edited.subtitles != options_.subtitles) {
+        options_ = edited;
+        changed();
+    }
+    return true;
+}
+
+void DiscWindow::removeFilmSubtitle(const QString& film, const QString& subtitleFile)
+{
+    const std::vector<std::string> before = options_.subtitles;
+    removeSubtitle(options_, absolutePath(film), absolutePath(subtitleFile));
+    if (options_.subtitles != before) {
+        changed();
+    }
+}
+
+void DiscWindow::dropValuesOfUnplayedFilms()
+{
+    const FilmValues dropped = takeValuesOfUnplayedFilms(options_);
+    if (dropped.empty()) {
+        return;
+    }
+    for (const std::vector<std::string>* values : {&dropped.chapters, &dropped.subtitles}) {
+        for (const std::string& value : *values) {
+            appendMessage(QStringLiteral("dropped %1 %2: no button plays its film")
+                              .arg(values == &dropped.chapters ? QStringLiteral("--chapters") : QStringLiteral("--subtitles"),
+                                   q(value)),
+                          false);
+        }
     }
     changed();
+}
+
+void DiscWindow::filmsChanged()
+{
+    // A film's chapters and subtitles go with the last button that plays it, and come back
+    // with the next one.
+    const FilmValues taken = takeValuesOfUnplayedFilms(options_);
+    const std::size_t asideBefore = setAside_.chapters.size() + setAside_.subtitles.size();
+    giveBackFilmValues(options_, setAside_);
+    const std::size_t given = asideBefore - setAside_.chapters.size() - setAside_.subtitles.size();
+    setAside_.chapters.insert(setAside_.chapters.end(), taken.chapters.begin(), taken.chapters.end());
+    setAside_.subtitles.insert(setAside_.subtitles.end(), taken.subtitles.begin(), taken.subtitles.end());
+    if (!taken.empty()) {
+        dvd::DvdOptions takenOnly;   // no button plays these films
+        takenOnly.chapters = taken.chapters;
+        takenOnly.subtitles = taken.subtitles;
+        QStringList films;
+        for (const std::string& film : unplayedFilms(takenOnly)) {
+            films << shownPath(film);
+        }
+        appendMessage(QStringLiteral("no button plays %1 any more: its chapter points and subtitles are set aside, "
+                                     "and come back when a button plays it again")
+                          .arg(films.join(QStringLiteral(", "))),
+                      false);
+    }
+    if (given > 0) {
+        appendMessage(QStringLiteral("a film plays again with its chapter points and subtitles"), false);
+    }
+}
+
+std::vector<DiscWindow::StrayValue> DiscWindow::strayValues() const
+{
+    std::vector<StrayValue> stray;
+    const LoadedPage* page = loadedPage(chosen_);
+    const int count = int(options_.pages.size());
+    if (page == nullptr || !page->ok) {
+        return stray;
+    }
+    // Not there: a page beyond the last, or on the chosen page a region without area.
+    const auto missing = [&](int pageNumber, ButtonId id, const ButtonRegionMap& regions) {
+        return pageNumber > count || (pageNumber == chosen_ + 1 && !hasArea(regions.rects[id]));
+    };
+    std::string error;
+    for (const std::string& value : options_.titles) {
+        dvd::TitleRequest request;
+        if (dvd::parseTitleOption(value, request, error) &&
+            missing(request.page, request.button, page->design.buttonRegions)) {
+            stray.push_back(StrayValue{&dvd::DvdOptions::titles, value, "title"});
+        }
+    }
+    for (const std::string& value : options_.playAll) {
+        dvd::PlayAllRequest request;
+        if (dvd::parsePlayAllOption(value, request, error) &&
+            missing(request.page, request.button, page->design.buttonRegions)) {
+            stray.push_back(StrayValue{&dvd::DvdOptions::playAll, value, "play-all"});
+        }
+    }
+    for (const std::string& value : options_.texts) {
+        dvd::TextRequest request;
+        if (dvd::parseTextOption(value, request, error) &&
+            missing(request.page, request.key, page->design.actionRegions)) {
+            stray.push_back(StrayValue{&dvd::DvdOptions::texts, value, "text"});
+        }
+    }
+    for (const std::string& value : options_.menuAudio) {
+        dvd::MenuAudioRequest request;
+        if (dvd::parseMenuAudioOption(value, request, error) && request.page > count) {
+            stray.push_back(StrayValue{&dvd::DvdOptions::menuAudio, value, "menu-audio"});
+        }
+    }
+    return stray;
+}
+
+QString DiscWindow::shownPath(const std::string& path) const
+{
+    return path.empty() ? QString() : QDir::toNativeSeparators(QDir(projectFolder()).relativeFilePath(q(path)));
+}
+
+std::string DiscWindow::absolutePath(const QString& typed) const
+{
+    const QString trimmed = typed.trimmed();
+    return trimmed.isEmpty() ? std::string()
+                             : u(QDir::cleanPath(QDir(projectFolder()).absoluteFilePath(QDir::fromNativeSeparators(trimmed))));
 }
 
 bool DiscWindow::dropFilmOnTelevision(QPointF position, const QString& file)
@@ -777,12 +1103,14 @@ void DiscWindow::editSettings(int index)
     }
     FileSpec spec;
     pathToFileSpec(u(design), spec);
+    // Opened and parsed once: the check, analysis, the dialog's preview and OK's assets share it.
+    const auto importer = std::make_shared<ImageImporter>(spec);
     MenuDesign menu;
     std::vector<Finding> findings;
     std::string reason;
-    if (!analyzeAndCheckDesign(spec, menu, findings, &reason)) {
+    if (!analyzeAndCheckDesign(*importer, menu, findings, &reason)) {
         findings.clear();
-        if (!analyzeDesign(spec, menu, &reason)) {
+        if (!analyzeDesign(*importer, menu, &reason)) {
             prompts_.showProblem(this, QDir::toNativeSeparators(design) + QStringLiteral(": ") + q(reason));
             return;
         }
@@ -796,9 +1124,9 @@ void DiscWindow::editSettings(int index)
             menu = edited;
         }
     }
-    CKestrelDlg dialog(spec, &menu, this);
+    CKestrelDlg dialog(spec, importer, &menu, this);
     dialog.setWindowTitle(QFileInfo(design).fileName() + QStringLiteral(" \u2014 page %1 \u2014 Kestrel").arg(index + 1));
-    attachFindingsPanel(findings, layerNamesOf(spec), dialog);
+    attachFindingsPanel(findings, layerNamesOf(*importer), dialog);
     dialog.placeOnScreen(std::nullopt);
     bool written = false;
     dialog.setWriter([&]() {
@@ -806,12 +1134,17 @@ void DiscWindow::editSettings(int index)
         FileSpec folderSpec;
         pathToFileSpec(u(folder), folderSpec);
         MenuDesign copy = menu;
-        const std::vector<OutputFailure> failures = generateMenuAssets(spec, folderSpec, copy);
-        if (!failures.empty()) {
+        // The whole set or nothing, so that the page's folder never holds half of one.
+        const AssetSetResult set = writeAssetSet(*importer, folderSpec, copy);
+        if (!set.complete()) {
             QStringList lines;
-            for (const OutputFailure& failure : failures) {
+            for (const OutputFailure& failure : set.failures) {
                 lines << QDir::toNativeSeparators(QDir(folder).filePath(q(failure.fileName))) + QStringLiteral(": ") +
                              q(failure.reason);
+            }
+            const std::string heldBack = heldBackLine(u(QDir::toNativeSeparators(folder)), set);
+            if (!heldBack.empty()) {
+                lines << q(heldBack);
             }
             prompts_.showProblem(&dialog, QStringLiteral("The page's settings cannot be written:\n") +
                                               lines.join(QLatin1Char('\n')));
@@ -977,6 +1310,12 @@ void DiscWindow::refreshDisc()
     if (!iso_->hasFocus()) {
         iso_->setText(shown(options_.iso));
     }
+    if (!intro_->hasFocus()) {
+        intro_->setText(shown(options_.intro));
+    }
+    if (!allMusic_->hasFocus()) {
+        allMusic_->setText(shown(menuAudioOf(options_, 0)));
+    }
     // The format from the pages: their standard and the aspect they share, or --aspect.
     QStringList standards;
     QStringList aspects;
@@ -1020,10 +1359,18 @@ void DiscWindow::refreshPage()
         // Not while the user types in one: the rows follow when the focus leaves.
     } else {
         while (QLayoutItem* item = buttonsGrid_->takeAt(0)) {
-            delete item->widget();
+            discardRowWidget(item->widget());
             delete item;
         }
         buttonRows_.clear();
+    }
+    pageMusic_->setEnabled(chosen_ >= 0);
+    if (!pageMusic_->hasFocus()) {
+        const std::string own = chosen_ >= 0 ? menuAudioOf(options_, chosen_ + 1) : std::string();
+        const std::string every = menuAudioOf(options_, 0);
+        pageMusic_->setText(shownPath(own));
+        pageMusic_->setPlaceholderText(every.empty() ? QStringLiteral("none: a still page without sound")
+                                                     : QStringLiteral("every page's: ") + shownPath(every));
     }
     if (chosen_ < 0) {
         pageTitle_->setText(QStringLiteral("Add a page: a menu design (.psd) or an asset folder, with Add\u2026 or by "
@@ -1050,8 +1397,9 @@ void DiscWindow::refreshPage()
         television_->chooseButton(selected);
         int row = 0;
         buttonsGrid_->addWidget(new QLabel(QStringLiteral("<b>Button</b>"), buttonsBox_), row, 0);
-        buttonsGrid_->addWidget(new QLabel(QStringLiteral("<b>Film</b>"), buttonsBox_), row, 1);
-        buttonsGrid_->addWidget(new QLabel(QStringLiteral("<b>Start</b>"), buttonsBox_), row, 3);
+        buttonsGrid_->addWidget(new QLabel(QStringLiteral("<b>Plays</b>"), buttonsBox_), row, 1);
+        buttonsGrid_->addWidget(new QLabel(QStringLiteral("<b>Film</b>"), buttonsBox_), row, 2);
+        buttonsGrid_->addWidget(new QLabel(QStringLiteral("<b>Start</b>"), buttonsBox_), row, 4);
         ++row;
         for (ButtonId id = 0; id < kButtonNext; ++id) {
             if (!hasArea(page->design.buttonRegions.rects[id])) {
@@ -1061,6 +1409,11 @@ void DiscWindow::refreshPage()
             ButtonRow r;
             r.button = number;
             auto* label = new QLabel(QStringLiteral("%1").arg(number), buttonsBox_);
+            r.plays = new QComboBox(buttonsBox_);
+            r.plays->addItems({QStringLiteral("a film"), QStringLiteral("Play All")});
+            r.plays->setAccessibleName(QStringLiteral("What button %1 plays").arg(number));
+            r.plays->setToolTip(QStringLiteral("Play All: the button plays every title of the disc in order, and "
+                                               "comes back"));
             r.film = new QLineEdit(buttonsBox_);
             r.film->setAccessibleName(QStringLiteral("Film of button %1").arg(number));
             r.film->setPlaceholderText(options_.placeholderTitles ? QStringLiteral("placeholder title")
@@ -1068,7 +1421,7 @@ void DiscWindow::refreshPage()
             r.film->installEventFilter(this);
             r.film->setProperty("button", number);
             label->setBuddy(r.film);
-            auto* choose = new QPushButton(QStringLiteral("\u2026"), buttonsBox_);
+            auto* choose = chooserButton(buttonsBox_);
             choose->setAccessibleName(QStringLiteral("Choose the film of button %1").arg(number));
             r.start = new QLineEdit(buttonsBox_);
             r.start->setAccessibleName(QStringLiteral("Start of button %1").arg(number));
@@ -1079,11 +1432,16 @@ void DiscWindow::refreshPage()
             r.frame->setAccessibleName(QStringLiteral("The frame where button %1 starts").arg(number));
             r.frame->setFrameShape(QFrame::StyledPanel);
             buttonsGrid_->addWidget(label, row, 0);
-            buttonsGrid_->addWidget(r.film, row, 1);
-            buttonsGrid_->addWidget(choose, row, 2);
-            buttonsGrid_->addWidget(r.start, row, 3);
-            buttonsGrid_->addWidget(r.frame, row, 4);
+            buttonsGrid_->addWidget(r.plays, row, 1);
+            buttonsGrid_->addWidget(r.film, row, 2);
+            buttonsGrid_->addWidget(choose, row, 3);
+            buttonsGrid_->addWidget(r.start, row, 4);
+            buttonsGrid_->addWidget(r.frame, row, 5);
+            r.choose = choose;
             const int pageNumber = chosen_ + 1;
+            connect(r.plays, &QComboBox::activated, this, [this, pageNumber, number](int index) {
+                setButtonPlayAll(pageNumber, number, index == 1);
+            });
             QLineEdit* film = r.film;
             QLineEdit* start = r.start;
             connect(film, &QLineEdit::editingFinished, this, [this, pageNumber, number, film, start] {
@@ -1130,24 +1488,81 @@ void DiscWindow::refreshPage()
             edit->setMaxLength(255);
             label->setBuddy(edit);
             buttonsGrid_->addWidget(label, row, 0);
-            buttonsGrid_->addWidget(edit, row, 1, 1, 4);
+            buttonsGrid_->addWidget(edit, row, 1, 1, 5);
             const int pageNumber = chosen_ + 1;
             connect(edit, &QLineEdit::editingFinished, this, [this, pageNumber, key, edit] {
                 const std::string text = u(edit->text());
-                if (text != textOf(options_, pageNumber, key)) {
-                    setText(options_, pageNumber, key, text);
-                    changed();
+                const std::string before = textOf(options_, pageNumber, key);
+                if (text == before) {
+                    return;
                 }
+                // A text the build would refuse is not kept: what is wrong with it is said.
+                dvd::TextRequest request;
+                std::string error;
+                if (!text.empty() &&
+                    !dvd::parseTextOption(std::to_string(pageNumber) + ":" + key + "=" + text, request, error)) {
+                    edit->setText(q(before));
+                    prompts_.showProblem(this, QStringLiteral("The text is not kept: ") + q(error));
+                    return;
+                }
+                setText(options_, pageNumber, key, text);
+                changed();
             });
             ++row;
+        }
+        // What the disc gives buttons, areas or pages that are not there (a project written
+        // by hand): the build refuses it, and here it can go.
+        QStringList stray;
+        for (const StrayValue& value : strayValues()) {
+            stray << QStringLiteral("--%1 %2").arg(QLatin1String(value.option), q(value.value));
+        }
+        if (!stray.isEmpty()) {
+            auto* words = new QLabel(QStringLiteral("For buttons, text areas or pages the disc does not have, refused "
+                                                    "by the build: ") +
+                                         stray.join(QStringLiteral(", ")),
+                                     buttonsBox_);
+            words->setWordWrap(true);
+            words->setTextFormat(Qt::PlainText);
+            auto* drop = new QPushButton(QStringLiteral("Drop them"), buttonsBox_);
+            drop->setAccessibleName(QStringLiteral("Drop the values for buttons, text areas or pages the disc does not have"));
+            buttonsGrid_->addWidget(words, row, 0, 1, 5);
+            buttonsGrid_->addWidget(drop, row++, 5);
+            connect(drop, &QPushButton::clicked, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    for (const StrayValue& value : strayValues()) {
+                        std::vector<std::string>& list = options_.*(value.list);
+                        list.erase(std::remove(list.begin(), list.end(), value.value), list.end());
+                        appendMessage(QStringLiteral("dropped --%1 %2").arg(QLatin1String(value.option), q(value.value)),
+                                      false);
+                    }
+                    filmsChanged();
+                    changed();
+                });
+            });
         }
         buttonsGrid_->setRowStretch(row, 1);
         buttonsGrid_->setColumnStretch(1, 1);
     }
-    // What each row shows: its film, start and the frame there.
+    // What each row shows: Play All, or its film, start and the frame there.
     for (ButtonRow& r : buttonRows_) {
         ButtonTitle title;
         const bool has = titleOf(options_, chosen_ + 1, r.button, title);
+        const bool all = playsAll(options_, chosen_ + 1, r.button);
+        r.plays->setCurrentIndex(all ? 1 : 0);
+        r.choose->setEnabled(!all);
+        r.start->setEnabled(!all);
+        r.film->setPlaceholderText(all ? QStringLiteral("every title, in order")
+                                   : options_.placeholderTitles ? QStringLiteral("placeholder title")
+                                                                : QStringLiteral("no film: drop one here"));
+        if (all && !has) {
+            r.film->setEnabled(false);
+            r.film->clear();
+            r.start->clear();
+            r.frame->clear();
+            r.frame->setText(QStringLiteral("Play All"));
+            continue;
+        }
+        r.film->setEnabled(true);
         if (!r.film->hasFocus()) {
             r.film->setText(has ? QDir::toNativeSeparators(QDir(projectFolder()).relativeFilePath(q(title.file)))
                                 : QString());
@@ -1183,6 +1598,149 @@ void DiscWindow::refreshPage()
     refreshFrameContents();
 }
 
+void DiscWindow::refreshFilms()
+{
+    // Made when the tab shows: a disc of many films opens without waiting for their lines.
+    if (pageTabs_->currentWidget() != filmsTab_) {
+        filmsStale_ = true;
+        return;
+    }
+    filmsStale_ = false;
+    // Not while the user types in one of the films' lines (what is typed there changes no
+    // line); after a button of the films the focus goes back to the control of that name.
+    const QWidget* focused = QApplication::focusWidget();
+    QString focusedName;
+    if (focused != nullptr && filmsBox_->isAncestorOf(focused)) {
+        if (qobject_cast<const QLineEdit*>(focused) != nullptr) {
+            return;
+        }
+        focusedName = focused->accessibleName();
+    }
+    while (QLayoutItem* item = filmsGrid_->takeAt(0)) {
+        discardRowWidget(item->widget());
+        delete item;
+    }
+    int row = 0;
+    const std::vector<std::string> played = filmsOf(options_);
+    const std::vector<std::string> unplayed = unplayedFilms(options_);
+    if (played.empty() && unplayed.empty()) {
+        auto* none = new QLabel(QStringLiteral("No button plays a film yet. A film's chapter points and subtitle files "
+                                               "are given here once a button plays it."),
+                                filmsBox_);
+        none->setWordWrap(true);
+        filmsGrid_->addWidget(none, row++, 0, 1, 3);
+    }
+    // Which buttons play each film.
+    std::map<std::string, QStringList> buttons;
+    for (const std::string& value : options_.titles) {
+        dvd::TitleRequest request;
+        std::string error;
+        if (dvd::parseTitleOption(value, request, error)) {
+            buttons[dvd::filmKey(request.file)] << QStringLiteral("page %1 button %2").arg(request.page).arg(int(request.button) + 1);
+        }
+    }
+    for (const std::string& film : played) {
+        const QString name = shownPath(film);
+        const QString qfilm = q(film);
+        auto* heading = new QLabel(QStringLiteral("<b>%1</b> \u2014 %2")
+                                       .arg(name.toHtmlEscaped(), buttons[dvd::filmKey(film)].join(QStringLiteral(", "))),
+                                   filmsBox_);
+        heading->setWordWrap(true);
+        filmsGrid_->addWidget(heading, row++, 0, 1, 3);
+        auto* chapters = new QLineEdit(q(chaptersOf(options_, film)), filmsBox_);
+        chapters->setAccessibleName(QStringLiteral("Chapter points of %1").arg(name));
+        chapters->setPlaceholderText(QStringLiteral("the film's own chapter marks"));
+        chapters->setToolTip(QStringLiteral("Times where chapters start, for the remote's next and previous keys: "
+                                            "12.5, 1:30, 1:02:03; or every:5:00 for one every five minutes"));
+        auto* chaptersLabel = new QLabel(QStringLiteral("Chapters:"), filmsBox_);
+        chaptersLabel->setBuddy(chapters);
+        filmsGrid_->addWidget(chaptersLabel, row, 0);
+        filmsGrid_->addWidget(chapters, row++, 1, 1, 2);
+        connect(chapters, &QLineEdit::editingFinished, this, [this, qfilm, chapters] {
+            if (!setFilmChapters(qfilm, chapters->text())) {
+                chapters->setText(q(chaptersOf(options_, absolutePath(qfilm))));
+            }
+        });
+        for (const FilmSubtitle& subtitle : subtitlesOf(options_, film)) {
+            const QString subName = shownPath(subtitle.file);
+            const QString qsub = q(subtitle.file);
+            auto* subLabel = new QLabel(filmsBox_);
+            subLabel->setTextFormat(Qt::PlainText);
+            subLabel->setText(QStringLiteral("Subtitles: ") + subName);
+            auto* language = new QLineEdit(q(subtitle.language), filmsBox_);
+            language->setAccessibleName(QStringLiteral("Language of %1 for %2").arg(subName, name));
+            language->setPlaceholderText(QStringLiteral("und"));
+            language->setToolTip(QStringLiteral("The language, a two-letter code (en, fr, de, ...); none: undetermined"));
+            language->setMaxLength(2);
+            language->setFixedWidth(language->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")) + 12);
+            subLabel->setBuddy(language);
+            auto* remove = new QPushButton(QStringLiteral("Remove"), filmsBox_);
+            remove->setAccessibleName(QStringLiteral("Remove %1 from %2").arg(subName, name));
+            filmsGrid_->addWidget(subLabel, row, 0);
+            filmsGrid_->addWidget(language, row, 1, Qt::AlignLeft);
+            filmsGrid_->addWidget(remove, row++, 2);
+            connect(language, &QLineEdit::editingFinished, this, [this, qfilm, qsub, language, subtitle] {
+                if (language->text().trimmed() != q(subtitle.language) &&
+                    !setFilmSubtitle(qfilm, qsub, language->text())) {
+                    language->setText(q(subtitle.language));
+                }
+            });
+            connect(remove, &QPushButton::clicked, this, [this, qfilm, qsub] {
+                // Deleted with the films' rows that this click makes again: not in its own signal.
+                QTimer::singleShot(0, this, [this, qfilm, qsub] { removeFilmSubtitle(qfilm, qsub); });
+            });
+        }
+        auto* add = new QPushButton(QStringLiteral("Add subtitles\u2026"), filmsBox_);
+        add->setAccessibleName(QStringLiteral("Add subtitles to %1").arg(name));
+        filmsGrid_->addWidget(add, row++, 1, Qt::AlignLeft);
+        connect(add, &QPushButton::clicked, this, [this, qfilm] {
+            const QString file = prompts_.chooseSubtitles(this, QFileInfo(qfilm).absolutePath());
+            if (!file.isEmpty()) {
+                QTimer::singleShot(0, this, [this, qfilm, file] { setFilmSubtitle(qfilm, file); });
+            }
+        });
+    }
+    if (!unplayed.empty()) {
+        QStringList names;
+        for (const std::string& film : unplayed) {
+            names << shownPath(film);
+        }
+        auto* stray = new QLabel(QStringLiteral("No button plays %1, which the project gives chapter points or "
+                                                "subtitles: the build refuses them.")
+                                     .arg(names.join(QStringLiteral(", "))),
+                                 filmsBox_);
+        stray->setWordWrap(true);
+        auto* drop = new QPushButton(QStringLiteral("Drop them"), filmsBox_);
+        drop->setAccessibleName(QStringLiteral("Drop the chapter points and subtitles of films no button plays"));
+        filmsGrid_->addWidget(stray, row, 0, 1, 2);
+        filmsGrid_->addWidget(drop, row++, 2);
+        connect(drop, &QPushButton::clicked, this,
+                [this] { QTimer::singleShot(0, this, [this] { dropValuesOfUnplayedFilms(); }); });
+    }
+    filmsGrid_->setRowStretch(row, 1);
+    filmsGrid_->setColumnStretch(1, 1);
+    if (!focusedName.isEmpty()) {
+        // A subtitle file removed: its film's Add subtitles... instead.
+        const qsizetype from = focusedName.indexOf(QLatin1String(" from "));
+        const QString fallback = focusedName.startsWith(QLatin1String("Remove ")) && from > 0
+                                     ? QStringLiteral("Add subtitles to ") + focusedName.mid(from + 6)
+                                     : QString();
+        QWidget* next = nullptr;
+        for (QWidget* widget : filmsBox_->findChildren<QWidget*>()) {
+            if (widget->accessibleName() == focusedName) {
+                next = widget;
+                break;
+            }
+            if (next == nullptr && !fallback.isEmpty() && widget->accessibleName() == fallback) {
+                next = widget;
+            }
+        }
+        if (next != nullptr) {
+            next->setFocus();
+        }
+    }
+}
+
 void DiscWindow::refreshFrameContents()
 {
     const LoadedPage* page = loadedPage(chosen_);
@@ -1194,23 +1752,57 @@ void DiscWindow::refreshFrameContents()
         const std::string text = textOf(options_, chosen_ + 1, textKey(id));
         texts[id] = QString::fromUtf8(text.c_str()).toLatin1().toStdString();
     }
-    std::array<QImage, kButtonMain> thumbnails{};
-    for (ButtonId id = 0; id < kButtonNext; ++id) {
-        ButtonTitle title;
-        if (!hasArea(page->design.thumbnailRegions.rects[id]) || !titleOf(options_, chosen_ + 1, int(id) + 1, title)) {
-            continue;
-        }
-        const auto facts = films_.find(title.file);
+    // A film's frame as the disc's thumbnail takes it; null while it is not there yet.
+    const auto filmFrame = [this](const std::string& file, const std::string& startText) {
+        const auto facts = films_.find(file);
         if (facts == films_.end() || !facts->second || !facts->second->ok) {
-            continue;
+            probeInBackground(file);
+            return QImage();
         }
         std::string error;
-        const std::optional<std::int64_t> start = title.start.empty() ? std::nullopt : dvd::parseTime(title.start, error);
+        const std::optional<std::int64_t> start = startText.empty() ? std::nullopt : dvd::parseTime(startText, error);
         const std::int64_t ms = thumbnailMs(start.has_value(), start.value_or(0), facts->second->durationMs);
-        frameInBackground(title.file, ms, kThumbnailWidth);
-        const auto frame = frames_.find(std::make_tuple(title.file, ms, kThumbnailWidth));
-        if (frame != frames_.end() && frame->second) {
-            thumbnails[id] = *frame->second;
+        frameInBackground(file, ms, kThumbnailWidth);
+        const auto frame = frames_.find(std::make_tuple(file, ms, kThumbnailWidth));
+        return frame != frames_.end() && frame->second ? *frame->second : QImage();
+    };
+    // The last plan's title of a button (title 1 for page 0), as the disc numbers them.
+    const auto planTitle = [this](int pageNumber, int button) -> const PlanTitle* {
+        for (const PlanTitle& t : planTitles_) {
+            if (pageNumber == 0 ? t.number == 1 : t.page == pageNumber && t.button == button) {
+                return &t;
+            }
+        }
+        return nullptr;
+    };
+    const auto placeholder = [this, &page](const PlanTitle& t) {
+        const auto key = std::make_tuple(t.page, t.button, t.number, page->design.frame.height);
+        auto drawn = placeholderPictures_.find(key);
+        if (drawn == placeholderPictures_.end()) {
+            drawn = placeholderPictures_
+                        .emplace(key, dvd::placeholderPicture(t.page, dvd::buttonName(ButtonId(t.button - 1)), t.number,
+                                                              page->design.frame.height))
+                        .first;
+        }
+        return drawn->second;
+    };
+    std::array<QImage, kButtonMain> thumbnails{};
+    for (ButtonId id = 0; id < kButtonNext; ++id) {
+        if (!hasArea(page->design.thumbnailRegions.rects[id])) {
+            continue;
+        }
+        const int button = int(id) + 1;
+        ButtonTitle title;
+        if (titleOf(options_, chosen_ + 1, button, title)) {
+            thumbnails[id] = filmFrame(title.file, title.start);
+        } else if (playsAll(options_, chosen_ + 1, button)) {
+            // Play All shows title 1's frame.
+            if (const PlanTitle* first = planTitle(0, 0)) {
+                thumbnails[id] = first->file.empty() ? placeholder(*first) : filmFrame(first->file, std::string());
+            }
+        } else if (const PlanTitle* own = planTitle(chosen_ + 1, button); options_.placeholderTitles && own != nullptr &&
+                                                                           own->file.empty()) {
+            thumbnails[id] = placeholder(*own);
         }
     }
     television_->setFrameContents(texts, thumbnails);
@@ -1220,7 +1812,9 @@ void DiscWindow::refreshActions()
 {
     const bool busy = building();
     const int count = int(options_.pages.size());
-    editors_->setEnabled(!busy);
+    for (QWidget* editor : editors_) {
+        editor->setEnabled(!busy);
+    }
     for (QAction* action : {newAction_, openAction_}) {
         action->setEnabled(!busy);
     }
@@ -1229,7 +1823,7 @@ void DiscWindow::refreshActions()
     stopAction_->setEnabled(busy);
     stopButton_->setEnabled(busy);
     playAction_->setEnabled(!busy && !options_.outdir.empty() &&
-                            QFileInfo::exists(QDir(q(options_.outdir)).filePath(QStringLiteral("VIDEO_TS"))));
+                            QFileInfo::exists(QDir(q(options_.outdir)).filePath(QLatin1String(dvd::kVideoFolder))));
     playButton_->setEnabled(playAction_->isEnabled());
     removePage_->setEnabled(chosen_ >= 0);
     pageUp_->setEnabled(chosen_ > 0);
@@ -1277,6 +1871,18 @@ void DiscWindow::showPlan(const QJsonObject& plan, const QStringList& problems, 
 {
     planPending_ = false;
     planShown_ = true;
+    // The titles as the disc numbers them, for the thumbnails of placeholders and Play All.
+    planTitles_.clear();
+    for (const QJsonValue& value : plan.value(QStringLiteral("titles")).toArray()) {
+        const QJsonObject t = value.toObject();
+        if (t.value(QStringLiteral("intro")).toBool()) {
+            continue;
+        }
+        planTitles_.push_back(PlanTitle{t.value(QStringLiteral("number")).toInt(), t.value(QStringLiteral("page")).toInt(),
+                                        t.value(QStringLiteral("button")).toString().toInt(),
+                                        u(t.value(QStringLiteral("file")).toString())});
+    }
+    refreshFrameContents();
     if (!plan.isEmpty() && plan.value(QStringLiteral("planned")).toBool()) {
         const int percent = plan.value(QStringLiteral("percent")).toInt();
         fill_->setValue(std::min(percent, 100));

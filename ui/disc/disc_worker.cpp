@@ -96,6 +96,7 @@ bool DiscWorker::build(const dvd::DvdOptions& options)
     }
     next_ = Job{options, true};
     building_ = true;
+    stopQueuedBuild_ = false;
     if (runningPlan_) {
         stop_ = true;
     }
@@ -103,7 +104,13 @@ bool DiscWorker::build(const dvd::DvdOptions& options)
     return true;
 }
 
-void DiscWorker::stop() { stop_ = true; }
+void DiscWorker::stop()
+{
+    std::lock_guard lock(mutex_);
+    // A build that has not started yet stops as it starts.
+    stopQueuedBuild_ = next_ && next_->build;
+    stop_ = true;
+}
 
 void DiscWorker::loop()
 {
@@ -117,7 +124,9 @@ void DiscWorker::loop()
             }
             job = std::move(*next_);
             next_.reset();
-            stop_ = false;
+            // A plan stopped for this job does not stop it; a Stop while it waited does.
+            stop_ = job.build && stopQueuedBuild_;
+            stopQueuedBuild_ = false;
             runningPlan_ = !job.build;
         }
         run(job);

@@ -60,6 +60,7 @@ private:
     std::condition_variable wake_;
     std::optional<Job> next_;
     bool quit_ = false;
+    bool stopQueuedBuild_ = false;   // Stop came before the build started (under mutex_)
     std::atomic<bool> stop_{false};
     std::atomic<bool> building_{false};
     std::atomic<bool> runningPlan_{false};

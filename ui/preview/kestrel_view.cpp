@@ -181,7 +181,7 @@ void CKestrelView::paintEvent(QPaintEvent* /*event*/)
         ring(kFrameLine, QColor(0, 0, 0));
     }
     if (showsSafeAreas()) {
-        drawSafeAreas(painter, rect());
+        drawSafeAreas(painter, rect(), renderer_->design().frame);
     }
 }
 

@@ -7,15 +7,10 @@ namespace kestrel {
 
 namespace {
 
-QRect inset(const QRect& picture, int percent)
-{
-    const int dx = picture.width() * percent / 100;
-    const int dy = picture.height() * percent / 100;
-    return picture.adjusted(dx, dy, -dx, -dy);
-}
-
 void outline(QPainter& painter, const QRect& r, const QColor& light)
 {
+    // A 1-pixel pen strokes a QRect along its own edge pixels plus one column and row beyond
+    // right and bottom; adjusted by one inwards it covers exactly the edges of `r`.
     painter.setPen(QPen(QColor(0, 0, 0), 1, Qt::SolidLine));
     painter.drawRect(r.adjusted(-1, -1, 0, 0));
     painter.setPen(QPen(light, 1, Qt::DashLine));
@@ -24,16 +19,25 @@ void outline(QPainter& painter, const QRect& r, const QColor& light)
 
 }  // namespace
 
-QRect actionSafeArea(const QRect& picture) { return inset(picture, 5); }
-QRect titleSafeArea(const QRect& picture) { return inset(picture, 10); }
+QRect safeAreaShown(const QRect& picture, const DesignFrame& frame, SafeArea area)
+{
+    const Rect16 r = safeAreaOf(frame, area);
+    const int w = picture.width();
+    const int h = picture.height();
+    const int fw = frame.width;
+    const int fh = frame.height;
+    // Design column c covers widget columns c * w / fw up to (c + 1) * w / fw - 1.
+    return QRect(QPoint(picture.left() + r.left * w / fw, picture.top() + r.top * h / fh),
+                 QPoint(picture.left() + (r.right + 1) * w / fw - 1, picture.top() + (r.bottom + 1) * h / fh - 1));
+}
 
-void drawSafeAreas(QPainter& painter, const QRect& picture)
+void drawSafeAreas(QPainter& painter, const QRect& picture, const DesignFrame& frame)
 {
     painter.save();
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    outline(painter, actionSafeArea(picture), QColor(0, 255, 255));
-    outline(painter, titleSafeArea(picture), QColor(255, 255, 0));
+    outline(painter, safeAreaShown(picture, frame, SafeArea::Action), QColor(0, 255, 255));
+    outline(painter, safeAreaShown(picture, frame, SafeArea::Title), QColor(255, 255, 0));
     painter.restore();
 }
 

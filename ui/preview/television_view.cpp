@@ -363,7 +363,7 @@ void TelevisionView::paintEvent(QPaintEvent* /*event*/)
         painter.drawImage(QPointF(target.topLeft()), shown);
     }
     if (safeAreas_) {
-        drawSafeAreas(painter, target);
+        drawSafeAreas(painter, target, design_.frame);
     }
     if (marks_) {
         for (const screen::Highlight& h : highlights_) {
