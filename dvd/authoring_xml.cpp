@@ -126,7 +126,7 @@ QString spuTime(std::int64_t ms)
 
 }  // namespace
 
-std::string subtitleSpumuxXml(const std::vector<SubtitleSpu>& spus, const DesignFrame& disc, bool forced)
+std::string subtitleSpumuxXml(const std::vector<SubtitleSpu>& spus, const DesignFrame& disc)
 {
     Xml xml;
     xml->writeStartElement(QStringLiteral("subpictures"));
@@ -139,7 +139,7 @@ std::string subtitleSpumuxXml(const std::vector<SubtitleSpu>& spus, const Design
         xml->writeAttribute(QStringLiteral("image"), q(spu.image));
         xml->writeAttribute(QStringLiteral("xoffset"), q(spu.x));
         xml->writeAttribute(QStringLiteral("yoffset"), q(spu.y));
-        if (forced) {
+        if (spu.forced) {
             xml->writeAttribute(QStringLiteral("force"), QStringLiteral("yes"));
         }
     }

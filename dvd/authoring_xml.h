@@ -19,15 +19,17 @@ std::string spumuxXml(const DiscPage& page, const StatePictureNames& pictures,
                       const DesignFrame& disc = designFrameOf(VideoStandard::Ntsc), bool letterbox = false);
 
 // spumux's file of one subtitle stream of a title: each cue's picture (kit-relative) shown from
-// its start to its end at its place; a forced track's pictures show with subtitles off.
+// its start to its end at its place; a forced picture (every picture of a forced track) shows
+// with subtitles off.
 struct SubtitleSpu {
     std::int64_t startMs = 0;
     std::int64_t endMs = 0;
     std::string image;
     int x = 0;
     int y = 0;
+    bool forced = false;
 };
-std::string subtitleSpumuxXml(const std::vector<SubtitleSpu>& spus, const DesignFrame& disc, bool forced);
+std::string subtitleSpumuxXml(const std::vector<SubtitleSpu>& spus, const DesignFrame& disc);
 
 // dvdauthor's file: the first-play sets up page 1; titleset 1 holds the pages as menus (page 1
 // the root menu) and the titles, each of which returns to the root menu. The menus and titles

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 #include "core/exit_status.h"
@@ -12,12 +13,16 @@
 #include "dvd/page_kit.h"
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
+#include "dvd/subtitle_packets.h"
 #include "dvd/tool_calls.h"
 #include "generate/format_record.h"
 #include "generate/generate.h"
 #include "generate/output_report.h"
 #include "imaging/file_spec.h"
 #include "imaging/image_importer.h"
+#include "subtitles/dvd_subpicture.h"
+#include "subtitles/pgs.h"
+#include "subtitles/picture_fit.h"
 #include "subtitles/subtitle_pictures.h"
 #include "subtitles/subtitle_reader.h"
 
@@ -61,6 +66,19 @@ private:
     void mapPageSlots();
     int checkConverted(const DiscTitle& title, const ToolCall& conversion);
     int addSubtitles(const DiscTitle& title, const TitleCalls& calls);
+    // Subtitle `index` of the title drawn into its streams' pictures and spumux files (a
+    // film's track taken out first, by `calls`).
+    int drawSubtitle(const DiscTitle& title, std::size_t index, const TitleCalls* calls);
+    bool readPictureTrack(const DiscTitle& title, std::size_t index, subtitles::PictureTrack& track);
+    struct ShownCue {
+        std::int64_t startMs = 0;
+        std::int64_t endMs = 0;
+        bool forced = false;
+        subtitles::CuePicture picture;
+    };
+    // A stream's cues, drawn one at a time by `cueAt`: their pictures and spumux file.
+    int writeSubtitleStream(const DiscTitle& title, int stream, std::size_t count,
+                            const std::function<ShownCue(std::size_t)>& cueAt, bool forced);
     bool savePng(const QImage& image, const std::filesystem::path& file);
     bool saveText(const std::string& text, const std::filesystem::path& file);
     // The line for a file of the kit that could not be written: a full disk said as such.
@@ -250,8 +268,8 @@ int KitWriter::makeTitles()
             std::replace_if(line.shell.begin(), line.shell.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             script_.push_back(line);
         }
-        for (const auto& text : work.texts) {
-            script_.push_back(scriptLine(text.second));
+        for (const auto& track : work.tracks) {
+            script_.push_back(scriptLine(track.second));
         }
         if (!work.subtitleMuxes.empty()) {
             ScriptLine pictures;
@@ -270,6 +288,18 @@ int KitWriter::makeTitles()
             script_.push_back(scriptLine(thumbnail.second));
         }
         if (options_.kitOnly) {
+            // Nothing is converted, but the subtitle files' pictures and spumux files are
+            // drawn, for build.sh's spumux steps.
+            if (!work.subtitleMuxes.empty()) {
+                std::error_code code;
+                fs::create_directory(kit / subtitleFolderName(title.page, title.button), code);
+                for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
+                    const int status = drawSubtitle(title, i, nullptr);
+                    if (status != kExitOk) {
+                        return status;
+                    }
+                }
+            }
             continue;
         }
         if (work.video && !runs_.run(*work.video)) {
@@ -313,52 +343,174 @@ int KitWriter::makeTitles()
     return kExitOk;
 }
 
+namespace {
+
+// The shape a picture track's canvas is shown at: the film's when the canvas is the film's
+// frame; square pixels for Blu-ray's; a DVD track's has the film's pixels. 0: the title's.
+double canvasAspect(const MediaFacts& film, const subtitles::PictureTrack& track, SubtitleTrack::Kind kind)
+{
+    if (track.canvasWidth <= 0 || track.canvasHeight <= 0) {
+        return 0;
+    }
+    if (film.aspect > 0 && track.canvasWidth == film.width && track.canvasHeight == film.height) {
+        return film.aspect;
+    }
+    if (kind == SubtitleTrack::Kind::Bluray) {
+        return double(track.canvasWidth) / track.canvasHeight;
+    }
+    if (film.aspect > 0 && film.width > 0 && film.height > 0) {
+        return track.canvasWidth * (film.aspect * film.height / film.width) / track.canvasHeight;
+    }
+    return 0;
+}
+
+// So many pictures of a track that cannot be read are named one by one; the rest are counted.
+constexpr std::size_t kNamedSkips = 3;
+
+}  // namespace
+
+bool KitWriter::readPictureTrack(const DiscTitle& title, std::size_t index, subtitles::PictureTrack& track)
+{
+    const TitleSubtitle& subtitle = title.subtitles[index];
+    const fs::path file = places_.kit / subtitlePacketsName(title.page, title.button, int(index));
+    const std::string where = optionWords(title) + ": subtitle track " + std::to_string(subtitle.track + 1) + " of " +
+                              title.file;
+    std::string json;
+    std::string problem;
+    const bool read = readTextFile(file, json, problem);
+    // The report is read once and may be large: it goes when it is read.
+    std::error_code code;
+    fs::remove(file, code);
+    if (!read) {
+        report_.error(where + ": ffprobe's report " + path(file) + " cannot be read: " + problem);
+        return false;
+    }
+    const PacketReport packets = readPacketReport(json);
+    json.clear();
+    if (!packets.readable) {
+        report_.error(where + ": ffprobe's report " + path(file) + " is not a report of a subtitle track");
+        return false;
+    }
+    std::vector<subtitles::SkippedPicture> skipped = packets.unreadable;
+    if (subtitle.kind == SubtitleTrack::Kind::Dvd) {
+        subtitles::DvdTrackSetup fallback;
+        fallback.width = packets.width > 0 ? packets.width : title.media.width > 0 ? title.media.width : plan_.frame.width;
+        fallback.height =
+            packets.height > 0 ? packets.height : title.media.height > 0 ? title.media.height : plan_.frame.height;
+        const subtitles::DvdTrackSetup setup = subtitles::readDvdTrackSetup(packets.setup, fallback);
+        if (!setup.palette) {
+            report_.warn(where + " has no palette with it: its pictures take light letters (their first colour), "
+                                 "a dark outline (the second) and grey (the third)");
+        }
+        track = subtitles::readDvdSubtitles(packets.packets, setup, skipped);
+    } else {
+        track = subtitles::readPgsSubtitles(packets.packets, skipped);
+    }
+    for (std::size_t i = 0; i < skipped.size() && i < kNamedSkips; ++i) {
+        report_.warn(where + ": the picture at " + formatTime(std::max<std::int64_t>(0, skipped[i].atMs)) +
+                     " is left out: " + skipped[i].why);
+    }
+    if (skipped.size() > kNamedSkips) {
+        report_.warn(where + ": " + std::to_string(skipped.size() - kNamedSkips) +
+                     " more pictures that cannot be read are left out");
+    }
+    return true;
+}
+
+int KitWriter::writeSubtitleStream(const DiscTitle& title, int stream, std::size_t count,
+                                   const std::function<ShownCue(std::size_t)>& cueAt, bool forced)
+{
+    std::vector<SubtitleSpu> spus;
+    for (std::size_t k = 0; k < count; ++k) {
+        const ShownCue cue = cueAt(k);
+        if (cue.picture.image.isNull()) {
+            continue;
+        }
+        const std::string name = subtitlePictureName(title.page, title.button, stream, int(k));
+        if (!savePng(cue.picture.image, places_.kit / name)) {
+            return kExitOutputFailed;
+        }
+        spus.push_back(SubtitleSpu{cue.startMs, cue.endMs, name, cue.picture.x, cue.picture.y, forced || cue.forced});
+    }
+    if (!saveText(subtitleSpumuxXml(spus, plan_.frame), places_.kit / subtitleSpumuxName(title.page, title.button, stream))) {
+        return kExitOutputFailed;
+    }
+    return kExitOk;
+}
+
+int KitWriter::drawSubtitle(const DiscTitle& title, std::size_t i, const TitleCalls* calls)
+{
+    const fs::path& kit = places_.kit;
+    const std::vector<subtitles::View> views = title.wide
+                                                   ? std::vector<subtitles::View>{subtitles::View::Widescreen,
+                                                                                  subtitles::View::Letterbox}
+                                                   : std::vector<subtitles::View>{subtitles::View::FourThree};
+    const TitleSubtitle& subtitle = title.subtitles[i];
+    if (subtitle.track >= 0) {
+        if (calls == nullptr) {
+            return kExitOutputFailed;
+        }
+        const auto taken = std::find_if(calls->tracks.begin(), calls->tracks.end(),
+                                        [i](const auto& t) { return t.first == int(i); });
+        if (taken == calls->tracks.end() || !runs_.run(taken->second)) {
+            return kExitOutputFailed;
+        }
+    }
+    if (subtitle.kind != SubtitleTrack::Kind::Text) {
+        subtitles::PictureTrack track;
+        if (!readPictureTrack(title, i, track)) {
+            return kExitOutputFailed;
+        }
+        const double aspect = canvasAspect(title.media, track, subtitle.kind);
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            const subtitles::PictureFrame frame = subtitles::pictureFrame(plan_.frame.height, views[v]);
+            const int status = writeSubtitleStream(
+                title, int(i * views.size() + v), track.cues.size(),
+                [&](std::size_t k) {
+                    const subtitles::PictureCue& cue = track.cues[k];
+                    return ShownCue{cue.startMs, cue.endMs, cue.forced,
+                                    subtitles::fitPictureCue(cue, track.canvasWidth, track.canvasHeight, aspect, frame)};
+                },
+                subtitle.forced);
+            if (status != kExitOk) {
+                return status;
+            }
+        }
+        return kExitOk;
+    }
+    const fs::path file = subtitle.track >= 0 ? kit / subtitleTextName(title.page, title.button, int(i))
+                                              : pathFromUtf8(subtitle.file);
+    subtitles::Track track;
+    std::string error;
+    if (!subtitles::readSubtitleFile(file, track, error)) {
+        report_.error(path(file) + ": " + error);
+        return kExitDesignRefused;
+    }
+    const std::vector<subtitles::Cue> cues = subtitles::oneAtATime(track.cues);
+    for (std::size_t v = 0; v < views.size(); ++v) {
+        const subtitles::PictureFrame frame = subtitles::pictureFrame(plan_.frame.height, views[v]);
+        const int status = writeSubtitleStream(
+            title, int(i * views.size() + v), cues.size(),
+            [&](std::size_t k) {
+                return ShownCue{cues[k].startMs, cues[k].endMs, false, subtitles::drawCue(cues[k], frame)};
+            },
+            subtitle.forced);
+        if (status != kExitOk) {
+            return status;
+        }
+    }
+    return kExitOk;
+}
+
 int KitWriter::addSubtitles(const DiscTitle& title, const TitleCalls& calls)
 {
     const fs::path& kit = places_.kit;
     std::error_code code;
     fs::create_directory(kit / subtitleFolderName(title.page, title.button), code);
-    const std::vector<subtitles::View> views = title.wide
-                                                   ? std::vector<subtitles::View>{subtitles::View::Widescreen,
-                                                                                  subtitles::View::Letterbox}
-                                                   : std::vector<subtitles::View>{subtitles::View::FourThree};
     for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
-        const TitleSubtitle& subtitle = title.subtitles[i];
-        fs::path file = pathFromUtf8(subtitle.file);
-        if (subtitle.track >= 0) {
-            const auto text = std::find_if(calls.texts.begin(), calls.texts.end(),
-                                           [i](const auto& t) { return t.first == int(i); });
-            if (text == calls.texts.end() || !runs_.run(text->second)) {
-                return kExitOutputFailed;
-            }
-            file = kit / subtitleTextName(title.page, title.button, int(i));
-        }
-        subtitles::Track track;
-        std::string error;
-        if (!subtitles::readSubtitleFile(file, track, error)) {
-            report_.error(path(file) + ": " + error);
-            return kExitDesignRefused;
-        }
-        const std::vector<subtitles::Cue> cues = subtitles::oneAtATime(track.cues);
-        for (std::size_t v = 0; v < views.size(); ++v) {
-            const int stream = int(i * views.size() + v);
-            const subtitles::PictureFrame frame = subtitles::pictureFrame(plan_.frame.height, views[v]);
-            std::vector<SubtitleSpu> spus;
-            for (std::size_t k = 0; k < cues.size(); ++k) {
-                const subtitles::CuePicture picture = subtitles::drawCue(cues[k], frame);
-                if (picture.image.isNull()) {
-                    continue;
-                }
-                const std::string name = subtitlePictureName(title.page, title.button, stream, int(k));
-                if (!savePng(picture.image, kit / name)) {
-                    return kExitOutputFailed;
-                }
-                spus.push_back(SubtitleSpu{cues[k].startMs, cues[k].endMs, name, picture.x, picture.y});
-            }
-            if (!saveText(subtitleSpumuxXml(spus, plan_.frame, subtitle.forced),
-                          kit / subtitleSpumuxName(title.page, title.button, stream))) {
-                return kExitOutputFailed;
-            }
+        const int status = drawSubtitle(title, i, &calls);
+        if (status != kExitOk) {
+            return status;
         }
     }
     for (const ToolCall& mux : calls.subtitleMuxes) {

@@ -361,6 +361,9 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
             if (title.asIs) {
                 audio.format = track.codec;
             }
+            if (audio.copy && track.sampleRate > 0) {
+                audio.sampleRate = track.sampleRate;
+            }
             audio.channels = std::min(track.channels, 6);
             audio.kbps = audio.copy ? track.bitRate / 1000
                          : audio.channels == 1 ? kMonoKbps
@@ -373,6 +376,19 @@ void planStreams(std::vector<DiscTitle>& titles, const std::vector<SubtitleOptio
                 optionWords(title) + ": " + title.file + " has " + std::to_string(tracks.size()) +
                     " sound tracks and a disc carries " + std::to_string(kMaxAudioStreams) + ": " + trackList(leftOut) +
                     " are left out");
+        }
+        const bool probed = title.placeholder || title.media.readable;
+        if (!probed) {
+            // Not probed (--kit-only): the first sound track, when there is one, as stereo.
+            TitleAudio first;
+            first.track = 0;
+            first.ifAny = true;
+            title.audio.push_back(first);
+            add(problems, ProblemKind::Warning,
+                optionWords(title) + ": with --kit-only " + title.file +
+                    " is not read, so build.sh gives its title the film's first sound track as stereo AC-3; its "
+                    "other sound tracks, its own subtitles and its chapter marks are left out (build without "
+                    "--kit-only to keep them)");
         }
         if (title.audio.empty()) {
             title.audio.push_back(TitleAudio{});   // silence: a title without sound has a track all the same
@@ -490,16 +506,19 @@ void planChapters(std::vector<DiscTitle>& titles, std::vector<DiscPage>& pages, 
     }
 }
 
-// Titles of one shape and the same streams share a title set: a title set's streams are the
-// same for all its titles. Title set 1 (with the menus) holds title 1's kind; the others follow
-// in the order of their first titles. Each title's number on the disc follows from it.
+// Titles of one shape and the same streams share a title set: a title set declares its streams
+// once for all its titles, each sound stream with its format, sampling rate, channels and
+// language, each subtitle stream with its language (not their bit rates, which may differ).
+// Title set 1 (with the menus) holds title 1's kind; the others follow in the order of their
+// first titles. Each title's number on the disc follows from it.
 void placeTitleSets(std::vector<DiscTitle>& titles)
 {
-    using Layout = std::tuple<bool, std::vector<std::pair<int, std::string>>, std::vector<std::string>>;
+    using Sound = std::tuple<std::string, int, int, std::string>;
+    using Layout = std::tuple<bool, std::vector<Sound>, std::vector<std::string>>;
     const auto layoutOf = [](const DiscTitle& title) {
-        std::vector<std::pair<int, std::string>> audio;
+        std::vector<Sound> audio;
         for (const TitleAudio& a : title.audio) {
-            audio.emplace_back(a.channels, a.language);
+            audio.emplace_back(a.format, a.sampleRate, a.channels, a.language);
         }
         std::vector<std::string> subtitles;
         for (const TitleSubtitle& s : title.subtitles) {

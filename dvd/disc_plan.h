@@ -98,6 +98,9 @@ struct TitleAudio {
     int kbps = kStereoKbps;
     bool copy = false;
     std::string format = "ac3";  // as the disc declares it ("mp2" for a film used as it is)
+    int sampleRate = 48000;      // Hz (a DVD's AC-3 and MPEG audio is at 48 kHz)
+    bool ifAny = false;          // the track when the film has one, nothing otherwise (a film
+                                 // not probed, with --kit-only)
 };
 
 // A subtitle stream of a title: one of the film's tracks, or a file given with --subtitles. A

@@ -75,6 +75,11 @@ std::string subtitleTextName(int page, ButtonId button, int track)
     return subtitleFolderName(page, button) + "/track" + number(track + 1) + ".ass";
 }
 
+std::string subtitlePacketsName(int page, ButtonId button, int track)
+{
+    return subtitleFolderName(page, button) + "/track" + number(track + 1) + ".json";
+}
+
 std::string subtitleSpumuxName(int page, ButtonId button, int stream)
 {
     return subtitleFolderName(page, button) + "/stream" + number(stream) + ".xml";

@@ -74,12 +74,14 @@ std::string placeholderPictureName(int page, ButtonId button);
 std::string thumbnailPictureName(int page, ButtonId button);
 
 // A title's subtitles: the folder of their pictures, spumux files and the film's text tracks
-// ("subtitles-p1-b2/"); a text track taken from the film ("subtitles-p1-b2/track3.ass"); the
+// ("subtitles-p1-b2/"); a text track taken from the film ("subtitles-p1-b2/track3.ass"), or
+// a picture track's packets as ffprobe reports them ("subtitles-p1-b2/track3.json"); the
 // spumux file of a physical subpicture stream ("subtitles-p1-b2/stream0.xml") and its cues'
 // pictures ("subtitles-p1-b2/s0-0001.png"); and the title's video while its streams are added
 // one by one, in two names used in turn ("title-p1-b2.step0.mpg", "title-p1-b2.step1.mpg").
 std::string subtitleFolderName(int page, ButtonId button);
 std::string subtitleTextName(int page, ButtonId button, int track);
+std::string subtitlePacketsName(int page, ButtonId button, int track);
 std::string subtitleSpumuxName(int page, ButtonId button, int stream);
 std::string subtitlePictureName(int page, ButtonId button, int stream, int cue);
 std::string subtitleStepVideoName(int page, ButtonId button, int step);

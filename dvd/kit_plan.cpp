@@ -115,7 +115,7 @@ KitCalls kitCalls(const DiscPlan& plan, const DiscPlaces& places)
             work.video = titleConversionCall(title, plan.frame);
             for (std::size_t i = 0; i < title.subtitles.size(); ++i) {
                 if (title.subtitles[i].track >= 0) {
-                    work.texts.emplace_back(int(i), subtitleTextCall(title, int(i)));
+                    work.tracks.emplace_back(int(i), subtitleTrackCall(title, int(i)));
                 }
             }
             // Each stream from the video before it into the next, the last into the title's video.
@@ -199,8 +199,8 @@ std::vector<std::string> plannedOutputs(const DiscPlan& plan, const KitCalls& ca
             if (title.video) {
                 run.push_back(&*title.video);
             }
-            for (const auto& text : title.texts) {
-                kitFile(text.second.log);
+            for (const auto& track : title.tracks) {
+                kitFile(track.second.log);
             }
             for (const ToolCall& mux : title.subtitleMuxes) {
                 kitFile(mux.log);

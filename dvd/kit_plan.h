@@ -21,7 +21,7 @@ struct TitleCalls {
     int title = 0;                       // the plan's title (1-based)
     std::optional<ToolCall> video;       // the placeholder encoded or the film converted; none
                                          // for a film used as it is
-    std::vector<std::pair<int, ToolCall>> texts;   // the film's text subtitles taken out, by index
+    std::vector<std::pair<int, ToolCall>> tracks;  // the film's subtitle tracks taken out, by index
     std::vector<ToolCall> subtitleMuxes;           // each subpicture stream added, in order
     std::vector<std::pair<TitleButton, ToolCall>> thumbnails;   // the frames the pages show
 };

@@ -55,4 +55,20 @@ bool saveText(const std::string& text, const std::filesystem::path& file, std::s
     return true;
 }
 
+bool readTextFile(const std::filesystem::path& file, std::string& text, std::string& problem)
+{
+    QFile in(QString::fromStdString(pathToUtf8(file)));
+    if (!in.open(QIODevice::ReadOnly)) {
+        problem = in.errorString().toStdString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        problem = in.errorString().toStdString();
+        return false;
+    }
+    text.assign(bytes.constData(), std::size_t(bytes.size()));
+    return true;
+}
+
 }  // namespace kestrel::dvd

@@ -22,5 +22,7 @@ bool writePng(const QImage& image, const std::filesystem::path& path, std::strin
 // holds the line for the user, "PATH: not written: REASON".
 bool savePng(const QImage& image, const std::filesystem::path& file, std::string& problem);
 bool saveText(const std::string& text, const std::filesystem::path& file, std::string& problem);
+// The whole file as text. False, with the system's reason in `problem`, when it cannot be read.
+bool readTextFile(const std::filesystem::path& file, std::string& text, std::string& problem);
 
 }  // namespace kestrel::dvd

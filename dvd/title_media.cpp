@@ -120,6 +120,9 @@ MediaFacts readMediaFacts(const std::string& ffprobeJson, const DesignFrame& dis
                 }
                 const double dar = height > 0 ? width * sar / height : 0;
                 facts.wide = dar > (4.0 / 3 + 16.0 / 9) / 2;
+                facts.width = std::max(0, width);
+                facts.height = std::max(0, height);
+                facts.aspect = std::isfinite(dar) && dar > 0 && dar < 100 ? dar : 0;
             }
             if (codec != QLatin1String("mpeg2video")) {
                 note("its video is " + codec.toStdString() + ", not MPEG-2");

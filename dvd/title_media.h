@@ -49,6 +49,9 @@ struct MediaFacts {
     std::string notReadyBecause;  // why not, in words
     std::string rate;             // the video's frame rate as ffprobe writes it ("25/1"); "" when unknown
     bool wide = false;            // shown wider than halfway between 4:3 and 16:9: a 16:9 title
+    int width = 0;                // the video's frame as stored; 0 when unknown
+    int height = 0;
+    double aspect = 0;            // its shape as shown (width over height); 0 when unknown
     std::optional<VideoStandard> rateStandard;   // the standard whose rate it has (25 or 50: PAL;
                                                  // 23.976 .. 60: NTSC), none for others
     std::vector<AudioTrack> audio;               // in the file's order

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "dvd/kit_names.h"
+#include "dvd/subtitle_packets.h"
 #include "imaging/file_spec.h"
 
 namespace kestrel::dvd {
@@ -139,14 +140,15 @@ ToolCall convertTitleCall(const std::string& absolutePath, const std::vector<Tit
     for (std::size_t i = 0; i < audio.size(); ++i) {
         const TitleAudio& track = audio[i];
         const std::string n = std::to_string(i);
-        a.insert(a.end(), {"-map", track.track < 0 ? "1:a:0" : "0:a:" + std::to_string(track.track)});
+        a.insert(a.end(), {"-map", track.track < 0 ? "1:a:0"
+                                   : "0:a:" + std::to_string(track.track) + (track.ifAny ? "?" : "")});
         if (track.copy) {
             streams.insert(streams.end(), {"-c:a:" + n, "copy"});
         } else {
-            streams.insert(streams.end(), {"-c:a:" + n, "ac3", "-ac:a:" + n, std::to_string(track.channels)});
-            if (videoKbps > 0) {
-                streams.insert(streams.end(), {"-b:a:" + n, std::to_string(track.kbps) + "k"});
-            }
+            // Each stream at its own rate, planned or not: the DVD target's would give every one
+            // 448 kbit/s, mono too.
+            streams.insert(streams.end(), {"-c:a:" + n, "ac3", "-ac:a:" + n, std::to_string(track.channels), "-b:a:" + n,
+                                           std::to_string(track.kbps) + "k"});
         }
         total += track.kbps;
     }
@@ -251,6 +253,21 @@ ToolCall subtitleTextCall(const DiscTitle& title, int index)
                            "-f", "ass", subtitleTextName(title.page, title.button, index)});
     call.what = "taking subtitle track " + std::to_string(subtitle.track + 1) + " of " + titleWords(title);
     return call;
+}
+
+ToolCall subtitlePacketsCall(const DiscTitle& title, int index)
+{
+    const TitleSubtitle& subtitle = title.subtitles.at(std::size_t(index));
+    ToolCall call = dvd::subtitlePacketsCall(title.file, subtitle.track, subtitlePacketsName(title.page, title.button, index),
+                                             subtitleTextLogName(title.page, title.button, index));
+    call.what = "reading subtitle track " + std::to_string(subtitle.track + 1) + " of " + titleWords(title);
+    return call;
+}
+
+ToolCall subtitleTrackCall(const DiscTitle& title, int index)
+{
+    return title.subtitles.at(std::size_t(index)).kind == SubtitleTrack::Kind::Text ? subtitleTextCall(title, index)
+                                                                                   : subtitlePacketsCall(title, index);
 }
 
 ToolCall subtitleMuxCall(const DiscTitle& title, int stream, const std::string& input, const std::string& output,

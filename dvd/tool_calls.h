@@ -87,6 +87,11 @@ ToolCall thumbnailCall(const DiscTitle& title, const TitleButton& button, const 
 // streams 2i (widescreen) and 2i + 1 (letterbox), a 4:3 title's stream i.
 int subpictureStreamsOf(const DiscTitle& title);
 ToolCall subtitleTextCall(const DiscTitle& title, int index);
+// A picture track (DVD or Blu-ray) of subtitle `index`: its packets as ffprobe reports them
+// (dvd/subtitle_packets.h), for Kestrel to draw.
+ToolCall subtitlePacketsCall(const DiscTitle& title, int index);
+// The call that takes a film's subtitle `index` out: subtitleTextCall or subtitlePacketsCall.
+ToolCall subtitleTrackCall(const DiscTitle& title, int index);
 ToolCall subtitleMuxCall(const DiscTitle& title, int stream, const std::string& input, const std::string& output,
                          const DesignFrame& disc);
 

@@ -19,6 +19,7 @@
 #include "core/media.h"
 #include "dvdcheck/program_chain.h"
 #include "dvdcheck/subpicture.h"
+#include "subtitles/dvd_subpicture.h"
 
 namespace kestrel::dvdcheck {
 
@@ -405,10 +406,49 @@ long playbackMs(unsigned hour, unsigned minute, unsigned second, unsigned frames
 
 namespace {
 
-// The chapters of the disc's titles in title set `titleset`: the entries of its table of
-// parts, each a program of a program chain, timed by the cells that come before it.
-void readChapters(const ifo_handle_t* vts, int titleset, Disc& disc)
+// The subpicture units of a program chain's cells, counted by physical stream; false when
+// the chain is longer than kMaxPictureSectors or a sector cannot be read.
+bool countPictures(dvd_file_t* vobs, const pgc_t& pgc, std::vector<Title::Pictures>& pictures)
 {
+    std::uint64_t sectors = 0;
+    for (int c = 0; c < pgc.nr_of_cells; ++c) {
+        const cell_playback_t& cell = pgc.cell_playback[c];
+        sectors += cell.last_sector >= cell.first_sector ? cell.last_sector - cell.first_sector + 1 : 0;
+    }
+    if (vobs == nullptr || pgc.cell_playback == nullptr || sectors > kMaxPictureSectors) {
+        return false;
+    }
+    std::array<Title::Pictures, 32> counts{};
+    SubpictureUnits units([&counts](int stream, const std::vector<std::uint8_t>& unit) {
+        const subtitles::SubpictureUnit decoded =
+            subtitles::decodeSubpictureUnit(unit.data(), unit.size(), Subpicture::kWidth, Subpicture::kHeight);
+        ++counts[std::size_t(stream)].count;
+        counts[std::size_t(stream)].forced += decoded.valid && decoded.forced ? 1 : 0;
+    });
+    std::vector<std::uint8_t> block(DVD_VIDEO_LB_LEN);
+    for (int c = 0; c < pgc.nr_of_cells; ++c) {
+        const cell_playback_t& cell = pgc.cell_playback[c];
+        for (std::uint32_t sector = cell.first_sector; sector <= cell.last_sector; ++sector) {
+            if (DVDReadBlocks(vobs, int(sector), 1, block.data()) != 1) {
+                return false;
+            }
+            units.addPack(block.data(), block.size());
+        }
+    }
+    for (int stream = 0; stream < 32; ++stream) {
+        if (counts[std::size_t(stream)].count > 0) {
+            pictures.push_back(Title::Pictures{stream, counts[std::size_t(stream)].count, counts[std::size_t(stream)].forced});
+        }
+    }
+    return true;
+}
+
+// The chapters of the disc's titles in title set `titleset`: the entries of its table of
+// parts, each a program of a program chain, timed by the cells that come before it; and the
+// pictures of each title's subpicture streams.
+void readChapters(dvd_reader_t* dvd, const ifo_handle_t* vts, int titleset, Disc& disc)
+{
+    const File vobs(DVDOpenFile(dvd, titleset, DVD_READ_TITLE_VOBS));
     if (vts->vts_ptt_srpt == nullptr || vts->vts_pgcit == nullptr) {
         return;
     }
@@ -435,6 +475,7 @@ void readChapters(const ifo_handle_t* vts, int titleset, Disc& disc)
             }
             if (chain == 0) {
                 title.subpictures = subpictureStreams(*pgc);
+                title.picturesRead = countPictures(vobs.get(), *pgc, title.pictures);
             }
             chain = pgcn;
             long start = before;
@@ -510,7 +551,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
         const int titles = vmg->tt_srpt != nullptr ? vmg->tt_srpt->nr_of_srpts : 0;
         for (int i = 0; i < titles; ++i) {
             const title_info_t& info = vmg->tt_srpt->title[i];
-            disc.titleList.push_back(Title{i + 1, info.title_set_nr, info.vts_ttn, {}, 0, {}});
+            disc.titleList.push_back(Title{i + 1, info.title_set_nr, info.vts_ttn, {}, 0, {}, false, {}});
         }
         disc.domains.push_back(domainOf(vmg->vmgi_mat->vmgm_video_attr, vmg->vmgi_mat->nr_of_vmgm_subp_streams, 0, true));
         disc.domains.back().video = hasMenuVideo(*vmg, vmg->vmgi_mat->vmgm_vobs);
@@ -530,7 +571,7 @@ bool readDisc(const std::string& path, Disc& disc, std::string& error)
             readStreams(mat, disc.domains.back());
         }
         readMenus(dvd.get(), vts.get(), t, disc);
-        readChapters(vts.get(), t, disc);
+        readChapters(dvd.get(), vts.get(), t, disc);
     }
     return true;
 }
@@ -633,6 +674,7 @@ bool Player::wait(long ms, PlayerState& state, std::string& error)
         state.chapters.push_back(before.chapters.back());
         state.audioLanguages.push_back(before.audioLanguages.back());
         state.subtitleLanguages.push_back(before.subtitleLanguages.back());
+        state.forcedLanguages.push_back(before.forcedLanguages.back());
     }
     if (!wasPlaying && page_ > 0 && disc_.pages[std::size_t(page_ - 1)].end == Page::End::Waits) {
         atMenu(state);   // a still page: nothing happens while the viewer waits
@@ -700,19 +742,26 @@ bool Player::run(PlayerState& state, std::string& error, Until until, long ms)
                                         : languageOf(dvdnav_audio_stream_to_lang(nav_.get(), std::uint8_t(audioStream))));
                     // libdvdnav's own mapping of a physical subpicture stream knows the 4:3
                     // one only: the title's program chain says which logical stream it is.
+                    // With subtitles off the stream comes with bit 7 set: only its forced
+                    // pictures show.
                     const int8_t spu = dvdnav_get_active_spu_stream(nav_.get());
+                    const bool hidden = spu != -1 && (std::uint8_t(spu) & 0x80) != 0;
+                    const int physical = spu == -1 ? -1 : int(std::uint8_t(spu) & 0x1F);
                     int spuStream = -1;
-                    if (spu >= 0 && title <= int(disc_.titleList.size())) {
+                    if (physical >= 0 && title <= int(disc_.titleList.size())) {
                         for (const SubpictureStream& s : disc_.titleList[std::size_t(title - 1)].subpictures) {
-                            if (s.fourThree == spu || s.wide == spu || s.letterbox == spu || s.panScan == spu) {
+                            if (s.fourThree == physical || s.wide == physical || s.letterbox == physical ||
+                                s.panScan == physical) {
                                 spuStream = s.number - 1;
                                 break;
                             }
                         }
                     }
-                    state.subtitleLanguages.push_back(
+                    const std::string language =
                         spuStream < 0 ? std::string()
-                                      : languageOf(dvdnav_spu_stream_to_lang(nav_.get(), std::uint8_t(spuStream))));
+                                      : languageOf(dvdnav_spu_stream_to_lang(nav_.get(), std::uint8_t(spuStream)));
+                    state.subtitleLanguages.push_back(hidden ? std::string() : language);
+                    state.forcedLanguages.push_back(hidden ? language : std::string());
                 }
                 if (until == Until::MenuOrTitle && title > 0) {
                     state.playing = true;

@@ -137,7 +137,17 @@ struct Title {
     std::vector<long> chapterStartsMs;  // chapter n starts at chapterStartsMs[n - 1]
     long lengthMs = 0;
     std::vector<SubpictureStream> subpictures;   // its first program chain's, by logical stream
+    // Each physical subpicture stream's pictures, and how many are forced (shown with subtitles
+    // off), read from its first program chain's video when that is at most kMaxPictureSectors.
+    struct Pictures {
+        int stream = 0;   // physical, 0 .. 31
+        int count = 0;
+        int forced = 0;
+    };
+    bool picturesRead = false;
+    std::vector<Pictures> pictures;
 };
+inline constexpr std::uint32_t kMaxPictureSectors = 131072;   // 256 MiB
 
 struct Disc {
     std::string path;
@@ -183,6 +193,9 @@ struct PlayerState {
     std::vector<int> chapters;    // for each of them, the chapter where it started playing
     std::vector<std::string> audioLanguages;      // for each of them, the sound stream's language
     std::vector<std::string> subtitleLanguages;   // ... and the subtitle stream's ("" none chosen)
+    // ... and with subtitles off, the stream chosen, whose forced pictures show ("" when
+    // subtitles show or none is chosen)
+    std::vector<std::string> forcedLanguages;
     int repeats = 0;              // how often a page started again from its beginning
     // Of the time waited at a page that plays: how long its picture stood still (a still
     // time), showed no buttons or skipped in its own clock, in milliseconds.

@@ -14,9 +14,13 @@
 // expect titles T..., expect chapter C (where that title started), expect no title, expect
 // playing, expect menu, expect repeats N (how often the page started again), expect pause MS
 // (the waits at a page that plays paused at most MS milliseconds: a still, a stretch without
-// buttons or a skip in its clock). With
-// --play only the steps and their results are printed, unless --list asks for the disc's
-// listing too. An unknown step is a usage error. Exit status: 0 all well, 1 a check failed or the
+// buttons or a skip in its clock), audio N and subtitle N (the remote's keys), expect audio
+// LANG and expect subtitle LANG (the streams the title played with) and expect forced LANG (it
+// played with subtitles off and stream LANG chosen, whose forced pictures show). Each title is
+// listed with its chapters, its sound and subtitle streams and, when its video is at most
+// 256 MiB, each subpicture stream's pictures and how many of them are forced. With --play only
+// the steps and their results are printed, unless --list asks for the disc's listing too. An
+// unknown step is a usage error. Exit status: 0 all well, 1 a check failed or the
 // disc cannot be played, 2 the disc cannot be read, 64 usage error.
 
 #include <QCommandLineParser>
@@ -143,6 +147,15 @@ std::string titleText(const Title& t, const Domain* domain)
         streams = "; sound: " + (sound.empty() ? std::string("none") : sound) +
                   "; subtitles: " + (subtitles.empty() ? std::string("none") : subtitles);
     }
+    if (t.picturesRead && !t.pictures.empty()) {
+        std::string pictures;
+        for (const Title::Pictures& p : t.pictures) {
+            pictures += (pictures.empty() ? "" : ", ") + std::string("stream ") + std::to_string(p.stream) + ": " +
+                        std::to_string(p.count) + (p.count == 1 ? " picture" : " pictures") +
+                        (p.forced > 0 ? " (" + std::to_string(p.forced) + " forced)" : "");
+        }
+        streams += "; subtitle pictures: " + pictures;
+    }
     return "title " + std::to_string(t.number) + " (titleset " + std::to_string(t.titleset) + ", title " +
            std::to_string(t.inSet) + "): " + timeText(t.lengthMs) + ", " + std::to_string(t.chapterStartsMs.size()) +
            (t.chapterStartsMs.size() == 1 ? " chapter" : " chapters") + " at " + chapters + streams + "\n";
@@ -167,13 +180,23 @@ QJsonObject titleJson(const Title& t, const Domain* domain)
             subtitles.append(QString::fromStdString(language));
         }
     }
-    return QJsonObject{{QStringLiteral("number"), t.number},
-                       {QStringLiteral("titleset"), t.titleset},
-                       {QStringLiteral("inSet"), t.inSet},
-                       {QStringLiteral("lengthMs"), double(t.lengthMs)},
-                       {QStringLiteral("chapterStartsMs"), starts},
-                       {QStringLiteral("audio"), audio},
-                       {QStringLiteral("subtitles"), subtitles}};
+    QJsonObject json{{QStringLiteral("number"), t.number},
+                     {QStringLiteral("titleset"), t.titleset},
+                     {QStringLiteral("inSet"), t.inSet},
+                     {QStringLiteral("lengthMs"), double(t.lengthMs)},
+                     {QStringLiteral("chapterStartsMs"), starts},
+                     {QStringLiteral("audio"), audio},
+                     {QStringLiteral("subtitles"), subtitles}};
+    if (t.picturesRead) {
+        QJsonArray pictures;
+        for (const Title::Pictures& p : t.pictures) {
+            pictures.append(QJsonObject{{QStringLiteral("stream"), p.stream},
+                                        {QStringLiteral("pictures"), p.count},
+                                        {QStringLiteral("forced"), p.forced}});
+        }
+        json.insert(QStringLiteral("subtitlePictures"), pictures);
+    }
+    return json;
 }
 
 std::string streamText(const SubpictureStream& s, bool wide)
@@ -440,9 +463,11 @@ bool play(const Disc& disc, const QString& steps, bool json, Display display, QJ
             } else if (what == QLatin1String("no") && words.value(2) == QLatin1String("title")) {
                 good = state.titles.empty();
                 found = stateText(state);
-            } else if (what == QLatin1String("audio") || what == QLatin1String("subtitle")) {
-                const std::vector<std::string>& seen = what == QLatin1String("audio") ? state.audioLanguages
-                                                                                      : state.subtitleLanguages;
+            } else if (what == QLatin1String("audio") || what == QLatin1String("subtitle") ||
+                       what == QLatin1String("forced")) {
+                const std::vector<std::string>& seen = what == QLatin1String("audio")      ? state.audioLanguages
+                                                       : what == QLatin1String("subtitle") ? state.subtitleLanguages
+                                                                                           : state.forcedLanguages;
                 good = seen.size() == 1 && seen.front() == words.value(2).toStdString();
                 found = seen.empty() ? std::string("no title played")
                                      : what.toStdString() + " " + (seen.front().empty() ? "none" : seen.front());
@@ -488,7 +513,7 @@ QString unknownStep(const QString& steps)
     static const QRegularExpression known(QStringLiteral(
         "^(up|down|left|right|activate|activate then menu|select [0-9]+|menu|title|wait [0-9]+(\\.[0-9]+)?|"
         "expect (page|button|title|chapter|repeats|pause) [0-9]+|expect titles( [0-9]+)+|expect no title|expect playing|"
-        "expect menu|(audio|subtitle) [0-9]+|expect (audio|subtitle) [a-z][a-z])$"));
+        "expect menu|(audio|subtitle) [0-9]+|expect (audio|subtitle|forced) [a-z][a-z])$"));
     for (QString step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         step = step.simplified();
         if (!step.isEmpty() && !known.match(step).hasMatch()) {
@@ -520,8 +545,10 @@ int main(int argc, char** argv)
         "(a page shows its buttons), expect repeats N (how often the page started again during\n"
         "the step), expect pause MS (its waits at a page that plays paused at most MS ms: a still,\n"
         "no buttons, a skip in its clock), expect audio LANG and expect subtitle LANG (the\n"
-        "languages of the streams the title played with). With --play only the steps and their\n"
-        "results are printed, unless --list asks for the listing of the disc too.\n"
+        "languages of the streams the title played with), expect forced LANG (the title played\n"
+        "with subtitles off and stream LANG chosen, whose forced pictures show). With --play only\n"
+        "the steps and their results are printed, unless --list asks for the listing of the disc\n"
+        "too.\n"
         "Exit status: 0 all well, 1 a check failed, 2 the disc cannot be read, 64 usage error."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("DISC"), QStringLiteral("the disc to check"));
@@ -561,7 +588,7 @@ int main(int argc, char** argv)
                          "activate then menu, select N, menu, title, wait SECONDS, audio N, subtitle N, "
                          "expect page P, expect button B, expect title T, expect titles T..., expect chapter C, "
                          "expect no title, expect playing, expect menu, expect repeats N, expect pause MS, expect audio LANG, "
-                         "expect subtitle LANG)\n",
+                         "expect subtitle LANG, expect forced LANG)\n",
                          qPrintable(step));
             return 64;
         }

@@ -25,11 +25,15 @@
 #include "dvd/menu_pictures.h"
 #include "dvd/output_record.h"
 #include "dvd/size_model.h"
+#include "dvd/subtitle_packets.h"
 #include "dvd/title_media.h"
 #include "generate/format_record.h"
 #include "generate/menu_description_reader.h"
 #include "generate/output_naming.h"
 #include "generate/text_buffer.h"
+#include "subtitles/dvd_subpicture.h"
+#include "subtitles/pgs.h"
+#include "subtitles/picture_fit.h"
 #include "subtitles/subtitle_reader.h"
 
 namespace kestrel {
@@ -239,6 +243,10 @@ std::string exerciseToolReports(const std::uint8_t* data, std::size_t size)
     const std::string text = textOf(data, size);
     const dvd::MediaFacts facts = dvd::readMediaFacts(text, designFrameOf(VideoStandard::Pal));
     (void)dvd::parseProbedDuration(text);
+    const dvd::PacketReport packets = dvd::readPacketReport(text);
+    if (!packets.readable && !packets.packets.empty()) {
+        brokenPromise("packets were read from a report that is not one", text);
+    }
     if (!std::is_sorted(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()) ||
         std::adjacent_find(facts.chapterMarksMs.begin(), facts.chapterMarksMs.end()) != facts.chapterMarksMs.end() ||
         (!facts.chapterMarksMs.empty() && facts.chapterMarksMs.front() < 0)) {
@@ -496,6 +504,96 @@ std::string exerciseSubtitles(const std::uint8_t* data, std::size_t size)
         }
     }
     return "cues " + std::to_string(track.cues.size());
+}
+
+namespace {
+
+// The promises of a decoded picture track, and of its pictures in a 4:3 and a letterbox frame.
+std::string checkPictureTrack(const subtitles::PictureTrack& track, std::size_t skipped, const std::string& input)
+{
+    for (std::size_t i = 0; i < track.cues.size(); ++i) {
+        const subtitles::PictureCue& cue = track.cues[i];
+        if (cue.endMs <= cue.startMs || cue.startMs < 0 || (i + 1 < track.cues.size() && cue.endMs > track.cues[i + 1].startMs)) {
+            brokenPromise("a picture is out of order, overlaps the next or ends before it starts", input);
+        }
+        if (cue.width <= 0 || cue.height <= 0 || cue.x < 0 || cue.y < 0 || cue.x + cue.width > track.canvasWidth ||
+            cue.y + cue.height > track.canvasHeight ||
+            cue.pixels.size() != std::size_t(cue.width) * std::size_t(cue.height)) {
+            brokenPromise("a picture lies outside its canvas or has the wrong number of pixels", input);
+        }
+        for (const subtitles::View view : {subtitles::View::FourThree, subtitles::View::Letterbox}) {
+            const subtitles::PictureFrame frame = subtitles::pictureFrame(480, view);
+            const subtitles::CuePicture shown =
+                subtitles::fitPictureCue(cue, track.canvasWidth, track.canvasHeight, 0, frame);
+            if (shown.image.isNull()) {
+                continue;
+            }
+            if (shown.x < 0 || shown.y < 0 || shown.x + shown.image.width() > frame.width ||
+                shown.y + shown.image.height() > frame.height) {
+                brokenPromise("a picture brought into the frame lies outside it", input);
+            }
+            for (int y = 0; y < shown.image.height(); ++y) {
+                for (int x = 0; x < shown.image.width(); ++x) {
+                    const QRgb c = shown.image.pixel(x, y);
+                    if (c != 0 && c != subtitles::kFillColour && c != subtitles::kOutlineColour &&
+                        c != subtitles::kEdgeColour) {
+                        brokenPromise("a picture brought into the frame holds another colour than the four", input);
+                    }
+                }
+            }
+        }
+    }
+    return "pictures " + std::to_string(track.cues.size()) + ", skipped " + std::to_string(skipped);
+}
+
+}  // namespace
+
+std::string exerciseDvdSubpictures(const std::uint8_t* data, std::size_t size)
+{
+    const std::uint8_t* end = data + size;
+    const std::uint8_t* nul = std::find(data, end, std::uint8_t(0));
+    const subtitles::DvdTrackSetup setup =
+        subtitles::readDvdTrackSetup(std::string_view(reinterpret_cast<const char*>(data), std::size_t(nul - data)));
+    std::vector<subtitles::TrackPacket> packets;
+    const std::uint8_t* p = nul == end ? end : nul + 1;
+    while (p < end) {
+        const std::size_t left = std::size_t(end - p);
+        std::size_t length = left >= 2 ? (std::size_t(p[0]) << 8) | p[1] : left;
+        if (length < 4 || length > left) {
+            length = left;
+        }
+        packets.push_back(subtitles::TrackPacket{std::int64_t(packets.size()) * 1000, -1, std::vector<std::uint8_t>(p, p + length)});
+        p += length;
+    }
+    std::vector<subtitles::SkippedPicture> skipped;
+    const subtitles::PictureTrack track = subtitles::readDvdSubtitles(packets, setup, skipped);
+    if (skipped.size() > packets.size()) {
+        brokenPromise("more units were skipped than there are", textOf(data, size));
+    }
+    for (const subtitles::SkippedPicture& s : skipped) {
+        if (s.why.empty()) {
+            brokenPromise("a unit was skipped without a reason", textOf(data, size));
+        }
+    }
+    return checkPictureTrack(track, skipped.size(), textOf(data, size));
+}
+
+std::string exercisePgsSubtitles(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<subtitles::SkippedPicture> skipped;
+    const std::vector<subtitles::TrackPacket> packets = subtitles::supPackets(data, size, skipped);
+    const subtitles::PictureTrack track = subtitles::readPgsSubtitles(packets, skipped);
+    for (const subtitles::SkippedPicture& s : skipped) {
+        if (s.why.empty()) {
+            brokenPromise("a display set was skipped without a reason", textOf(data, size));
+        }
+    }
+    const std::string outcome = checkPictureTrack(track, skipped.size(), textOf(data, size));
+    std::vector<subtitles::SkippedPicture> alsoSkipped;
+    const subtitles::PictureTrack asOnePacket = subtitles::readPgsSubtitles(
+        {subtitles::TrackPacket{0, -1, std::vector<std::uint8_t>(data, data + size)}}, alsoSkipped);
+    (void)checkPictureTrack(asOnePacket, alsoSkipped.size(), textOf(data, size));
+    return outcome;
 }
 
 }  // namespace kestrel

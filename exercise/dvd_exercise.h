@@ -16,10 +16,11 @@ namespace kestrel {
 // what it must hold.
 std::string exerciseDiscOptions(const std::uint8_t* data, std::size_t size);
 
-// The bytes as ffprobe's JSON report and as ffmpeg's progress output fed in pieces. "read: A
-// sound, S subtitle (F forced), C chapter marks". Aborts when the progress read in pieces
-// differs from the progress read whole, when the chapter marks are not sorted and once each
-// from the start, or when a track's language is no two-letter code.
+// The bytes as ffprobe's JSON report (of a film, and of a subtitle track's packets) and as
+// ffmpeg's progress output fed in pieces. "read: A sound, S subtitle (F forced), C chapter
+// marks". Aborts when the progress read in pieces differs from the progress read whole, when
+// the chapter marks are not sorted and once each from the start, when a track's language is no
+// two-letter code, or when packets are read from a report that is not one.
 std::string exerciseToolReports(const std::uint8_t* data, std::size_t size);
 
 // The first two bytes give the length of GP1.txt's text, which follows; when the top bit of the
@@ -50,5 +51,17 @@ std::string exerciseOutputRecord(const std::uint8_t* data, std::size_t size);
 // are out of order, end before they start or hold no text, or when the cues made one at a
 // time overlap.
 std::string exerciseSubtitles(const std::uint8_t* data, std::size_t size);
+
+// The bytes up to the first NUL as a DVD subtitle track's setup ("size:", "palette:"), the
+// rest as its subpicture units one after another (each as long as its first two bytes say; a
+// unit that says more is the last), a second apart. "pictures N, skipped M". Aborts when a
+// picture is out of order, overlaps the next, ends before it starts, lies outside the canvas
+// or has the wrong number of pixels, or when brought into a 4:3 and a letterbox frame it lies
+// outside the frame or holds other colours than the four.
+std::string exerciseDvdSubpictures(const std::uint8_t* data, std::size_t size);
+
+// The bytes as a Blu-ray .sup stream, and again as one packet of segments (as Matroska holds
+// them); "pictures N, skipped M" of the stream. Aborts as exerciseDvdSubpictures does.
+std::string exercisePgsSubtitles(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kestrel

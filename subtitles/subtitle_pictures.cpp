@@ -282,12 +282,22 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
     if (layout.lines.empty()) {
         return out;
     }
-    QPainterPath path;
+    // Each word where the layout puts it, and the rectangle the words cover.
+    struct Word {
+        QPointF at;
+        const QFont* font;
+        QString text;
+    };
+    std::vector<Word> words;
+    QRectF inked;
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         double x = layout.origins[i].x();
         for (const Piece& piece : layout.lines[i].pieces) {
             if (!piece.space) {
-                path.addText(QPointF(x, layout.origins[i].y()), fonts.font(piece.italic, piece.bold), piece.text);
+                const QFont& font = fonts.font(piece.italic, piece.bold);
+                const QPointF at(x, layout.origins[i].y());
+                words.push_back(Word{at, &font, piece.text});
+                inked |= QFontMetricsF(font).boundingRect(piece.text).translated(at);
             }
             x += piece.width;
         }
@@ -296,7 +306,7 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
     // Drawn at square pixels in the rectangle the text takes, then fitted into the frame's
     // columns: the same pixels as a whole frame drawn and fitted, at a fraction of the work.
     const double toColumns = double(frame.width) / frame.displayWidth;
-    const QRectF bounds = path.boundingRect().adjusted(-outline - 2, -outline - 2, outline + 2, outline + 2);
+    const QRectF bounds = inked.adjusted(-outline - 2, -outline - 2, outline + 2, outline + 2);
     const int firstColumn = std::max(0, int(std::floor(bounds.left() * toColumns)));
     const int lastColumn = std::min(frame.width - 1, int(std::ceil(bounds.right() * toColumns)));
     const int firstRow = std::max(0, int(std::floor(bounds.top())));
@@ -307,23 +317,44 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
     const double shownLeft = firstColumn / toColumns;
     const int shownWidth = int(std::ceil((lastColumn + 1) / toColumns - shownLeft));
     const int rows = lastRow - firstRow + 1;
-    // The letters' coverage; the outline is that coverage widened by a disc of its width (a
-    // stroked path of text costs many times more to draw).
-    QImage letters(shownWidth, rows, QImage::Format_Alpha8);
-    letters.fill(0);
+    // The letters' coverage, from the font's own glyph pictures; the outline is that coverage
+    // widened by a disc of its width (a stroked path of text costs many times more to draw, and
+    // a filled one goes through the raster engine's spans, which it hands to threads).
+    QImage drawn(shownWidth, rows, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
     {
-        QPainter painter(&letters);
+        QPainter painter(&drawn);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(Qt::white);
         painter.translate(-shownLeft, -firstRow);
-        painter.fillPath(path, Qt::white);
+        for (const Word& word : words) {
+            painter.setFont(*word.font);
+            painter.drawText(word.at, word.text);
+        }
     }
+    const QImage letters = drawn.convertToFormat(QImage::Format_Alpha8);
     const QImage shown = withOutline(letters, outline);
     const int columns = lastColumn - firstColumn + 1;
     const QImage fitted = shown.width() == columns
                               ? shown
                               : shown.scaled(columns, shown.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return inFourColours(fitted, firstColumn, firstRow, frame);
+}
+
+CuePicture inFourColours(const QImage& picture, int firstColumn, int firstRow, const PictureFrame& frame,
+                         const Tones& tones)
+{
+    CuePicture out;
+    const QImage fitted = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int columns = fitted.width();
+    const int fill = qGray(kFillColour);
+    const int dark = qGray(kOutlineColour);
+    const int span = std::max(1, tones.light - tones.dark);
     // The four colours, and the box around what shows, in frame columns and rows.
-    QImage quantised(columns, shown.height(), QImage::Format_ARGB32);
+    QImage quantised(columns, fitted.height(), QImage::Format_ARGB32);
     int left = frame.width;
     int right = -1;
     int top = frame.height;
@@ -331,20 +362,23 @@ CuePicture drawCue(const Cue& cue, const PictureFrame& frame)
     for (int y = 0; y < fitted.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(fitted.constScanLine(y));
         QRgb* to = reinterpret_cast<QRgb*>(quantised.scanLine(y));
+        const int row = y + firstRow;
         for (int x = 0; x < columns; ++x) {
             const QRgb p = in[x];
             const int alpha = qAlpha(p);
-            if (alpha < 96) {
+            const int column = x + firstColumn;
+            if (alpha < kShownAlpha || column < 0 || column >= frame.width || row < 0 || row >= frame.height) {
                 to[x] = 0;
                 continue;
             }
-            // Premultiplied: the colour's lightness over its coverage.
-            const int grey = qGray(p) * 255 / alpha;
+            // Premultiplied: the colour's lightness over its coverage, its tones stretched
+            // over the disc's from outline to fill.
+            const int grey = dark + (qGray(p) * 255 / alpha - tones.dark) * (fill - dark) / span;
             to[x] = grey > 176 ? kFillColour : grey < 80 ? kOutlineColour : kEdgeColour;
-            left = std::min(left, x + firstColumn);
-            right = std::max(right, x + firstColumn);
-            top = std::min(top, y + firstRow);
-            bottom = std::max(bottom, y + firstRow);
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
         }
     }
     if (right < 0) {

@@ -55,6 +55,21 @@ struct CuePicture {
 // Needs a QGuiApplication (fonts). A cue without text gives a null image.
 CuePicture drawCue(const Cue& cue, const PictureFrame& frame);
 
+// A picture brought into the four colours, as a cue's letters are: a pixel at least this
+// opaque shows; those lighter than 176 of 255 take the fill, those darker than 80 the
+// outline, the others the edge shade. `tones` are the picture's own darkest and lightest
+// greys, which are stretched over the outline's and the fill's first (for a picture in other
+// colours than the disc's). `picture`'s top left pixel is at (firstColumn, firstRow) of the
+// frame; what lies outside the frame is left out. The result is cut to what shows, even rows
+// from an even row.
+inline constexpr int kShownAlpha = 96;
+struct Tones {
+    int dark = qGray(kOutlineColour);
+    int light = qGray(kFillColour);
+};
+CuePicture inFourColours(const QImage& picture, int firstColumn, int firstRow, const PictureFrame& frame,
+                         const Tones& tones = {});
+
 // The lines as they are laid out, for tests: each with its text and its box in the frame.
 struct LaidLine {
     std::string text;

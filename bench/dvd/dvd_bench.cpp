@@ -2,11 +2,15 @@
 // menu frame, the three state pictures and spumux's file, written into a temporary folder;
 // then the same with the three pictures of the page on a screen. The example design is analysed and generated once, before the timing;
 // the thumbnails show placeholder pictures. Then the subtitles of a two-hour film drawn and
-// saved. run.sh times the whole disc.
+// saved, as text and as Blu-ray pictures. run.sh times the whole disc, film.sh one film (with
+// SUBTITLES=N, a subtitle file of N cues).
 
 #include <benchmark/benchmark.h>
 
+#include <QFont>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include "dvd/picture_io.h"
 #include "dvd/placeholder.h"
 #include "generate/generate.h"
+#include "subtitles/picture_fit.h"
 #include "subtitles/subtitle_pictures.h"
 
 namespace {
@@ -126,7 +131,8 @@ void BM_PageKit(benchmark::State& state)
 BENCHMARK(BM_PageKit)->ArgName("screens")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The subtitles of a two-hour film: 1,500 cues of one or two lines, every one drawn and saved
-// as the kit saves it (one stream of a 4:3 title; a 16:9 title draws each cue twice).
+// as the kit saves it: the one stream of a 4:3 title (0), or the widescreen and letterbox
+// streams of a 16:9 title (1), which draws each cue twice.
 void BM_SubtitleTrack(benchmark::State& state)
 {
     std::vector<subtitles::Cue> cues;
@@ -140,17 +146,76 @@ void BM_SubtitleTrack(benchmark::State& state)
         }
         cues.push_back(cue);
     }
-    const subtitles::PictureFrame frame = subtitles::pictureFrame(480, subtitles::View::FourThree);
+    const std::vector<subtitles::View> views = state.range(0) == 0
+                                                   ? std::vector<subtitles::View>{subtitles::View::FourThree}
+                                                   : std::vector<subtitles::View>{subtitles::View::Widescreen,
+                                                                                  subtitles::View::Letterbox};
     QTemporaryDir dir;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < cues.size(); ++i) {
-            const subtitles::CuePicture picture = subtitles::drawCue(cues[i], frame);
-            std::string error;
-            savePng(picture.image, fs::path(dir.path().toStdString()) / ("s0-" + std::to_string(i) + ".png"), error);
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            const subtitles::PictureFrame frame = subtitles::pictureFrame(480, views[v]);
+            for (std::size_t i = 0; i < cues.size(); ++i) {
+                const subtitles::CuePicture picture = subtitles::drawCue(cues[i], frame);
+                std::string error;
+                savePng(picture.image,
+                        fs::path(dir.path().toStdString()) / ("s" + std::to_string(v) + "-" + std::to_string(i) + ".png"),
+                        error);
+            }
         }
     }
 }
-BENCHMARK(BM_SubtitleTrack)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SubtitleTrack)->ArgName("wide")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A two-hour film's Blu-ray subtitles on a 16:9 title: 1,500 pictures of one or two lines of
+// white letters outlined in black, made for 1920 x 1080, each scaled into the widescreen and
+// the letterbox stream, brought into the four colours and saved.
+void BM_PictureSubtitleTrack(benchmark::State& state)
+{
+    // Ten pictures of text drawn once, shown in turn.
+    std::vector<subtitles::PictureCue> pictures;
+    for (int n = 0; n < 10; ++n) {
+        QImage image(1400, n % 2 == 0 ? 130 : 65, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(50);
+        QPainterPath path;
+        path.addText(20, 52, font, QStringLiteral("Line %1 of what they say,").arg(n));
+        if (n % 2 == 0) {
+            path.addText(20, 117, font, QStringLiteral("and a second line under it"));
+        }
+        painter.strokePath(path, QPen(Qt::black, 6));
+        painter.fillPath(path, Qt::white);
+        painter.end();
+        const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+        subtitles::PictureCue cue;
+        cue.width = plain.width();
+        cue.height = plain.height();
+        cue.x = (1920 - cue.width) / 2;
+        cue.y = 1040 - cue.height;
+        for (int y = 0; y < cue.height; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+            cue.pixels.insert(cue.pixels.end(), row, row + cue.width);
+        }
+        pictures.push_back(std::move(cue));
+    }
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        for (const subtitles::View view : {subtitles::View::Widescreen, subtitles::View::Letterbox}) {
+            const subtitles::PictureFrame frame = subtitles::pictureFrame(480, view);
+            for (int i = 0; i < 1500; ++i) {
+                const subtitles::CuePicture picture =
+                    subtitles::fitPictureCue(pictures[std::size_t(i) % pictures.size()], 1920, 1080, 16.0 / 9, frame);
+                std::string error;
+                savePng(picture.image,
+                        fs::path(dir.path().toStdString()) / ("p" + std::to_string(int(view)) + "-" + std::to_string(i) + ".png"),
+                        error);
+            }
+        }
+    }
+}
+BENCHMARK(BM_PictureSubtitleTrack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -5,7 +5,12 @@
 # process alone, without the tools it runs) against the wall time, and Kestrel's peak memory.
 #
 #   bash bench/dvd/film.sh            RUNS=n (default 3), SECONDS_LONG=n (default 60),
-#                                     FORMAT=ntsc (default) or pal-wide
+#                                     FORMAT=ntsc (default) or pal-wide, SUBTITLES=n (default 0)
+#
+# SUBTITLES=n gives the film a SubRip file of n cues (one or two lines, three seconds each,
+# spread over its length) with --subtitles: Kestrel draws each cue (twice on a 16:9 title) while
+# the build waits. A two-hour film's track has about 1,500:
+#   SECONDS_LONG=7200 SUBTITLES=1500 RUNS=1 bash bench/dvd/film.sh
 #
 # Button 1 plays the film from its start, buttons 2 to 4 from chapters at a quarter, half and
 # three quarters of it: one title, converted once. FORMAT=pal-wide makes a PAL 16:9 disc of
@@ -27,15 +32,29 @@ film=$work/film.mp4
 ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=1280x720:rate=$rate:duration=$length" \
   -f lavfi -i "sine=frequency=440:duration=$length" -c:v libx264 -preset ultrafast -c:a aac -shortest "$film"
 
-python3 - "$runs" "$kestrel" "$film" "$work/disc" "$length" "$design" <<'PY'
+python3 - "$runs" "$kestrel" "$film" "$work/disc" "$length" "$design" "${SUBTITLES:-0}" "$work/film.srt" <<'PY'
 import os, statistics, subprocess, sys, time
 runs, kestrel, film, out = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+cues, srt = int(sys.argv[7]), sys.argv[8]
 tick = os.sysconf("SC_CLK_TCK")
 command = [kestrel, "dvd", "--quiet", sys.argv[6], out]
 length = float(sys.argv[5])
 command += ["--title", f"1:1={film}"]
 for button in range(2, 5):
     command += ["--title", f"1:{button}={film}@{length * (button - 1) / 4:.3f}"]
+
+def stamp(seconds):
+    ms = int(round(seconds * 1000))
+    return f"{ms // 3600000:02d}:{ms // 60000 % 60:02d}:{ms // 1000 % 60:02d},{ms % 1000:03d}"
+
+if cues > 0:
+    step = length / cues
+    with open(srt, "w") as f:
+        for i in range(cues):
+            start = i * step
+            text = f"Line {i + 1} of what they say," + ("\nand a second line, <i>in italics</i>" if i % 2 == 0 else "")
+            f.write(f"{i + 1}\n{stamp(start)} --> {stamp(start + min(3.0, step * 0.8))}\n{text}\n\n")
+    command += ["--subtitles", f"{film}={srt}:en"]
 
 def own(pid):
     """The process's own CPU seconds (not its children's) and peak resident KiB, from /proc."""
@@ -65,8 +84,10 @@ for _ in range(runs):
     walls.append(wall)
     shares.append(last[0] / wall)
     peaks.append(last[1])
-print(f"{sys.argv[6]}, film: {os.path.getsize(film) / 1e6:.1f} MB, four buttons; {runs} runs")
+print(f"{sys.argv[6]}, film: {length:.0f} s, {os.path.getsize(film) / 1e6:.1f} MB, four buttons"
+      + (f", {cues} subtitle cues" if cues > 0 else "") + f"; {runs} runs")
 print(f"load average: {open('/proc/loadavg').read().split()[:3]} on {os.cpu_count()} cores")
+print(f"wall times:                   {', '.join(f'{w:.1f}' for w in walls)} s")
 print(f"wall time (median):           {statistics.median(walls):.2f} s")
 print(f"Kestrel's own CPU / wall:     {100 * statistics.median(shares):.1f} %")
 print(f"Kestrel's peak memory:        {max(peaks) / 1024:.1f} MiB")

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -56,6 +58,10 @@ DiscPlan twoPages(const TitleChoice& choice = {}, const std::vector<ChapterOptio
     in.facts = std::move(facts);
     in.facts.resize(in.films.films.size());
     const DiscPlan plan = planDisc(in, problems);
+    // Films without facts are not probed, as with --kit-only, which says what that leaves out.
+    problems.erase(std::remove_if(problems.begin(), problems.end(),
+                                  [](const Problem& p) { return p.text.find(": with --kit-only ") != std::string::npos; }),
+                   problems.end());
     EXPECT_TRUE(problems.empty()) << problems.front().text;
     return plan;
 }

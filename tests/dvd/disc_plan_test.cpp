@@ -277,6 +277,14 @@ TEST(DiscPlan, TitlesChosenByTheOptions)
     EXPECT_TRUE(plan.titles[3].buttons[0].thumbnailArea);
 }
 
+// What a film not probed (--kit-only) leaves out.
+std::string notProbed(const std::string& option, const std::string& file)
+{
+    return "--title " + option + ": with --kit-only " + file +
+           " is not read, so build.sh gives its title the film's first sound track as stereo AC-3; its other sound "
+           "tracks, its own subtitles and its chapter marks are left out (build without --kit-only to keep them)";
+}
+
 // Each title takes its film's shape (a placeholder, or a film not probed as with --kit-only,
 // the menus'); a title set holds one shape, title set 1 that of title 1; a film at the other
 // standard's rate gets a warning; buttons of title set 2 go through the disc's first menu.
@@ -306,11 +314,15 @@ TEST(DiscPlan, TitleShapesTitleSetsAndRates)
          {film(true, VideoStandard::Ntsc), film(false, VideoStandard::Pal), MediaFacts{}},
          {true, false, false, false}, {1, 2, 2, 2}, {1, 1, 2, 3},
          {"--title 2:1=/pal.mp4: /pal.mp4 runs at 25/1 frames per second, a PAL rate; the NTSC disc plays it "
-          "converted to 29.97 frames per second, which makes motion less smooth"},
+          "converted to 29.97 frames per second, which makes motion less smooth",
+          notProbed("2:2=/unprobed.mp4", "/unprobed.mp4")},
          "g0 = 1; g1 = 2048; g2 = 201; jump vmgm menu 1;"},
         {"PAL 16:9 disc, nothing probed", designFrameOf(VideoStandard::Pal, DisplayAspect::Wide16x9),
          {MediaFacts{}, MediaFacts{}, MediaFacts{}}, {true, true, true, true}, {1, 1, 1, 1},
-         {1, 2, 3, 4}, {}, "g0 = 1; g1 = 2048; jump title 2;"},
+         {1, 2, 3, 4},
+         {notProbed("1:1=/wide.mp4", "/wide.mp4"), notProbed("2:1=/pal.mp4", "/pal.mp4"),
+          notProbed("2:2=/unprobed.mp4", "/unprobed.mp4")},
+         "g0 = 1; g1 = 2048; jump title 2;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -660,7 +672,8 @@ TEST(DiscPlan, StreamsOfEveryFilm)
         loud.audio.push_back(audio(i, "aac", 2, "it"));
     }
     loud.subtitles = {text(0, "en"), SubtitleTrack{1, "dvb_subtitle", SubtitleTrack::Kind::Other, "de", false},
-                      text(2, "fr", true)};
+                      text(2, "fr", true), SubtitleTrack{3, "dvd_subtitle", SubtitleTrack::Kind::Dvd, "nl", false},
+                      SubtitleTrack{4, "hdmv_pgs_subtitle", SubtitleTrack::Kind::Bluray, "sv", false}};
     MediaFacts quiet;
     quiet.readable = true;
     quiet.hasVideo = true;
@@ -694,11 +707,16 @@ TEST(DiscPlan, StreamsOfEveryFilm)
         EXPECT_EQ(first.audio[i].kbps, sound[i].kbps);
         EXPECT_EQ(first.audio[i].copy, sound[i].copy);
     }
-    ASSERT_EQ(first.subtitles.size(), 3u);
+    ASSERT_EQ(first.subtitles.size(), 5u);
     EXPECT_EQ(first.subtitles[0].language, "en");
     EXPECT_TRUE(first.subtitles[1].forced);
-    EXPECT_EQ(first.subtitles[2].file, "/loud.es.srt");
-    EXPECT_EQ(first.subtitles[2].language, "es");
+    // Picture subtitles are carried, to be redrawn.
+    EXPECT_EQ(first.subtitles[2].kind, SubtitleTrack::Kind::Dvd);
+    EXPECT_EQ(first.subtitles[2].track, 3);
+    EXPECT_EQ(first.subtitles[3].kind, SubtitleTrack::Kind::Bluray);
+    EXPECT_EQ(first.subtitles[3].language, "sv");
+    EXPECT_EQ(first.subtitles[4].file, "/loud.es.srt");
+    EXPECT_EQ(first.subtitles[4].language, "es");
     EXPECT_EQ(titleStartCommands(plan, first), "subtitle = 1;");
 
     // A film without sound still has a (silent) stream; it has other streams, so another title set.
@@ -719,6 +737,98 @@ TEST(DiscPlan, StreamsOfEveryFilm)
                             "--title 1:1=/loud.mkv: subtitle track 2 of /loud.mkv is dvb_subtitle, which Kestrel cannot "
                             "put on a disc; it is left out"}));
     EXPECT_TRUE(texts(problems, ProblemKind::Usage).empty());
+}
+
+// Sound is paid for by the picture: a 90-minute film with more or richer sound tracks gets a
+// lower video rate, and the disc holds the same in all.
+TEST(DiscPlan, SoundTracksLowerTheVideoRate)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    const auto filmWith = [](int tracks, int channels) {
+        MediaFacts f;
+        f.readable = true;
+        f.hasVideo = true;
+        f.duration = 5400;
+        for (int i = 0; i < tracks; ++i) {
+            f.audio.push_back(AudioTrack{i, "aac", channels, 48000, 0, "en"});
+        }
+        return f;
+    };
+    const struct {
+        const char* name;
+        MediaFacts film;
+        int audioKbps;
+    } cases[] = {
+        {"one stereo track", filmWith(1, 2), kStereoKbps},
+        {"one 5.1 track", filmWith(1, 6), kSurroundKbps},
+        {"eight 5.1 tracks", filmWith(8, 6), 8 * kSurroundKbps},
+    };
+    int previous = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problems problems;
+        const DiscPlan plan = planOf(pages, problems, {titleRequest(1, 0, "/film.mkv")}, {c.film});
+        ASSERT_TRUE(plan.size.planned);
+        const DiscTitle& title = plan.titles[0];
+        EXPECT_EQ(title.audioKbps, c.audioKbps);
+        if (previous > 0) {
+            EXPECT_LT(title.videoKbps, previous);
+        }
+        previous = title.videoKbps;
+        // What the title takes stays within the medium, whatever its sound.
+        EXPECT_LE(title.plannedBytes, plan.size.medium.bytes);
+        EXPECT_GT(title.plannedBytes, plan.size.medium.bytes * 8 / 10);
+    }
+}
+
+// Titles share a title set when the streams it declares agree: each sound stream's format,
+// sampling rate, channels and language, each subtitle's language; bit rates may differ.
+TEST(DiscPlan, TitleSetsByTheStreamsTheyDeclare)
+{
+    const std::vector<MenuDesign> pages = {chainPage()};
+    const auto filmWith = [](std::vector<AudioTrack> audio, std::vector<SubtitleTrack> subtitles = {}) {
+        MediaFacts f;
+        f.readable = true;
+        f.hasVideo = true;
+        f.duration = 60;
+        f.bytes = 40'000'000;
+        f.audio = std::move(audio);
+        f.subtitles = std::move(subtitles);
+        return f;
+    };
+    const auto ac3 = [](int channels, const char* language, int bitRate) {
+        return AudioTrack{0, "ac3", channels, 48000, bitRate, language};
+    };
+    MediaFacts dvdVideo = filmWith({AudioTrack{0, "mp2", 2, 48000, 224000, "en"}});
+    dvdVideo.dvdReady = true;
+    const SubtitleTrack english{0, "subrip", SubtitleTrack::Kind::Text, "en", false};
+    const SubtitleTrack german{0, "subrip", SubtitleTrack::Kind::Text, "de", false};
+    const struct Case {
+        const char* name;
+        MediaFacts first;
+        MediaFacts second;
+        bool shared;
+    } cases[] = {
+        {"AC-3 copied at 384 and converted to 448 kbit/s", filmWith({ac3(6, "en", 384000)}),
+         filmWith({ac3(6, "en", 640000)}), true},
+        {"MPEG audio used as it is and AC-3", dvdVideo, filmWith({ac3(2, "en", 192000)}), false},
+        {"another language", filmWith({ac3(2, "en", 192000)}), filmWith({ac3(2, "fr", 192000)}), false},
+        {"another number of channels", filmWith({ac3(2, "en", 192000)}), filmWith({ac3(6, "en", 448000)}), false},
+        {"another subtitle language", filmWith({ac3(2, "en", 192000)}, {english}),
+         filmWith({ac3(2, "en", 192000)}, {german}), false},
+        {"the same subtitles from another kind of file", filmWith({ac3(2, "en", 192000)}, {english}),
+         filmWith({ac3(2, "en", 192000)}, {SubtitleTrack{0, "dvd_subtitle", SubtitleTrack::Kind::Dvd, "en", false}}),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problems problems;
+        const DiscPlan plan = planOf(pages, problems, {titleRequest(1, 0, "/a.mpg"), titleRequest(1, 1, "/b.mkv")},
+                                     {c.first, c.second});
+        ASSERT_EQ(plan.titles.size(), 2u);
+        EXPECT_EQ(plan.titles[0].titleset, 1);
+        EXPECT_EQ(plan.titles[1].titleset, c.shared ? 1 : 2);
+    }
 }
 
 // A film's own chapter marks are its chapters unless --chapters names it; marks too close to

@@ -110,5 +110,21 @@ TEST(DvdFuzzReplay, SubtitleFiles)
     EXPECT_EQ(outcomes.at("broken.srt").rfind("refused: line 2: ", 0), 0u) << outcomes.at("broken.srt");
 }
 
+TEST(DvdFuzzReplay, DvdSubpictures)
+{
+    const std::map<std::string, std::string> outcomes = replay("dvd_subpictures", exerciseDvdSubpictures);
+    EXPECT_EQ(outcomes.at("two-units"), "pictures 2, skipped 0");
+    EXPECT_EQ(outcomes.at("no-palette"), "pictures 1, skipped 0");
+    EXPECT_EQ(outcomes.at("cut-short"), "pictures 0, skipped 1");
+}
+
+TEST(DvdFuzzReplay, BluraySubtitles)
+{
+    const std::map<std::string, std::string> outcomes = replay("pgs_subtitles", exercisePgsSubtitles);
+    EXPECT_EQ(outcomes.at("two-cues.sup"), "pictures 2, skipped 0");
+    EXPECT_EQ(outcomes.at("cropped-sd.sup"), "pictures 1, skipped 0");
+    EXPECT_EQ(outcomes.at("cut-short.sup").rfind("pictures 0, skipped ", 0), 0u) << outcomes.at("cut-short.sup");
+}
+
 }  // namespace
 }  // namespace kestrel

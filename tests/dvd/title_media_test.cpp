@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "dvd/languages.h"
+#include "dvd/subtitle_packets.h"
 #include "dvd/title_media.h"
 
 namespace kestrel::dvd {
@@ -126,6 +128,150 @@ TEST(MediaFacts, ShapeRateAndReadinessPerStandard)
         EXPECT_EQ(facts.rateStandard, c.rateStandard);
         EXPECT_EQ(facts.dvdReady, c.ready) << facts.notReadyBecause;
     }
+}
+
+// A film's sound and subtitle tracks and chapters as ffprobe reports them: each track in the
+// film's order with its format, channels, rate and language, each subtitle track's kind (what
+// Kestrel draws, DVD or Blu-ray pictures, or what nothing converts) and forced flag, the
+// chapter marks sorted once each; and the video's frame and shape.
+TEST(MediaFacts, SoundSubtitlesAndChapters)
+{
+    const MediaFacts facts = readMediaFacts(R"({"format": {"format_name": "matroska,webm", "duration": "600.0"},
+      "streams": [
+        {"codec_type": "video", "codec_name": "h264", "width": 1440, "height": 1080, "sample_aspect_ratio": "4:3",
+         "r_frame_rate": "24000/1001"},
+        {"codec_type": "audio", "codec_name": "eac3", "channels": 6, "sample_rate": "48000", "bit_rate": "640000",
+         "tags": {"language": "eng"}},
+        {"codec_type": "audio", "codec_name": "aac", "channels": 2, "sample_rate": "44100", "tags": {"language": "fre"}},
+        {"codec_type": "audio", "codec_name": "ac3", "channels": 0, "sample_rate": "48000", "tags": {"language": "xyz"}},
+        {"codec_type": "subtitle", "codec_name": "subrip", "tags": {"language": "ger"}},
+        {"codec_type": "subtitle", "codec_name": "ass", "disposition": {"forced": 1}},
+        {"codec_type": "subtitle", "codec_name": "mov_text", "tags": {"language": "pt-BR"}},
+        {"codec_type": "subtitle", "codec_name": "webvtt"},
+        {"codec_type": "subtitle", "codec_name": "dvd_subtitle", "tags": {"language": "dut"}},
+        {"codec_type": "subtitle", "codec_name": "hdmv_pgs_subtitle"},
+        {"codec_type": "subtitle", "codec_name": "dvb_subtitle"}],
+      "chapters": [{"start_time": "300.000000"}, {"start_time": "0.000000"}, {"start_time": "120.500000"},
+                   {"start_time": "300.000000"}, {"start_time": "-5"}]})");
+    ASSERT_TRUE(facts.readable);
+    EXPECT_EQ(facts.width, 1440);
+    EXPECT_EQ(facts.height, 1080);
+    EXPECT_NEAR(facts.aspect, 16.0 / 9, 1e-9);
+    EXPECT_TRUE(facts.wide);
+    const struct {
+        const char* codec;
+        int channels;
+        int sampleRate;
+        int bitRate;
+        const char* language;
+    } sound[] = {{"eac3", 6, 48000, 640000, "en"}, {"aac", 2, 44100, 0, "fr"}, {"ac3", 1, 48000, 0, ""}};
+    ASSERT_EQ(facts.audio.size(), std::size(sound));
+    for (std::size_t i = 0; i < std::size(sound); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(facts.audio[i].index, int(i));
+        EXPECT_EQ(facts.audio[i].codec, sound[i].codec);
+        EXPECT_EQ(facts.audio[i].channels, sound[i].channels);
+        EXPECT_EQ(facts.audio[i].sampleRate, sound[i].sampleRate);
+        EXPECT_EQ(facts.audio[i].bitRate, sound[i].bitRate);
+        EXPECT_EQ(facts.audio[i].language, sound[i].language);
+    }
+    using Kind = SubtitleTrack::Kind;
+    const struct {
+        Kind kind;
+        const char* language;
+        bool forced;
+    } subtitles[] = {{Kind::Text, "de", false},   {Kind::Text, "", true},     {Kind::Text, "pt", false},
+                     {Kind::Text, "", false},     {Kind::Dvd, "nl", false},   {Kind::Bluray, "", false},
+                     {Kind::Other, "", false}};
+    ASSERT_EQ(facts.subtitles.size(), std::size(subtitles));
+    for (std::size_t i = 0; i < std::size(subtitles); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(facts.subtitles[i].index, int(i));
+        EXPECT_EQ(facts.subtitles[i].kind, subtitles[i].kind);
+        EXPECT_EQ(facts.subtitles[i].language, subtitles[i].language);
+        EXPECT_EQ(facts.subtitles[i].forced, subtitles[i].forced);
+    }
+    EXPECT_EQ(facts.chapterMarksMs, (std::vector<std::int64_t>{0, 120500, 300000}));
+    EXPECT_FALSE(facts.dvdReady);
+}
+
+// A film's language tags as a disc names its streams.
+TEST(Languages, TagsAsTwoLetterCodes)
+{
+    const struct {
+        const char* tag;
+        const char* code;
+    } cases[] = {{"eng", "en"}, {"fre", "fr"}, {"fra", "fr"}, {"ger", "de"}, {"deu", "de"}, {"en", "en"},
+                 {"EN", "en"},  {"en-US", "en"}, {"pt_BR", "pt"}, {"chi", "zh"}, {"und", ""}, {"zxx", ""},
+                 {"", ""},      {"english", ""}, {"e", ""},      {"-en", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(dvdLanguage(c.tag), c.code) << c.tag;
+    }
+    for (const char* known : {"en", "de", "zu"}) {
+        EXPECT_TRUE(knownLanguage(known)) << known;
+    }
+    for (const char* unknown : {"xx", "eng", "EN", "", "e"}) {
+        EXPECT_FALSE(knownLanguage(unknown)) << unknown;
+    }
+}
+
+// ffprobe's hex dump of a packet: the bytes of each line at its offset, nothing else.
+TEST(SubtitlePackets, HexDumps)
+{
+    const struct {
+        const char* name;
+        const char* dump;
+        bool read;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"two lines, the second short",
+         "\n00000000: 0072 0054 0000 0000 0000 0000 0000 0000  .r.T............\n"
+         "00000010: 02ff                                     ..\n",
+         true, {0x00, 0x72, 0x00, 0x54, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0xFF}},
+        {"text that looks like digits", "00000000: 4142                                     4142 4142\n", true, {0x41, 0x42}},
+        {"an offset that skips", "00000010: 0102                                     ..\n", false, {}},
+        {"half a byte", "00000000: 010                                      ..\n", false, {}},
+        {"not a digit", "00000000: 01g2                                     ..\n", false, {}},
+        {"no offset", "0102 0304\n", false, {}},
+        {"nothing", "", true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes;
+        EXPECT_EQ(hexDumpBytes(c.dump, bytes), c.read);
+        if (c.read) {
+            EXPECT_EQ(bytes, c.bytes);
+        }
+    }
+}
+
+// The track's report: its setup, frame, and each packet's time from the film's start; a
+// packet without a time or with a broken dump is listed as unreadable.
+TEST(SubtitlePackets, TheTracksReport)
+{
+    const PacketReport report = readPacketReport(R"({"packets": [
+        {"pts_time": "1.500000", "duration_time": "2.000000", "data": "\n00000000: 0102  ..\n"},
+        {"pts_time": "N/A", "data": "\n00000000: 0304  ..\n"},
+        {"pts_time": "4.000000", "duration_time": "N/A", "data": "\n00000000: 0x04  ..\n"},
+        {"pts_time": "6.250000", "data": "\n00000000: 0506  ..\n"}],
+      "streams": [{"codec_name": "dvd_subtitle", "width": 720, "height": 576,
+                   "extradata": "\n00000000: 7369 7a65 3a20  size: \n"}],
+      "format": {"start_time": "0.500000"}})");
+    ASSERT_TRUE(report.readable);
+    EXPECT_EQ(report.codec, "dvd_subtitle");
+    EXPECT_EQ(report.width, 720);
+    EXPECT_EQ(report.height, 576);
+    EXPECT_EQ(report.setup, "size: ");
+    ASSERT_EQ(report.packets.size(), 2u);
+    EXPECT_EQ(report.packets[0].ptsMs, 1000);
+    EXPECT_EQ(report.packets[0].durationMs, 2000);
+    EXPECT_EQ(report.packets[0].bytes, (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(report.packets[1].ptsMs, 5750);
+    EXPECT_EQ(report.packets[1].durationMs, -1);
+    ASSERT_EQ(report.unreadable.size(), 2u);
+    EXPECT_EQ(report.unreadable[1].atMs, 3500);
+    EXPECT_FALSE(readPacketReport("{}").readable);
+    EXPECT_FALSE(readPacketReport("not json").readable);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "scale=trunc(iw*sar/2)*2:ih,setsar=1,scale=640:480:force_original_aspect_ratio=decrease,"
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
           "-non_linear_quant", "1", "-qmax", "28", "-target", "ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3",
-          "-ac:a:0", "2", "title-p2-b12.mpg"},
+          "-ac:a:0", "2", "-b:a:0", "192k", "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
         {"thumbnail", thumbnailCall(userTitle(), userTitle().buttons[0], "title-p2-b12.mpg", kNtsc), "ffmpeg",
@@ -99,7 +99,7 @@ TEST(ToolCalls, ArgumentListsOfADisc)
           "pad=640:480:(ow-iw)/2:(oh-ih)/2,scale=720:480,setsar=8/9",
           "-force_key_frames", "0.000,12.000,12.500,38.540,39.040", "-non_linear_quant", "1", "-qmax", "28",
           "-target", "ntsc-dvd", "-aspect", "4:3",
-          "-c:a:0", "ac3", "-ac:a:0", "2",
+          "-c:a:0", "ac3", "-ac:a:0", "2", "-b:a:0", "192k",
           "title-p2-b12.mpg"},
          "", "", "../logs/title-p2-b12.log", "", "",
          "converting title 2 (page 2, button 12) from /home/u/film.mp4 (its video is h264, not MPEG-2)"},
@@ -296,8 +296,10 @@ TEST(ToolCalls, PlannedRates)
         {"five copied tracks of 640 kbit/s", tracks(5, 6, 640, true), 5000,
          {"ntsc-dvd", "-aspect", "4:3", "-b:v", "5000k", "-maxrate", "6600k", "-bufsize", "1835k", "-c:a:0", "copy",
           "-c:a:1", "copy", "-c:a:2", "copy", "-c:a:3", "copy", "-c:a:4", "copy"}},
-        {"not planned: the target's own", tracks(1, 2, kStereoKbps), 0,
-         {"ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3", "-ac:a:0", "2"}},
+        {"not planned: the target's own video rate, the sound's own", tracks(1, 2, kStereoKbps), 0,
+         {"ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3", "-ac:a:0", "2", "-b:a:0", "192k"}},
+        {"not planned, mono: 96 kbit/s, not the target's 448", tracks(1, 1, kMonoKbps), 0,
+         {"ntsc-dvd", "-aspect", "4:3", "-c:a:0", "ac3", "-ac:a:0", "1", "-b:a:0", "96k"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,6 +39,8 @@ const Target kToolReports{"ffprobe's report and ffmpeg's progress", exerciseTool
 const Target kAssetFolder{"an asset folder", exerciseAssetFolder};
 const Target kOutputRecord{"OUTDIR's record", exerciseOutputRecord};
 const Target kSubtitles{"a subtitle file", exerciseSubtitles};
+const Target kDvdSubpictures{"a DVD subtitle track", exerciseDvdSubpictures};
+const Target kPgsSubtitles{"Blu-ray subtitles", exercisePgsSubtitles};
 const Target kProject{"a disc project", exerciseProject};
 
 struct KeptFolder {
@@ -59,6 +61,8 @@ const std::vector<KeptFolder>& keptFolders()
         {"tests/dvd/crashers/asset_folder", {kAssetFolder}},
         {"tests/dvd/crashers/output_record", {kOutputRecord}},
         {"tests/dvd/crashers/subtitles", {kSubtitles}},
+        {"tests/dvd/crashers/dvd_subpictures", {kDvdSubpictures}},
+        {"tests/dvd/crashers/pgs_subtitles", {kPgsSubtitles}},
         {"tests/project/crashers", {kProject}},
     };
     return folders;
