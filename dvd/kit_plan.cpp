@@ -8,6 +8,7 @@
 #include "dvd/placeholder.h"
 #include "dvd/size_model.h"
 #include "dvd/tool_calls.h"
+#include "generate/asset_set.h"
 #include "generate/format_record.h"
 #include "generate/output_naming.h"
 #include "generate/text_buffer.h"
@@ -29,35 +30,7 @@ std::string outdirEntry(const std::string& kitRelative)
 
 }  // namespace
 
-std::vector<std::string> assetNames(const MenuDesign& design)
-{
-    std::vector<std::string> names;
-    TextBuffer name;
-    groupFileName(1, name);
-    names.emplace_back(name.text());
-    groupListFileName(name);
-    names.emplace_back(name.text());
-    names.emplace_back(kFormatRecordName);
-    backgroundFileName(name);
-    names.emplace_back(name.text());
-    subpictureFileName(name);
-    names.emplace_back(name.text());
-    for (ButtonId id = 0; id < kButtonCount; ++id) {
-        if (rectHasArea(design.buttonRegions.rects[id])) {
-            buttonArtFileName(id, name);
-            names.emplace_back(name.text());
-            buttonMaskFileName(id, name);
-            names.emplace_back(name.text());
-        }
-    }
-    for (ButtonId id = 0; id < kButtonMain; ++id) {
-        if (rectHasArea(design.thumbnailRegions.rects[id]) && rectHasArea(design.buttonRegions.rects[id])) {
-            thumbnailFileName(id, name);
-            names.emplace_back(name.text());
-        }
-    }
-    return names;
-}
+std::vector<std::string> assetNames(const MenuDesign& design) { return assetSetNames(design); }
 
 std::string titleVideoOnDisc(const DiscTitle& title) { return title.asIs ? title.file : titleVideoName(title); }
 
