@@ -6,36 +6,29 @@
 #include <system_error>
 #include <vector>
 
+#include "generate/field_lines.h"
+
 namespace kestrel {
 
 namespace {
 
-struct RecordLine {
-    int number = 0;
-    std::vector<std::string_view> fields;
-};
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string hexByte(unsigned char c)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    return std::string("0x") + kDigits[c >> 4] + kDigits[c & 15];
-}
 
 class RecordReader {
 public:
     bool run(std::string_view text, DesignFrame& frame)
     {
-        std::vector<RecordLine> lines;
-        if (!split(text, lines)) {
+        std::vector<FieldLine> lines;
+        if (!splitFieldLines(text, "the record", lines, error_)) {
             return false;
         }
         std::optional<VideoStandard> standard;
         std::optional<DisplayAspect> aspect;
         int seen[3] = {0, 0, 0};
         static const char* const kKeys[3] = {"kestrel-format", "standard", "aspect"};
-        for (const RecordLine& line : lines) {
+        for (const FieldLine& line : lines) {
             const std::string_view key = line.fields.front();
             int k = 0;
             while (k < 3 && key != kKeys[k]) {
@@ -102,48 +95,6 @@ private:
     {
         error_ = MenuDescriptionError{line, std::move(message)};
         return false;
-    }
-
-    // Lines of fields; blank lines are dropped.
-    bool split(std::string_view text, std::vector<RecordLine>& lines)
-    {
-        int number = 0;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            ++number;
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) {
-                end = text.size();
-            }
-            std::string_view row = text.substr(start, end - start);
-            start = end + 1;
-            if (!row.empty() && row.back() == '\r') {
-                row.remove_suffix(1);
-            }
-            RecordLine line;
-            line.number = number;
-            std::size_t i = 0;
-            while (i < row.size()) {
-                if (row[i] == ' ' || row[i] == '\t') {
-                    ++i;
-                    continue;
-                }
-                const std::size_t fieldStart = i;
-                while (i < row.size() && row[i] != ' ' && row[i] != '\t') {
-                    const unsigned char c = static_cast<unsigned char>(row[i]);
-                    if (c < 0x20 || c >= 0x7F) {
-                        return fail(number, "the line holds the byte " + hexByte(c) +
-                                                ", which is not plain text; the record is ASCII text");
-                    }
-                    ++i;
-                }
-                line.fields.push_back(row.substr(fieldStart, i - fieldStart));
-            }
-            if (!line.fields.empty()) {
-                lines.push_back(std::move(line));
-            }
-        }
-        return true;
     }
 
     MenuDescriptionError error_;

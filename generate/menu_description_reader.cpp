@@ -9,17 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "generate/field_lines.h"
+
 namespace kestrel {
 
 namespace {
 
 constexpr Rect16 kNoRect{-1, -1, -1, -1};
 
-// The lines of one file, split into fields.
-struct Line {
-    int number = 0;
-    std::vector<std::string_view> fields;
-};
 
 std::string inQuotes(std::string_view text)
 {
@@ -29,14 +26,6 @@ std::string inQuotes(std::string_view text)
     return out;
 }
 
-std::string hexByte(unsigned char c)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out = "0x";
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-    return out;
-}
 
 std::string nameOf(ButtonId id) { return buttonNames(id).textName; }
 
@@ -84,11 +73,11 @@ public:
 
     bool run(std::string_view text)
     {
-        std::vector<Line> lines;
-        if (!split(text, lines)) {
+        std::vector<FieldLine> lines;
+        if (!splitFieldLines(text, "a menu description", lines, error_)) {
             return false;
         }
-        for (const Line& line : lines) {
+        for (const FieldLine& line : lines) {
             if (!readLine(line)) {
                 return false;
             }
@@ -107,56 +96,7 @@ private:
         return false;
     }
 
-    // Splits the text into lines of fields; blank lines are dropped.
-    bool split(std::string_view text, std::vector<Line>& lines)
-    {
-        int number = 0;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            ++number;
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) {
-                end = text.size();
-            }
-            std::string_view row = text.substr(start, end - start);
-            start = end + 1;
-            if (!row.empty() && row.back() == '\r') {
-                row.remove_suffix(1);
-            }
-            Line line;
-            line.number = number;
-            std::size_t i = 0;
-            while (i < row.size()) {
-                const unsigned char c = static_cast<unsigned char>(row[i]);
-                if (c == ' ' || c == '\t') {
-                    ++i;
-                    continue;
-                }
-                if (c < 0x20 || c >= 0x7F) {
-                    return fail(number, "the line holds the byte " + hexByte(c) +
-                                            ", which is not plain text; a menu description "
-                                            "is ASCII text");
-                }
-                const std::size_t fieldStart = i;
-                while (i < row.size() && row[i] != ' ' && row[i] != '\t') {
-                    const unsigned char d = static_cast<unsigned char>(row[i]);
-                    if (d < 0x20 || d >= 0x7F) {
-                        return fail(number, "the line holds the byte " + hexByte(d) +
-                                                ", which is not plain text; a menu "
-                                                "description is ASCII text");
-                    }
-                    ++i;
-                }
-                line.fields.push_back(row.substr(fieldStart, i - fieldStart));
-            }
-            if (!line.fields.empty()) {
-                lines.push_back(std::move(line));
-            }
-        }
-        return true;
-    }
-
-    bool checkCount(const Line& line, std::size_t count, const char* what)
+    bool checkCount(const FieldLine& line, std::size_t count, const char* what)
     {
         const std::size_t found = line.fields.size() - 1;
         if (found == count) {
@@ -167,7 +107,7 @@ private:
                                      std::to_string(found));
     }
 
-    bool number(const Line& line, std::size_t index, long min, long max, const char* what,
+    bool number(const FieldLine& line, std::size_t index, long min, long max, const char* what,
                 long& out)
     {
         const std::string_view field = line.fields[index];
@@ -193,7 +133,7 @@ private:
         return true;
     }
 
-    bool byteValue(const Line& line, std::size_t index, const char* what, std::uint8_t& out)
+    bool byteValue(const FieldLine& line, std::size_t index, const char* what, std::uint8_t& out)
     {
         long value = 0;
         if (!number(line, index, 0, 255, what, value)) {
@@ -203,7 +143,7 @@ private:
         return true;
     }
 
-    bool color(const Line& line, std::size_t index, RgbTriple& out)
+    bool color(const FieldLine& line, std::size_t index, RgbTriple& out)
     {
         return byteValue(line, index, "a colour's red", out.red) &&
                byteValue(line, index + 1, "a colour's green", out.green) &&
@@ -211,7 +151,7 @@ private:
     }
 
     // left right top bottom, each a signed 16-bit value; the rectangle must not be empty.
-    bool rect(const Line& line, std::size_t index, Rect16& out)
+    bool rect(const FieldLine& line, std::size_t index, Rect16& out)
     {
         long v[4] = {};
         static const char* const kEdges[] = {"the left edge", "the right edge", "the top edge",
@@ -233,7 +173,7 @@ private:
         return true;
     }
 
-    bool fileName(const Line& line, std::size_t index, const std::string& expected,
+    bool fileName(const FieldLine& line, std::size_t index, const std::string& expected,
                   const char* what)
     {
         if (line.fields[index] == expected) {
@@ -243,7 +183,7 @@ private:
                                      "; found " + inQuotes(line.fields[index]));
     }
 
-    bool once(const Line& line, int& seen, const std::string& what)
+    bool once(const FieldLine& line, int& seen, const std::string& what)
     {
         if (seen != 0) {
             return fail(line.number, "a second " + what + "; the first is on line " +
@@ -254,7 +194,7 @@ private:
     }
 
     // The section's button: "1" .. "34", "n" or "p".
-    bool sectionButton(const Line& line, ButtonId& id)
+    bool sectionButton(const FieldLine& line, ButtonId& id)
     {
         id = buttonIdOfTextName(line.fields[1]);
         if (id == kNoButton || id == kButtonMain) {
@@ -266,7 +206,7 @@ private:
         return true;
     }
 
-    bool target(const Line& line, std::size_t index, ButtonId& id)
+    bool target(const FieldLine& line, std::size_t index, ButtonId& id)
     {
         id = buttonIdOfTextName(line.fields[index]);
         if (id == kNoButton) {
@@ -277,7 +217,7 @@ private:
         return true;
     }
 
-    bool colorLine(const Line& line, int state)
+    bool colorLine(const FieldLine& line, int state)
     {
         static const char* const kKeys[] = {"orgcolor", "normalcolor", "selectcolor",
                                             "actioncolor"};
@@ -304,7 +244,7 @@ private:
         return true;
     }
 
-    bool readLine(const Line& line)
+    bool readLine(const FieldLine& line)
     {
         const std::string_view key = line.fields[0];
         if (key == "bkbmp") {
@@ -372,7 +312,7 @@ private:
         return readSectionLine(line);
     }
 
-    bool readSectionLine(const Line& line)
+    bool readSectionLine(const FieldLine& line)
     {
         const std::string_view key = line.fields[0];
         ButtonId id = kNoButton;
