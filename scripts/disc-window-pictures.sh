@@ -18,15 +18,12 @@ screen=${1:-1280x800}
 
 packages=(xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic fonts-dejavu-core ffmpeg dvdauthor)
 source scripts/ensure-packages.sh
+source scripts/virtual-display.sh
 ensure_packages "${packages[@]}"
 
 cmake --preset default >/dev/null
 cmake --build --preset default --target kestrel
 
-display=99
-while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
-  display=$((display + 1))
-done
 workdir=$(mktemp -d)
 xvfb_pid=
 kestrel_pid=
@@ -53,13 +50,7 @@ printf '1\n00:00:01,000 --> 00:00:04,000\nHola\n' >"$workdir/films/holiday.es.sr
   --subtitles "$workdir/films/holiday.mp4=$workdir/films/holiday.es.srt:es" \
   --play-all 1:4 --intro "$workdir/films/logo.mp4" --plan --save "$workdir/summer.kdisc" >/dev/null
 
-Xvfb ":$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+start_virtual_display "$screen"
 
 XDG_CONFIG_HOME="$workdir/config" QT_QPA_PLATFORM=xcb ./build/bin/kestrel disc "$workdir/summer.kdisc" &
 kestrel_pid=$!

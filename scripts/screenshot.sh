@@ -32,6 +32,7 @@ readme_pictures=(
 
 packages=(xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic fonts-dejavu-core)
 source scripts/ensure-packages.sh
+source scripts/virtual-display.sh
 ensure_packages "${packages[@]}"
 
 cmake --preset default >/dev/null
@@ -60,18 +61,7 @@ take() {
   [[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "SCREEN must be WIDTHxHEIGHT, not $screen" >&2; exit 64; }
   [[ -f $design ]] || { echo "no $design: the example design is missing" >&2; exit 1; }
 
-  # A free display number.
-  local display=99
-  while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
-    display=$((display + 1))
-  done
-  Xvfb ":$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+  start_virtual_display "$screen"
 
   # The outputs would go to a scratch folder; the dialog is closed without OK anyway. The run's
   # remembered settings go to the scratch folder too, so the dialog is placed as on a first run.
